@@ -1,0 +1,16 @@
+#pragma once
+// Where a file's audio lies between the tags around it: every ID3v2 tag in
+// front; APE, Lyrics3 v1/v2 and ID3v1 behind, in any order and repeated.
+#include <cstdint>
+
+#include "platform/File.h"
+
+struct AudioRange {
+    uint64_t begin = 0;
+    uint64_t end = 0;  // one past the last audio byte
+    bool IsWhole(uint64_t fileSize) const { return begin == 0 && end == fileSize; }
+};
+
+// Never fails on malformed tags: a tag whose sizes do not fit the file is
+// taken as audio. Read errors throw platform::FileError.
+AudioRange FindAudioRange(platform::File& file, uint64_t fileSize);

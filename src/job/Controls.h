@@ -1,0 +1,56 @@
+#pragma once
+// What the model needs of the window's controls. The window backs these with
+// widgets; tests and harvola-build back them with plain value holders.
+#include <string>
+#include <vector>
+
+class TextControl {
+public:
+    virtual ~TextControl() = default;
+    virtual std::string GetText() const = 0;
+    virtual void SetText(const std::string& text) = 0;
+};
+
+// The size edit: validation puts the focus on it with its whole text selected.
+class NumberEditControl : public TextControl {
+public:
+    virtual void FocusAndSelectAll() = 0;
+};
+
+class CheckControl {
+public:
+    virtual ~CheckControl() = default;
+    virtual bool IsChecked() const = 0;
+    virtual void SetChecked(bool checked) = 0;
+};
+
+class SelectionControl {
+public:
+    virtual ~SelectionControl() = default;
+    // Index of the selected item, -1 when none is selected.
+    virtual int GetCurSel() const = 0;
+    virtual void SetCurSel(int index) = 0;
+};
+
+// A list box of text lines in insertion order.
+class LineListControl {
+public:
+    virtual ~LineListControl() = default;
+    virtual void AddLine(const std::string& line) = 0;
+    virtual void AddLines(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) AddLine(line);
+    }
+    virtual void Reset() = 0;
+    virtual int Count() const = 0;
+    // Selects a line and scrolls it into view.
+    virtual void SelectLine(int index) = 0;
+};
+
+// Modal message boxes, captioned with the application name by the window.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void Exclamation(const std::string& text) = 0;  // warning icon, OK
+    virtual void Plain(const std::string& text) = 0;        // no icon, OK
+    virtual void Error(const std::string& text) = 0;        // stop icon, OK
+};

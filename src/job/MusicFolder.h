@@ -1,0 +1,33 @@
+#pragma once
+// The game's music folder and its upkeep: creating it, removing one playlist
+// type's copies before a build, and emptying it for "Reset playlist".
+#include <string>
+
+#include "job/JobSettings.h"
+
+class StatusLog;
+
+// Every copy's name starts with this, followed by the type's letter.
+inline constexpr const char* kCopyBasePrefix = "HVRFile";
+
+const char* CopyPrefix(PlaylistType type);         // "HVRFileG" or "HVRFileL"
+const char* PlaylistFileName(PlaylistType type);   // "inflight.m3u" or "login.m3u"
+char PlaylistLetter(PlaylistType type);            // 'G' or 'L'
+
+// The game folder text followed directly by the separator-joined
+// "res", "Sound", "Music". Wine and Proton look files up ignoring letter
+// case, so a component that already exists under another case is used
+// rather than making a second folder the game would not see.
+std::string MusicFolderPath(const std::string& gameFolder);
+
+// Creates every missing folder of path, outermost first. True only when
+// this call created the folder named by path itself.
+bool CreateFolderChain(const std::string& path);
+
+// Empties folder depth-first, leaving the folder itself. Links are removed,
+// never followed, so nothing outside the folder is touched.
+void DeleteTree(const std::string& folder);
+
+// Deletes the files directly in musicFolder whose first eight characters
+// equal prefix (case-sensitive), logging each as a debug line.
+void DeleteByPrefix(const std::string& musicFolder, const std::string& prefix, StatusLog& log);

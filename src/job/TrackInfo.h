@@ -1,0 +1,19 @@
+#pragma once
+// What inspection finds out about one source track.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct TrackInfo {
+    std::string sourcePath;
+    std::string baseName;   // file name without folder and extension
+    std::string extension;  // from the last dot, dot included; may be empty
+    bool headerFound = false;
+    int32_t length = 0;      // seconds; 0 without a header
+    int32_t vbrBitrate = 0;  // 0 for constant bit rate and without a header
+    std::optional<uint64_t> size;  // nullopt when the file could not be examined
+    std::string sizeError;         // why, when size is nullopt
+    std::string artist, album, title, subtitle;
+};
+
+enum class TrackVerdict { Accepted, TooLarge, VbrEncoded, Unreadable };

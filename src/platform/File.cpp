@@ -1,0 +1,102 @@
+#include "platform/File.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/FileError.h"
+
+namespace platform {
+
+std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
+
+std::optional<File> File::Open(const std::string& path, Mode mode, std::string* reason, Buffering buffering) {
+    const char* how = mode == Mode::Read ? "rb" : mode == Mode::CreateWrite ? "wb" : "ab";
+    errno = 0;
+    std::FILE* handle = std::fopen(path.c_str(), how);
+    if (handle == nullptr) {
+        if (reason != nullptr) *reason = ErrorText(errno != 0 ? errno : EIO);
+        return std::nullopt;
+    }
+    if (buffering == Buffering::Direct) std::setvbuf(handle, nullptr, _IONBF, 0);
+    return File(handle, path);
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) { other.handle_ = nullptr; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != nullptr) std::fclose(handle_);
+        handle_ = other.handle_;
+        path_ = std::move(other.path_);
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+File::~File() {
+    if (handle_ != nullptr) std::fclose(handle_);
+}
+
+void File::Fail(int errorNumber, const char* action) {
+    if (errorNumber == ENOSPC
+#ifdef EDQUOT
+        || errorNumber == EDQUOT
+#endif
+    ) {
+        throw FileError("Disk full while accessing " + path_ + ".", path_);
+    }
+    throw FileError(std::string("An error occurred while ") + action + " " + path_ + ": " +
+                        ErrorText(errorNumber != 0 ? errorNumber : EIO) + ".",
+                    path_);
+}
+
+size_t File::Read(void* buffer, size_t count) {
+    errno = 0;
+    size_t got = std::fread(buffer, 1, count, handle_);
+    if (got < count && std::ferror(handle_)) Fail(errno, "reading");
+    return got;
+}
+
+bool File::ReadAt(uint64_t offset, void* buffer, size_t count) {
+    Seek(offset);
+    return Read(buffer, count) == count;
+}
+
+void File::Write(const void* data, size_t count) {
+    if (count == 0) return;
+    errno = 0;
+    if (std::fwrite(data, 1, count, handle_) != count) Fail(errno, "writing");
+}
+
+void File::Seek(uint64_t offset) {
+    errno = 0;
+#ifdef _WIN32
+    int result = _fseeki64(handle_, static_cast<__int64>(offset), SEEK_SET);
+#else
+    int result = fseeko(handle_, static_cast<off_t>(offset), SEEK_SET);
+#endif
+    if (result != 0) Fail(errno, "seeking in");
+}
+
+uint64_t File::Size() {
+    errno = 0;
+#ifdef _WIN32
+    if (_fseeki64(handle_, 0, SEEK_END) != 0) Fail(errno, "seeking in");
+    return static_cast<uint64_t>(_ftelli64(handle_));
+#else
+    if (fseeko(handle_, 0, SEEK_END) != 0) Fail(errno, "seeking in");
+    return static_cast<uint64_t>(ftello(handle_));
+#endif
+}
+
+void File::Close() {
+    if (handle_ == nullptr) return;
+    std::FILE* handle = handle_;
+    handle_ = nullptr;
+    errno = 0;
+    bool failed = std::ferror(handle) != 0;
+    int closeError = std::fclose(handle) != 0 ? errno : 0;
+    if (closeError != 0 || failed) Fail(closeError, "writing");
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+// One open file. Opening reports failure as a result with the reason; a read,
+// write or close that fails throws FileError, which ends the running handler.
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class File {
+public:
+    enum class Mode {
+        Read,          // existing file, read only
+        CreateWrite,   // created or truncated, write only
+        AppendCreate,  // created when missing, every write goes to its end
+    };
+    enum class Buffering { Buffered, Direct };
+
+    // The opened file, or nullopt with the system's reason in *reason.
+    static std::optional<File> Open(const std::string& path, Mode mode, std::string* reason = nullptr,
+                                    Buffering buffering = Buffering::Buffered);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();  // closes quietly; call Close() to learn of a failed close
+
+    // Bytes read, 0 at the end of the file.
+    size_t Read(void* buffer, size_t count);
+    // Reads exactly count bytes at offset; false when the file is shorter.
+    bool ReadAt(uint64_t offset, void* buffer, size_t count);
+    void Write(const void* data, size_t count);
+    void Write(const std::string& text) { Write(text.data(), text.size()); }
+    void Seek(uint64_t offset);
+    uint64_t Size();
+    void Close();
+
+    const std::string& Path() const { return path_; }
+
+private:
+    File(std::FILE* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    [[noreturn]] void Fail(int errorNumber, const char* action);
+
+    std::FILE* handle_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace platform

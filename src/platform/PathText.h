@@ -1,0 +1,41 @@
+#pragma once
+// Path text helpers with the semantics the rest of the program expects on
+// every platform: one separator, extensions from the last dot of the last
+// component, and letter-case-insensitive comparison of names.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+inline constexpr std::string_view kLineBreak = "\r\n";
+#else
+inline constexpr char kSeparator = '/';
+inline constexpr std::string_view kLineBreak = "\n";
+#endif
+
+// True for the characters that end a path component on this platform.
+bool IsSeparator(char c);
+
+struct PathParts {
+    std::string folder;     // everything up to and including the last separator
+    std::string baseName;   // last component without its extension
+    std::string extension;  // from the last dot of the last component, dot included; may be empty
+};
+
+PathParts SplitPath(std::string_view path);
+
+// The name a track is listed under: base name followed by extension.
+std::string DisplayName(std::string_view path);
+
+// Last path component (everything after the last separator).
+std::string FileNameOf(std::string_view path);
+
+// ASCII letter case is ignored; other bytes compare as they are.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Strict weak order ignoring ASCII letter case; names equal but for case are
+// ordered by their bytes so listings are deterministic.
+bool LessIgnoreCase(std::string_view a, std::string_view b);
+
+}  // namespace platform

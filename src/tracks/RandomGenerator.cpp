@@ -1,0 +1,6 @@
+#include "tracks/RandomGenerator.h"
+
+RandomGenerator& RandomGenerator::Program() {
+    static RandomGenerator generator;
+    return generator;
+}

@@ -1,0 +1,52 @@
+#include "tracks/TrackCollection.h"
+
+#include "platform/FileSystem.h"
+#include "platform/PathText.h"
+
+void TrackCollection::OnDropFiles(const std::vector<std::string>& droppedPaths) {
+    walkedFolders_.clear();
+    for (const std::string& path : droppedPaths) {
+        platform::PathKind kind = platform::Examine(path);
+        if (kind == platform::PathKind::Missing) continue;
+        if (kind == platform::PathKind::Folder) {
+            AddDroppedFolder(path);
+        } else {
+            AddTrack(path);
+        }
+    }
+    walkedFolders_.clear();
+}
+
+void TrackCollection::AddDroppedFolder(const std::string& path) {
+    platform::PathKind kind = platform::Examine(path);
+    if (kind == platform::PathKind::Missing) return;
+    if (kind != platform::PathKind::Folder) {
+        AddTrack(path);
+        return;
+    }
+    std::optional<std::string> identity = platform::FolderIdentity(path);
+    if (!identity || !walkedFolders_.insert(*identity).second) return;
+
+    std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(path);
+    if (!entries) return;
+    for (const platform::FolderEntry& entry : *entries) {
+        if (entry.name.empty() || entry.name.front() == '.') continue;
+        std::string child = path;
+        child += platform::kSeparator;
+        child += entry.name;
+        if (entry.isFolder) {
+            AddDroppedFolder(child);
+        } else {
+            AddTrack(child);
+        }
+    }
+}
+
+bool TrackCollection::IsAcceptedExtension(const std::string& path) {
+    std::string extension = platform::SplitPath(path).extension;
+    return platform::EqualsIgnoreCase(extension, ".mp3") || platform::EqualsIgnoreCase(extension, ".ogg");
+}
+
+void TrackCollection::AddTrack(const std::string& path) {
+    if (IsAcceptedExtension(path)) tracks_.Append(path);
+}

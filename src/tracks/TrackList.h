@@ -1,0 +1,23 @@
+#pragma once
+// The ordered source paths a build reads, and the list box that shows one
+// display name per path. Both change together so they never drift apart.
+#include <string>
+#include <vector>
+
+#include "job/Controls.h"
+
+class TrackList {
+public:
+    explicit TrackList(LineListControl& listBox) : listBox_(listBox) {}
+
+    void Append(const std::string& path);
+    // Empties both lists and refills both in the given order.
+    void ReplaceOrder(std::vector<std::string> paths);
+
+    const std::vector<std::string>& Paths() const { return paths_; }
+    size_t Count() const { return paths_.size(); }
+
+private:
+    std::vector<std::string> paths_;
+    LineListControl& listBox_;
+};
