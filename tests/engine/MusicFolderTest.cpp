@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "job/MusicFolder.h"
+#include "job/ValueHolders.h"
+#include "log/StatusLog.h"
+#include "support/Fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Touch(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    fixtures::WriteBytes(path, "x");
+}
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST(CreateFolderChain, CreatesMissingLevelsOutermostFirstAndReportsOnlyItsOwnCreation) {
+    fixtures::TempDir dir;
+    const std::string music = dir.Join("Games/ZAQ/res/Sound/Music");
+    fs::create_directory(dir.Join("Games"));
+    EXPECT_TRUE(CreateFolderChain(music));
+    EXPECT_TRUE(fs::is_directory(music));
+    EXPECT_FALSE(CreateFolderChain(music));
+    EXPECT_FALSE(CreateFolderChain(music + "/"));  // the trailing separator level finds it existing
+}
+
+TEST(CreateFolderChain, RefusesPathsWithoutASeparatorAndTheRoot) {
+    for (const char* path : {"Music", "/", "//", ""}) EXPECT_FALSE(CreateFolderChain(path)) << path;
+    EXPECT_FALSE(fs::exists("Music"));
+}
+
+TEST(CreateFolderChain, LeavesAFileInThePathAlone) {
+    fixtures::TempDir dir;
+    Touch(dir.Join("file"));
+    EXPECT_FALSE(CreateFolderChain(dir.Join("file")));
+    EXPECT_EQ(fixtures::ReadBytes(dir.Join("file")), "x");
+    EXPECT_FALSE(CreateFolderChain(dir.Join("file/below")));
+}
+
+TEST(MusicFolderPath, JoinsTheGameFolderUnchangedAndReusesFoldersInAnotherCase) {
+    fixtures::TempDir dir;
+    EXPECT_EQ(MusicFolderPath(dir.Join("zaq")), dir.Join("zaq/res/Sound/Music"));
+    EXPECT_EQ(MusicFolderPath(dir.Join("zaq") + "/"), dir.Join("zaq") + "//res/Sound/Music");
+    // Wine finds "res/sound/music" for "res/Sound/Music": use it, make no twin.
+    fs::create_directories(dir.Join("zaq/RES/sound/music"));
+    EXPECT_EQ(MusicFolderPath(dir.Join("zaq")), dir.Join("zaq/RES/sound/music"));
+    fs::create_directories(dir.Join("zaq/res"));  // an exact match wins
+    EXPECT_EQ(MusicFolderPath(dir.Join("zaq")), dir.Join("zaq/res/Sound/Music"));
+}
+
+TEST(DeleteTree, EmptiesTheFolderDepthFirstAndKeepsIt) {
+    fixtures::TempDir dir;
+    const std::string music = dir.Join("Music");
+    Touch(music + "/a.mp3");
+    Touch(music + "/sub/b.mp3");
+    Touch(music + "/sub/deeper/c.txt");
+    DeleteTree(music + "/");  // a trailing separator changes nothing
+    EXPECT_TRUE(fs::is_directory(music));
+    EXPECT_TRUE(fs::is_empty(music));
+    DeleteTree(music);
+    DeleteTree(dir.Join("missing"));
+    EXPECT_TRUE(fs::is_directory(music));
+    EXPECT_FALSE(fs::exists(dir.Join("missing")));
+}
+
+TEST(DeleteTree, RemovesLinksButNeverWhatTheyLeadTo) {
+    fixtures::TempDir dir;
+    const std::string music = dir.Join("Music");
+    const std::string outside = dir.Join("precious");
+    Touch(outside + "/song.mp3");
+    Touch(outside + "/deep/keep.txt");
+    Touch(dir.Join("single.mp3"));
+    fs::create_directories(music);
+    fs::create_directory_symlink(outside, music + "/link-to-folder");
+    fs::create_symlink(dir.Join("single.mp3"), music + "/link-to-file.mp3");
+    fs::create_symlink(dir.Join("nowhere"), music + "/dangling");
+    DeleteTree(music);
+    EXPECT_TRUE(fs::is_empty(music));
+    EXPECT_EQ(fixtures::ReadBytes(outside + "/song.mp3"), "x");
+    EXPECT_EQ(fixtures::ReadBytes(outside + "/deep/keep.txt"), "x");
+    EXPECT_EQ(fixtures::ReadBytes(dir.Join("single.mp3")), "x");
+}
+
+TEST(DeleteByPrefix, DeletesOnlyTheFilesOfOneTypeAndLogsEachInDebugMode) {
+    fixtures::TempDir dir;
+    const std::string music = dir.Join("Music");
+    for (const char* name : {"HVRFileL00001.mp3", "HVRFileL.txt", "HVRFileL", "HVRFileG00001.mp3", "hvrfilel00002.mp3",
+                             "HVRFile1.mp3", "login.m3u", "inflight.m3u", "HVRFileL99/inside.mp3"}) {
+        Touch(music + "/" + name);
+    }
+    for (bool debug : {true, false}) {
+        LineListHolder list;
+        JobSettings settings;
+        settings.m_bDebug = debug ? 1 : 0;
+        StatusLog log(settings, list, dir.Join("unused.log"));
+        DeleteByPrefix(music, "HVRFileL", log);
+        if (debug) {
+            EXPECT_EQ(list.lines, (std::vector<std::string>{"# Deleting: " + music + "/HVRFileL",
+                                                             "# Deleting: " + music + "/HVRFileL.txt",
+                                                             "# Deleting: " + music + "/HVRFileL00001.mp3"}));
+        } else {
+            EXPECT_TRUE(list.lines.empty());
+        }
+    }
+    EXPECT_EQ(NamesIn(music), (std::set<std::string>{"HVRFileG00001.mp3", "hvrfilel00002.mp3", "HVRFile1.mp3",
+                                                     "login.m3u", "inflight.m3u", "HVRFileL99"}));
+}
+
+TEST(DeleteByPrefix, AMissingMusicFolderLogsNothing) {
+    fixtures::TempDir dir;
+    LineListHolder list;
+    JobSettings settings;
+    settings.m_bDebug = 1;
+    StatusLog log(settings, list, dir.Join("unused.log"));
+    DeleteByPrefix(dir.Join("missing"), "HVRFileG", log);
+    EXPECT_TRUE(list.lines.empty());
+}

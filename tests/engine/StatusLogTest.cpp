@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "job/ValueHolders.h"
+#include "log/StatusLog.h"
+#include "platform/FileError.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+struct LogUnderTest {
+    fixtures::TempDir dir;
+    LineListHolder list;
+    JobSettings settings;
+    std::string fileName = dir.Join("hvq.log");
+    StatusLog log{settings, list, fileName};
+};
+
+}  // namespace
+
+TEST(StatusLog, DebugLinesAppearOnlyInDebugMode) {
+    LogUnderTest t;
+    t.settings.m_bSaveLog = 1;
+    t.log.LogLine("# hidden", true);
+    EXPECT_TRUE(t.list.lines.empty());
+    EXPECT_FALSE(std::filesystem::exists(t.fileName));
+
+    t.settings.m_bDebug = 1;
+    t.log.LogLine("# shown", true);
+    EXPECT_EQ(t.list.lines, std::vector<std::string>{"# shown"});
+}
+
+TEST(StatusLog, KeepsLoggedOrderAndSelectsTheNewestLine) {
+    LogUnderTest t;
+    for (const char* line : {"zebra", "apple", "Mango"}) t.log.LogLine(line, false);
+    EXPECT_EQ(t.list.lines, (std::vector<std::string>{"zebra", "apple", "Mango"}));
+    EXPECT_EQ(t.list.selected, 2);
+}
+
+TEST(StatusLog, AppendsExactlyTheLineAndALineBreakToAnExistingFile) {
+    LogUnderTest t;
+    fixtures::WriteBytes(t.fileName, "earlier run\n");
+    t.log.LogLine("not saved yet", false);
+    t.settings.m_bSaveLog = 1;
+    t.log.LogLine("Ready...", false);
+    EXPECT_EQ(fixtures::ReadBytes(t.fileName), "earlier run\nReady...\n");
+}
+
+TEST(StatusLog, CreatesTheFileWithTheFirstSavedLine) {
+    LogUnderTest t;
+    t.settings.m_bSaveLog = 1;
+    t.log.LogLine("first", false);
+    t.log.LogLine("second", false);
+    EXPECT_EQ(fixtures::ReadBytes(t.fileName), "first\nsecond\n");
+}
+
+TEST(StatusLog, AnUnopenableLogIsReportedOnceAndLinesStillShow) {
+    fixtures::TempDir dir;
+    LineListHolder list;
+    JobSettings settings;
+    settings.m_bSaveLog = 1;
+    // A folder stands where the file should be, so it cannot be opened.
+    std::filesystem::create_directory(dir.Join("hvq.log"));
+    StatusLog log(settings, list, dir.Join("hvq.log"));
+    log.LogLine("one", false);
+    log.LogLine("two", false);
+    ASSERT_EQ(list.lines.size(), 3u);
+    EXPECT_EQ(list.lines[0], "one");
+    EXPECT_NE(list.lines[1].find("Cannot save the log to"), std::string::npos);
+    EXPECT_NE(list.lines[1].find("hvq.log"), std::string::npos);
+    EXPECT_EQ(list.lines[2], "two");
+}
+
+TEST(StatusLog, AFailedWriteThrowsNamingTheFileAfterTheLineIsShown) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    LineListHolder list;
+    JobSettings settings;
+    settings.m_bSaveLog = 1;
+    StatusLog log(settings, list, "/dev/full");
+    try {
+        log.LogLine("lost line", false);
+        FAIL() << "the write to a full device did not fail";
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Disk full while accessing /dev/full.");
+        EXPECT_EQ(error.Path(), "/dev/full");
+    }
+    EXPECT_EQ(list.lines, std::vector<std::string>{"lost line"});
+}

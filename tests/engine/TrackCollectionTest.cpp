@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "job/ValueHolders.h"
+#include "platform/PathText.h"
+#include "support/Fixtures.h"
+#include "tracks/TrackCollection.h"
+#include "tracks/TrackList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Collector {
+    LineListHolder box;
+    TrackList tracks{box};
+    void Drop(const std::vector<std::string>& paths) { TrackCollection(tracks).OnDropFiles(paths); }
+};
+
+void Touch(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    fixtures::WriteBytes(path, "x");
+}
+
+}  // namespace
+
+TEST(TrackCollection, AcceptsMp3AndOggInAnyCaseAndNothingElse) {
+    fixtures::TempDir dir;
+    const std::vector<std::string> accepted = {"Song.MP3", "song.mp3", "Track.Ogg"};
+    const std::vector<std::string> refused = {"notes.txt", "a.mp3.bak", "noextension", "clip.mp4", "mp3"};
+    std::vector<std::string> drop;
+    for (const auto& name : accepted) drop.push_back(dir.Join(name));
+    for (const auto& name : refused) drop.push_back(dir.Join(name));
+    for (const auto& path : drop) Touch(path);
+    Collector c;
+    c.Drop(drop);
+    EXPECT_EQ(c.box.lines, accepted);
+    ASSERT_EQ(c.tracks.Paths().size(), 3u);
+    EXPECT_EQ(c.tracks.Paths()[0], dir.Join("Song.MP3"));
+}
+
+TEST(TrackCollection, WalksFoldersDepthFirstInCaseInsensitiveNameOrder) {
+    fixtures::TempDir dir;
+    const std::string f = dir.Join("F");
+    Touch(dir.Join("A.mp3"));
+    Touch(f + "/b.mp3");
+    Touch(f + "/sub/c.ogg");
+    Touch(f + "/d.wav");
+    Touch(f + "/Z.mp3");
+    Touch(f + "/a0.mp3");
+    Touch(f + "/Album.mp3/inside.mp3");  // a folder named like a track is walked
+    Touch(f + "/.hidden.mp3");            // dot-names inside folders are skipped
+    Touch(f + "/.git/x.mp3");
+    Touch(dir.Join("E.txt"));
+    Collector c;
+    c.Drop({dir.Join("A.mp3"), f, dir.Join("E.txt")});
+    const std::vector<std::string> expected = {
+        dir.Join("A.mp3"), f + "/a0.mp3", f + "/Album.mp3/inside.mp3", f + "/b.mp3", f + "/sub/c.ogg", f + "/Z.mp3"};
+    EXPECT_EQ(c.tracks.Paths(), expected);
+    EXPECT_EQ(c.box.lines, (std::vector<std::string>{"A.mp3", "a0.mp3", "inside.mp3", "b.mp3", "c.ogg", "Z.mp3"}));
+}
+
+TEST(TrackCollection, ADotNameDroppedByItselfIsAccepted) {
+    fixtures::TempDir dir;
+    Touch(dir.Join(".mp3"));
+    Collector c;
+    c.Drop({dir.Join(".mp3")});
+    EXPECT_EQ(c.box.lines, std::vector<std::string>{".mp3"});
+}
+
+TEST(TrackCollection, DuplicatesStayAndMissingPathsAreSkipped) {
+    fixtures::TempDir dir;
+    Touch(dir.Join("a.mp3"));
+    Collector c;
+    c.Drop({dir.Join("a.mp3"), dir.Join("gone.mp3"), dir.Join("a.mp3")});
+    c.Drop({dir.Join("a.mp3")});
+    EXPECT_EQ(c.tracks.Paths(), std::vector<std::string>(3, dir.Join("a.mp3")));
+    EXPECT_EQ(c.box.lines, std::vector<std::string>(3, "a.mp3"));
+}
+
+TEST(TrackCollection, SymbolicLinkLoopsEndAndEachRealFolderIsWalkedOnce) {
+    fixtures::TempDir dir;
+    const std::string root = dir.Join("root");
+    Touch(root + "/one.mp3");
+    Touch(root + "/inner/two.mp3");
+    fs::create_directory_symlink(root, root + "/inner/back-to-root");  // a loop
+    fs::create_directory_symlink(root + "/inner", root + "/also-inner");
+    Collector c;
+    c.Drop({root});
+    // "also-inner" sorts before "inner": the folder is walked there, once.
+    const std::vector<std::string> expected = {root + "/also-inner/two.mp3", root + "/one.mp3"};
+    EXPECT_EQ(c.tracks.Paths(), expected);
+}
+
+TEST(TrackCollection, UnreadableFoldersAddNothingAndTheRestGoesOn) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    fixtures::TempDir dir;
+    Touch(dir.Join("locked/a.mp3"));
+    Touch(dir.Join("open/b.mp3"));
+    fs::permissions(dir.Join("locked"), fs::perms::none);
+    Collector c;
+    c.Drop({dir.Path()});
+    fs::permissions(dir.Join("locked"), fs::perms::owner_all);
+    EXPECT_EQ(c.tracks.Paths(), std::vector<std::string>{dir.Join("open/b.mp3")});
+}
+
+TEST(TrackCollection, ListsStayInStepWithDisplayNames) {
+    fixtures::TempDir dir;
+    for (const char* name : {"x/1.mp3", "x/y/2.OGG", "3.mp3"}) Touch(dir.Join(name));
+    Collector c;
+    c.Drop({dir.Join("x"), dir.Join("3.mp3")});
+    c.Drop({dir.Path()});
+    ASSERT_EQ(c.box.lines.size(), c.tracks.Paths().size());
+    for (size_t i = 0; i < c.box.lines.size(); ++i) {
+        EXPECT_EQ(c.box.lines[i], platform::DisplayName(c.tracks.Paths()[i]));
+    }
+}

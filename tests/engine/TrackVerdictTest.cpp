@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "job/CodePage.h"
+#include "job/TagObject.h"
+#include "job/TrackInspection.h"
+#include "job/ValueHolders.h"
+#include "log/StatusLog.h"
+
+namespace {
+
+TrackInfo Info(std::string base, int32_t length, std::string artist = "", std::string album = "", std::string title = "",
+               std::string subtitle = "") {
+    TrackInfo info;
+    info.baseName = std::move(base);
+    info.extension = ".mp3";
+    info.length = length;
+    info.artist = std::move(artist);
+    info.album = std::move(album);
+    info.title = std::move(title);
+    info.subtitle = std::move(subtitle);
+    return info;
+}
+
+struct Judge {
+    LineListHolder list;
+    JobSettings settings;
+    StatusLog log{settings, list, "unused.log"};
+    TagObject tags;
+
+    TrackVerdict Check(uint64_t size, int32_t vbr, int32_t maxMb, int32_t allowVbr) {
+        TrackInfo info = Info("Song", 200);
+        info.size = size;
+        info.vbrBitrate = vbr;
+        return CheckTrack(tags, info, maxMb, allowVbr, log);
+    }
+};
+
+}  // namespace
+
+TEST(FormatExtinf, BuildsTheTitleFromTagsOrFallsBackToTheFileName) {
+    struct Case {
+        TrackInfo info;
+        int32_t useFileNames;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {Info("01 Intro", 245, "Artist", "Album", "Title", "Live"), 0, "#EXTINF:245,Artist - Album - Title (Live)"},
+        {Info("01 Intro", 245, "Artist", "Album", "Title", "Live"), 1, "#EXTINF:245,01 Intro"},
+        {Info("01 Intro", 245, "", "", "Hi"), 0, "#EXTINF:245,01 Intro"},  // 14 characters: too short
+        {Info("f", 245, "Some Artist", "The Album"), 0, "#EXTINF:245,Some Artist - The Album - "},
+        {Info("f", 0, "", "", "123456789"), 0, "#EXTINF:0,123456789"},    // exactly 19 stays
+        {Info("f", 0, "", "", "12345678"), 0, "#EXTINF:0,f"},             // 18 falls back
+        {Info("f", 7, "", "", "Only Title Here", ""), 0, "#EXTINF:7,Only Title Here"},
+        {Info("f", 7, "", "Album Only Here"), 0, "#EXTINF:7,Album Only Here - "},
+        {Info("f", 7, "", "", "", "Just Subtitle Text"), 0, "#EXTINF:7, (Just Subtitle Text)"},
+        // Characters, not bytes, count toward the 19: "Motörhead" is 9 characters.
+        {Info("f", 0, "", "", "Motörhead"), 0, "#EXTINF:0,Motörhead"},
+        // A tag or file name can never start a new playlist line.
+        {Info("f", 1, "Evil\r\n#EXTINF:9,x", "Al\tbum"), 0, "#EXTINF:1,Evil  #EXTINF:9,x - Al bum - "},
+        {Info("bad\nname", 1), 1, "#EXTINF:1,bad name"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatExtinf(c.info, c.useFileNames), c.expected);
+}
+
+TEST(CheckTrack, SizeLimitIsInclusiveAndExactInSixtyFourBits) {
+    struct Case {
+        uint64_t size;
+        int32_t maxMb;
+        TrackVerdict expected;
+    };
+    const std::vector<Case> cases = {
+        {10485760, 10, TrackVerdict::Accepted},
+        {10485761, 10, TrackVerdict::TooLarge},
+        {1, 0, TrackVerdict::TooLarge},
+        {0, 0, TrackVerdict::Accepted},
+        {5242880000ull, 5000, TrackVerdict::Accepted},
+        {5242880001ull, 5000, TrackVerdict::TooLarge},
+        {0, -1, TrackVerdict::TooLarge},  // a negative limit left by a failed validation
+    };
+    for (const Case& c : cases) {
+        Judge judge;
+        EXPECT_EQ(judge.Check(c.size, 0, c.maxMb, 0), c.expected) << c.size << " vs " << c.maxMb;
+    }
+}
+
+TEST(CheckTrack, RejectionsLogTheirLinesAndVbrNeedsPermission) {
+    Judge judge;
+    judge.settings.m_bDebug = 1;
+    EXPECT_EQ(judge.Check(20000000, 0, 10, 0), TrackVerdict::TooLarge);
+    EXPECT_EQ(judge.list.lines,
+              (std::vector<std::string>{"# File size: 20000000", "File: Song.mp3", "is too large, ignoring."}));
+    judge.list.lines.clear();
+    EXPECT_EQ(judge.Check(1000, 192000, 10, 0), TrackVerdict::VbrEncoded);
+    EXPECT_EQ(judge.list.lines, (std::vector<std::string>{"File: Song.mp3", "is VBR encoded, ignoring."}));
+    EXPECT_EQ(judge.Check(1000, 192000, 10, 1), TrackVerdict::Accepted);
+    EXPECT_EQ(judge.Check(1000, 0, 10, 0), TrackVerdict::Accepted);
+}
+
+TEST(CodePage, WritesWindows1252WithQuestionMarksForTheRest) {
+    CodePage codePage;
+    struct Case {
+        std::string utf8;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"plain ASCII", "plain ASCII"},
+        {"Motörhead €", "Mot\xF6rhead \x80"},
+        {"日本", "??"},
+        {"a\xFF" "b", "a?b"},                       // a stray byte
+        {"\xED\xA0\x80x", "???x"},                   // an encoded lone surrogate, byte by byte
+        {"\xF0\x9F\x8E\xB5 tune", "? tune"},         // outside the basic plane
+    };
+    for (const Case& c : cases) EXPECT_EQ(codePage.Encode(c.utf8), c.expected) << c.utf8;
+    EXPECT_THROW(CodePage("NO-SUCH-CODEPAGE-42"), std::invalid_argument);
+}
