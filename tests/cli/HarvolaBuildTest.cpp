@@ -1,0 +1,151 @@
+// harvola-build run as a player's script would run it: a real process, real
+// files, settings isolated in a temporary configuration folder.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/Fixtures.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs harvola-build with args; its configuration folder is configHome.
+Outcome RunBuild(const std::vector<std::string>& args, const std::string& configHome, const std::string& workDir) {
+    std::string outPath = workDir + "/stdout.txt", errPath = workDir + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    std::vector<std::string> envText = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome, "LANG=C.UTF-8",
+                                        "PATH=/usr/bin:/bin"};
+    std::vector<char*> env;
+    for (auto& e : envText) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::vector<std::string> argvText = {HARVOLA_BUILD_EXE};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, HARVOLA_BUILD_EXE, &actions, nullptr, argv.data(), env.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    outcome.out = fixtures::ReadBytes(outPath);
+    outcome.err = fixtures::ReadBytes(errPath);
+    return outcome;
+}
+
+struct Cli {
+    fixtures::TempDir dir;
+    std::string config = dir.Join("config");
+    std::string work = dir.Join("work");
+    std::string game = dir.Join("ZAQ");
+    std::string music = game + "/res/Sound/Music";
+    Cli() {
+        fs::create_directories(config);
+        fs::create_directories(work);
+        fs::create_directories(game);
+    }
+    Outcome Run(const std::vector<std::string>& args) { return RunBuild(args, config, work); }
+};
+
+}  // namespace
+
+TEST(HarvolaBuild, BuildsWithTheWindowsDefaultsAndPrintsTheStatusLines) {
+    Cli cli;
+    std::string a = fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"});
+    std::string vbr = fixtures::EncodeMp3(cli.dir, "v.mp3", 1.0, {"-V", "2"});
+    Outcome run = cli.Run({"--game-folder", cli.game, a, vbr});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Recreating music folder\nReading ID3 tags from orginal file\nCopy a.mp3 to " + cli.music +
+                  "/HVRFileG00000.mp3\nRemoving ID3 tags from copy\nReading ID3 tags from orginal file\n"
+                  "File: v.mp3\nis VBR encoded, ignoring.\nFinished\n");
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), "#EXTM3U\r\n#EXTINF:1,a\r\nHVRFileG00000.mp3\r\n");
+    EXPECT_FALSE(fs::exists(cli.work + "/hvq.log"));
+}
+
+TEST(HarvolaBuild, OptionsReachTheBuild) {
+    Cli cli;
+    std::string a = fixtures::EncodeMp3(cli.dir, "Song.mp3", 1.0, {"-b", "128"});
+    fixtures::AddId3v2(a, {"Nuit d'été", "", "Artiste Connu", ""}, 4, fixtures::TextEncoding::Utf8);
+    std::string vbr = fixtures::EncodeMp3(cli.dir, "v.mp3", 1.0, {"-V", "2"});
+    Outcome run = cli.Run({"--game-folder", cli.game, "--type", "login", "--allow-vbr", "--save-log", "--debug",
+                           "--code-page", "UTF-8", a, vbr});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/login.m3u"),
+              "#EXTM3U\r\n#EXTINF:1,Artiste Connu - Nuit d'été\r\nHVRFileL00000.mp3\r\n"
+              "#EXTINF:1,v\r\nHVRFileL00001.mp3\r\n");
+    EXPECT_NE(run.out.find("# Allow VBR: 1\n"), std::string::npos);
+    EXPECT_EQ(fixtures::ReadBytes(cli.work + "/hvq.log"), run.out);
+
+    Outcome names = cli.Run({"--game-folder", cli.game, "--type", "login", "--use-file-names", a});
+    ASSERT_EQ(names.status, 0) << names.err;
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/login.m3u"), "#EXTM3U\r\n#EXTINF:1,Song\r\nHVRFileL00000.mp3\r\n");
+}
+
+TEST(HarvolaBuild, BadOptionsGetUsageAndStatusTwo) {
+    Cli cli;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--no-such-option"},
+             {"--type", "lobby", "x.mp3"},
+             {"--max-size-mb", "0", "x.mp3"},
+             {"--max-size-mb", "513", "x.mp3"},
+             {"--max-size-mb", "ten", "x.mp3"},
+             {"--reset", "x.mp3"},
+             {"--game-folder", "/tmp", "--code-page", "NO-SUCH-PAGE"},
+         }) {
+        Outcome run = cli.Run(args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_FALSE(run.err.empty()) << args[0];
+    }
+    Outcome help = cli.Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--game-folder"), std::string::npos);
+}
+
+TEST(HarvolaBuild, AFailedBuildExitsNonZeroWithTheReason) {
+    Cli cli;
+    Outcome noFolder = cli.Run({fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"})});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("Please choose the ZAQ folder first."), std::string::npos);
+
+    fs::create_directories(cli.music + "/inflight.m3u");
+    Outcome blocked = cli.Run({"--game-folder", cli.game});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.err.find("Cannot create the playlist " + cli.music + "/inflight.m3u"), std::string::npos);
+    EXPECT_EQ(blocked.out.find("Finished"), std::string::npos);
+}
+
+TEST(HarvolaBuild, UsesTheFolderTheWindowRemembersAndResets) {
+    Cli cli;
+    fs::create_directories(cli.config + "/harvola.dev");
+    fixtures::WriteBytes(cli.config + "/harvola.dev/harvola.conf", "[Settings]\nPathZAQ=" + cli.game + "\n");
+    std::string a = fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"});
+    ASSERT_EQ(cli.Run({a}).status, 0);
+    EXPECT_TRUE(fs::exists(cli.music + "/HVRFileG00000.mp3"));
+
+    Outcome reset = cli.Run({"--reset"});
+    EXPECT_EQ(reset.status, 0) << reset.err;
+    EXPECT_EQ(reset.out, "The ZAQ default playlist is restored.\n");
+    EXPECT_TRUE(fs::is_empty(cli.music));
+}
