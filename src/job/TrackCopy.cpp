@@ -1,6 +1,5 @@
 #include "job/TrackCopy.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -38,15 +37,7 @@ CopyOutcome CopyTrackFile(const std::string& source, const std::string& destinat
     if (!out) return {false, "cannot create " + destination + ": " + reason};
     try {
         AudioRange range = FindAudioRange(*in, in->Size());
-        in->Seek(range.begin);
-        uint64_t left = range.end - range.begin;
-        while (left > 0) {
-            size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-            size_t got = in->Read(buffer.data(), want);
-            if (got == 0) break;  // the source shrank under us; copy what there was
-            out->Write(buffer.data(), got);
-            left -= got;
-        }
+        in->CopyRangeTo(*out, range.begin, range.end - range.begin, buffer.data(), buffer.size());
         out->Close();
     } catch (const platform::FileError&) {
         out.reset();

@@ -26,7 +26,7 @@ struct CopyOutcome {
 };
 
 // Copies the source's audio, without the tags around it, to destination in
-// one pass through buffer. A source or destination that does not open gives
+// one pass (inside the kernel where the platform can, else through buffer). A source or destination that does not open gives
 // copied == false and the reason. A read or write error part-way removes the
 // partial copy and throws platform::FileError.
 CopyOutcome CopyTrackFile(const std::string& source, const std::string& destination, CopyBuffer& buffer);

@@ -1,7 +1,12 @@
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "platform/FileError.h"
 
@@ -76,6 +81,41 @@ void File::Seek(uint64_t offset) {
     int result = fseeko(handle_, static_cast<off_t>(offset), SEEK_SET);
 #endif
     if (result != 0) Fail(errno, "seeking in");
+}
+
+void File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {
+    uint64_t copied = 0;
+#ifdef __linux__
+    std::fflush(destination.handle_);
+    loff_t in = static_cast<loff_t>(offset);
+    loff_t out = 0;
+    while (copied < length) {
+        errno = 0;
+        ssize_t n = copy_file_range(fileno(handle_), &in, fileno(destination.handle_), &out,
+                                    static_cast<size_t>(std::min<uint64_t>(length - copied, 1u << 30)), 0);
+        if (n > 0) {
+            copied += static_cast<uint64_t>(n);
+            continue;
+        }
+        if (n == 0) return;  // the source ended early
+        // Not possible between these files: fall back to the buffer below.
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) break;
+        if (errno == EIO) Fail(errno, "reading");
+        destination.Fail(errno, "writing");
+    }
+    if (copied == length) {
+        destination.Seek(static_cast<uint64_t>(out));
+        return;
+    }
+    destination.Seek(copied);
+#endif
+    Seek(offset + copied);
+    while (copied < length) {
+        size_t got = Read(buffer, static_cast<size_t>(std::min<uint64_t>(length - copied, bufferSize)));
+        if (got == 0) return;
+        destination.Write(buffer, got);
+        copied += got;
+    }
 }
 
 uint64_t File::Size() {

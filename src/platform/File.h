@@ -34,6 +34,9 @@ public:
     void Write(const void* data, size_t count);
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     void Seek(uint64_t offset);
+    // Copies length bytes from offset of this file to the start of an empty
+    // destination, inside the kernel where it can, else through buffer.
+    void CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize);
     uint64_t Size();
     void Close();
 

@@ -1,0 +1,87 @@
+// harvola-build against a plain `cp` of the same tagged files, both timed in
+// the same run on a warm page cache; prints the ratio. Two libraries: 200
+// tracks of about 5 MB and 1,000 small tracks.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/Fixtures.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+double Run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    if (status != 0) {
+        std::fprintf(stderr, "%s failed\n", args[0].c_str());
+        std::exit(1);
+    }
+    return seconds;
+}
+
+void Measure(const char* label, size_t count, size_t targetBytes) {
+    fixtures::TempDir dir;
+    // One real encoder stream, repeated to the wanted size: still a valid CBR stream.
+    std::string stream = fixtures::ReadBytes(fixtures::EncodeMp3(dir, "seed.mp3", 20.0, {"-b", "128", "-t"}));
+    std::string audio;
+    while (audio.size() < targetBytes) audio += stream;
+    audio.resize(std::max(targetBytes, stream.size()) / 417 * 417);  // whole 128 kbit/s frames
+    const std::string source = dir.Join("library");
+    fs::create_directories(source);
+    std::vector<std::string> files;
+    for (size_t i = 0; i < count; ++i) {
+        std::string path = source + "/" + std::to_string(1000 + i) + " Track.mp3";
+        fixtures::WriteBytes(path, audio);
+        fixtures::AddId3v2(path, {"Title " + std::to_string(i), "", "Artist", "Album"}, 3,
+                           fixtures::TextEncoding::Latin1);
+        fixtures::AppendBytes(path, std::string(4096, 'P'));  // bulk as cover art would add
+        fixtures::AddId3v1(path, {"Title", "", "Artist", "Album"});
+        files.push_back(path);
+    }
+    const std::string game = dir.Join("ZAQ");
+    const std::string copies = dir.Join("copies");
+    fs::create_directories(game);
+    const std::string tool = std::string(HARVOLA_BIN_DIR) + "/harvola-build";
+    std::vector<std::string> cp = {"cp"};
+    cp.insert(cp.end(), files.begin(), files.end());
+    cp.push_back(copies);
+
+    double best[2] = {1e9, 1e9};
+    for (int round = 0; round < 3; ++round) {
+        fs::remove_all(copies);
+        fs::create_directories(copies);
+        best[0] = std::min(best[0], Run(cp));
+        best[1] = std::min(best[1], Run({tool, "--game-folder", game, "--max-size-mb", "512", source}));
+    }
+    double megabytes = static_cast<double>(count * fs::file_size(files[0])) / 1048576.0;
+    std::printf("%-22s %6zu tracks %8.1f MB   cp %7.3f s   harvola-build %7.3f s   ratio %5.2f\n", label, count,
+                megabytes, best[0], best[1], best[1] / best[0]);
+}
+
+}  // namespace
+
+int main() {
+    Measure("5 MB tagged tracks", 200, 5 * 1048576);
+    Measure("small tagged tracks", 1000, 200 * 1024);
+    return 0;
+}
