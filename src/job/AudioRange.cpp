@@ -1,0 +1,166 @@
+#include "job/AudioRange.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kId3v2HeaderSize = 10;
+constexpr uint64_t kId3v1Size = 128;
+constexpr uint64_t kId3v1EnhancedSize = 227;  // "TAG+" block in front of ID3v1
+constexpr uint64_t kApeFooterSize = 32;
+constexpr uint64_t kLyrics3v2TrailerSize = 15;  // 6-digit size + "LYRICS200"
+// Lyrics3 v1 holds at most 5100 bytes of lyrics between its markers.
+constexpr uint64_t kLyrics3v1MaxSize = 11 + 5100 + 9;
+
+bool StartsWith(const uint8_t* bytes, std::string_view text) {
+    return std::memcmp(bytes, text.data(), text.size()) == 0;
+}
+
+uint32_t LittleEndian32(const uint8_t* b) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// ID3v2 header or footer: "ID3"/"3DI", version, revision, flags, syncsafe size.
+// Returns the whole tag size (header, body, footer) or 0 when the bytes are not one.
+uint64_t Id3v2TagSize(const uint8_t* b, std::string_view marker) {
+    if (!StartsWith(b, marker) || b[3] == 0xFF || b[4] == 0xFF) return 0;
+    if (((b[6] | b[7] | b[8] | b[9]) & 0x80) != 0) return 0;
+    uint64_t body = uint64_t(b[6]) << 21 | uint64_t(b[7]) << 14 | uint64_t(b[8]) << 7 | b[9];
+    // Only ID3v2.4 defines the footer flag; older versions may use the bit otherwise.
+    bool footer = b[3] == 4 && (b[5] & 0x10) != 0;
+    return kId3v2HeaderSize + body + (footer ? kId3v2HeaderSize : 0);
+}
+
+// Peels one tag off the end of [begin, end); returns its start, or end when
+// the bytes before end are not a tag that fits in the range.
+class TailReader {
+public:
+    TailReader(platform::File& file, uint64_t begin) : file_(file), begin_(begin) {}
+
+    uint64_t PeelOne(uint64_t end) {
+        // Longer markers first: an APE item or lyrics text may hold "TAG"
+        // 128 bytes before the end, while ID3v1 never ends like the others.
+        for (auto peel : {&TailReader::Ape, &TailReader::Lyrics3v2, &TailReader::Lyrics3v1,
+                          &TailReader::Id3v2Footer, &TailReader::Id3v1}) {
+            uint64_t start = (this->*peel)(end);
+            if (start < end) return start;
+        }
+        return end;
+    }
+
+private:
+    bool Fits(uint64_t size, uint64_t end) const { return end - begin_ >= size; }
+
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) { return file_.ReadAt(offset, buffer, count); }
+
+    uint64_t Id3v1(uint64_t end) {
+        uint8_t tag[4];
+        if (!Fits(kId3v1Size, end) || !ReadAt(end - kId3v1Size, tag, 3) || !StartsWith(tag, "TAG")) return end;
+        uint64_t start = end - kId3v1Size;
+        if (Fits(kId3v1Size + kId3v1EnhancedSize, end) && ReadAt(start - kId3v1EnhancedSize, tag, 4) &&
+            StartsWith(tag, "TAG+")) {
+            start -= kId3v1EnhancedSize;
+        }
+        return start;
+    }
+
+    uint64_t Ape(uint64_t end) {
+        std::array<uint8_t, kApeFooterSize> footer{};
+        if (!Fits(kApeFooterSize, end) || !ReadAt(end - kApeFooterSize, footer.data(), footer.size()) ||
+            !StartsWith(footer.data(), "APETAGEX")) {
+            return end;
+        }
+        // The size covers items and footer; a header, when flagged, lies in front.
+        uint64_t size = LittleEndian32(&footer[12]);
+        uint32_t flags = LittleEndian32(&footer[20]);
+        if (size < kApeFooterSize || !Fits(size, end)) return end;
+        uint64_t start = end - size;
+        if ((flags & 0x80000000u) != 0 && Fits(size + kApeFooterSize, end)) {
+            uint8_t header[8];
+            if (ReadAt(start - kApeFooterSize, header, sizeof header) && StartsWith(header, "APETAGEX")) {
+                start -= kApeFooterSize;
+            }
+        }
+        return start;
+    }
+
+    uint64_t Lyrics3v2(uint64_t end) {
+        uint8_t trailer[kLyrics3v2TrailerSize];
+        if (!Fits(kLyrics3v2TrailerSize, end) || !ReadAt(end - kLyrics3v2TrailerSize, trailer, sizeof trailer) ||
+            !StartsWith(trailer + 6, "LYRICS200")) {
+            return end;
+        }
+        // The size counts from "LYRICSBEGIN" up to the size digits.
+        uint64_t size = 0;
+        for (int i = 0; i < 6; ++i) {
+            if (trailer[i] < '0' || trailer[i] > '9') return end;
+            size = size * 10 + (trailer[i] - '0');
+        }
+        if (!Fits(size + kLyrics3v2TrailerSize, end)) return end;
+        uint64_t start = end - kLyrics3v2TrailerSize - size;
+        uint8_t begin[11];
+        if (size < sizeof begin || !ReadAt(start, begin, sizeof begin) || !StartsWith(begin, "LYRICSBEGIN")) {
+            return end;
+        }
+        return start;
+    }
+
+    uint64_t Lyrics3v1(uint64_t end) {
+        uint8_t marker[9];
+        if (!Fits(20, end) || !ReadAt(end - 9, marker, sizeof marker) || !StartsWith(marker, "LYRICSEND")) {
+            return end;
+        }
+        // No size field: the tag starts at the last "LYRICSBEGIN" in reach.
+        uint64_t span = std::min(kLyrics3v1MaxSize, end - begin_);
+        std::vector<uint8_t> window(span);
+        if (!ReadAt(end - span, window.data(), window.size())) return end;
+        std::string_view text(reinterpret_cast<const char*>(window.data()), window.size() - 9);
+        size_t found = text.rfind("LYRICSBEGIN");
+        if (found == std::string_view::npos) return end;
+        return end - span + found;
+    }
+
+    // An ID3v2.4 tag appended behind the audio ends with a "3DI" footer.
+    uint64_t Id3v2Footer(uint64_t end) {
+        uint8_t footer[kId3v2HeaderSize];
+        if (!Fits(2 * kId3v2HeaderSize, end) || !ReadAt(end - kId3v2HeaderSize, footer, sizeof footer)) return end;
+        uint64_t size = Id3v2TagSize(footer, "3DI");
+        if (size == 0 || !Fits(size, end)) return end;
+        uint8_t header[kId3v2HeaderSize];
+        uint64_t start = end - size;
+        if (!ReadAt(start, header, sizeof header) || Id3v2TagSize(header, "ID3") != size) return end;
+        return start;
+    }
+
+    platform::File& file_;
+    uint64_t begin_;
+};
+
+}  // namespace
+
+AudioRange FindAudioRange(platform::File& file, uint64_t fileSize) {
+    AudioRange range{0, fileSize};
+
+    // Tags in front may follow one another; each step moves forward by at
+    // least a header, so the loop ends.
+    uint8_t header[kId3v2HeaderSize];
+    while (fileSize - range.begin >= kId3v2HeaderSize && file.ReadAt(range.begin, header, sizeof header)) {
+        uint64_t size = Id3v2TagSize(header, "ID3");
+        if (size == 0 || size > fileSize - range.begin) break;
+        range.begin += size;
+    }
+
+    // Each peeled tag is at least ten bytes long and must fit above begin.
+    TailReader tail(file, range.begin);
+    range.end = fileSize;
+    while (range.end > range.begin) {
+        uint64_t start = tail.PeelOne(range.end);
+        if (start >= range.end) break;
+        range.end = start;
+    }
+    return range;
+}

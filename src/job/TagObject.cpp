@@ -1,0 +1,534 @@
+#include "job/TagObject.h"
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/tfile.h>
+
+#include "job/AudioRange.h"
+#include "platform/File.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Text
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// 0x80-0x9F of Windows-1252; the five holes cannot be decoded.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? char32_t(kWindows1252High[b - 0x80]) : char32_t(b));
+    }
+    return out;
+}
+
+// Bytes in the UTF-8 sequence a lead byte starts; 0 when none starts with it.
+size_t Utf8LengthFromLead(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// Length of the valid UTF-8 sequence at the front of bytes; 0 when invalid
+// or cut short.
+size_t Utf8SequenceLength(std::string_view bytes) {
+    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = at(0);
+    const size_t length = Utf8LengthFromLead(lead);
+    if (length == 0 || bytes.size() < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((at(i) & 0xC0) != 0x80) return 0;
+    }
+    // Overlong forms, surrogates and values past U+10FFFF.
+    if (lead == 0xE0 && at(1) < 0xA0) return 0;
+    if (lead == 0xED && at(1) > 0x9F) return 0;
+    if (lead == 0xF0 && at(1) < 0x90) return 0;
+    if (lead == 0xF4 && at(1) > 0x8F) return 0;
+    return length;
+}
+
+// The bytes without a multi-byte character cut off at their end, when all
+// that comes before is valid UTF-8; nullopt otherwise. ID3v1 fields are cut
+// at 30 bytes with no regard for characters.
+std::optional<std::string_view> ValidUtf8Prefix(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t length = Utf8SequenceLength(bytes.substr(i));
+        if (length == 0) break;
+        i += length;
+    }
+    if (i == bytes.size()) return bytes;
+    // A broken sequence is forgiven only when it is a true prefix at the end.
+    const size_t wanted = Utf8LengthFromLead(static_cast<unsigned char>(bytes[i]));
+    if (wanted <= bytes.size() - i) return std::nullopt;
+    for (size_t k = i + 1; k < bytes.size(); ++k) {
+        if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return std::nullopt;
+    }
+    return bytes.substr(0, i);
+}
+
+std::string_view UpToNul(const TagLib::ByteVector& data) {
+    std::string_view bytes(data.data(), data.size());
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// TagLib keeps text as UTF-16 code units in a wstring; unpaired surrogates
+// (from broken UTF-16 frames) and anything else out of range become U+FFFD.
+std::string ToUtf8(const TagLib::String& text) {
+    const std::wstring units = text.toWString();
+    std::string out;
+    out.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        auto c = static_cast<char32_t>(units[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
+            auto low = static_cast<char32_t>(units[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+TagLib::String FromUtf8(const std::string& text) { return TagLib::String(text, TagLib::String::UTF8); }
+
+// ISO-8859-1 frames are read as Windows-1252, which is what Windows taggers
+// actually write into them.
+class Windows1252Handler : public TagLib::ID3v2::Latin1StringHandler {
+public:
+    TagLib::String parse(const TagLib::ByteVector& data) const override {
+        return FromUtf8(Windows1252ToUtf8(UpToNul(data)));
+    }
+};
+
+// ID3v1 has no encoding field: valid UTF-8 is taken as such, anything else
+// as Windows-1252. Fields are padded with NULs or spaces.
+class Id3v1Handler : public TagLib::ID3v1::StringHandler {
+public:
+    TagLib::String parse(const TagLib::ByteVector& data) const override {
+        std::string_view bytes = UpToNul(data);
+        while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+        if (auto utf8 = ValidUtf8Prefix(bytes)) return FromUtf8(std::string(*utf8));
+        return FromUtf8(Windows1252ToUtf8(bytes));
+    }
+};
+
+// Both libraries keep process-wide state: libmpg123 1.31 wants mpg123_init
+// before the first handle, and TagLib's string handlers are global.
+void InitialiseLibraries() {
+    static const bool initialised = [] {
+        mpg123_init();
+        static const Windows1252Handler latin1Handler;
+        static const Id3v1Handler id3v1Handler;
+        TagLib::ID3v2::Tag::setLatin1StringHandler(&latin1Handler);
+        TagLib::ID3v1::Tag::setStringHandler(&id3v1Handler);
+        return true;
+    }();
+    (void)initialised;
+}
+
+// ---------------------------------------------------------------------------
+// MPEG stream
+
+// Presents [begin, end) of the file to libmpg123 as the whole stream, so tags
+// behind the audio are never parsed as frames. Exceptions must not cross the
+// C library, so a read error is kept and reported as -1.
+struct RangeReader {
+    platform::File& file;
+    uint64_t begin;
+    uint64_t size;
+    uint64_t position = 0;
+    bool failed = false;
+
+    static mpg123_ssize_t Read(void* handle, void* buffer, size_t count) {
+        auto& self = *static_cast<RangeReader*>(handle);
+        try {
+            size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, self.size - self.position));
+            size_t got = wanted == 0 ? 0 : self.file.Read(buffer, wanted);
+            self.position += got;
+            return static_cast<mpg123_ssize_t>(got);
+        } catch (const std::exception&) {
+            self.failed = true;
+            return -1;
+        }
+    }
+
+    static off_t Seek(void* handle, off_t offset, int whence) {
+        auto& self = *static_cast<RangeReader*>(handle);
+        int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(self.position) : int64_t(self.size);
+        int64_t target = base + int64_t(offset);
+        if (target < 0 || uint64_t(target) > self.size) return -1;
+        try {
+            self.file.Seek(self.begin + uint64_t(target));
+        } catch (const std::exception&) {
+            self.failed = true;
+            return -1;
+        }
+        self.position = uint64_t(target);
+        return static_cast<off_t>(target);
+    }
+};
+
+struct HandleDeleter {
+    void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
+};
+using Mpg123Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+// A frame that carries a Xing/Info or VBRI header instead of audio. libmpg123
+// consumes Xing/Info frames itself but knows nothing of VBRI.
+bool IsHeaderFrame(mpg123_handle* handle, const mpg123_frameinfo& info) {
+    unsigned long header = 0;
+    unsigned char* body = nullptr;
+    size_t bodySize = 0;
+    if (info.layer != 3 || mpg123_framedata(handle, &header, &body, &bodySize) != MPG123_OK || body == nullptr) {
+        return false;
+    }
+    auto has = [&](size_t offset, const char* marker) {
+        return bodySize >= offset + 4 && std::memcmp(body + offset, marker, 4) == 0;
+    };
+    bool mono = info.mode == MPG123_M_MONO;
+    size_t sideInfo = info.version == MPG123_1_0 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    if ((info.flags & MPG123_CRC) != 0) sideInfo += 2;
+    return has(sideInfo, "Xing") || has(sideInfo, "Info") || has(32, "VBRI");
+}
+
+// libmpg123 resyncs past junk and will sometimes take a few random bytes for
+// a frame header. Real streams are frames back to back, so the frames are
+// only believed once kConfirmFrames follow one another without a gap and
+// with the same version, layer and sample rate; a gap before that starts the
+// count afresh. A stream too short for that must end exactly where its last
+// frame does.
+constexpr int kConfirmFrames = 4;
+// Junk allowed before the first frame and between broken frames.
+constexpr long kResyncLimit = 4096;
+
+struct FrameTally {
+    int run = 0;              // frames in the current unbroken run
+    int64_t nextOffset = -1;  // where the next frame of the run should start
+    mpg123_frameinfo first{};
+    int64_t frames = 0;
+    double seconds = 0;
+    double bitSeconds = 0;  // bit rate times frame duration, summed
+    int firstBitrate = -1;
+    bool bitrateVaries = false;
+
+    void Restart() { *this = FrameTally{}; }
+};
+
+std::optional<Mp3HeaderInfo> InspectMpeg(platform::File& file, const AudioRange& range) {
+    const uint64_t size = range.end - range.begin;
+    char magic[4];
+    if (size < 4 || !file.ReadAt(range.begin, magic, sizeof magic)) return std::nullopt;
+    // Ogg pages are full of byte patterns that pass for frame headers.
+    if (std::memcmp(magic, "OggS", 4) == 0) return std::nullopt;
+
+    int error = MPG123_OK;
+    Mpg123Handle handle(mpg123_new(nullptr, &error));
+    if (!handle) return std::nullopt;
+    mpg123_handle* mh = handle.get();
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Gapless mode makes libmpg123 swallow leading frames that hold encoder
+    // delay; every frame is counted here and the delay taken off afterwards.
+    mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0);
+
+    RangeReader reader{file, range.begin, size};
+    file.Seek(range.begin);
+    if (mpg123_replace_reader_handle(mh, &RangeReader::Read, &RangeReader::Seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh, &reader) != MPG123_OK) {
+        return std::nullopt;
+    }
+
+    FrameTally tally;
+    bool confirmed = false;
+    bool reachedEnd = false;
+    for (;;) {
+        int result = mpg123_framebyframe_next(mh);
+        if (result == MPG123_DONE) reachedEnd = true;
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+
+        mpg123_frameinfo info{};
+        const int samples = mpg123_spf(mh);
+        const int64_t offset = mpg123_framepos(mh);
+        if (mpg123_info(mh, &info) != MPG123_OK || info.rate <= 0 || samples <= 0 || info.framesize <= 0 ||
+            offset < 0) {
+            break;
+        }
+        if (!confirmed) {
+            bool continues = tally.run > 0 && offset == tally.nextOffset && info.version == tally.first.version &&
+                             info.layer == tally.first.layer && info.rate == tally.first.rate;
+            if (!continues) {
+                tally.Restart();
+                tally.first = info;
+                // Only the first frame of a stream may be a header frame.
+                if (IsHeaderFrame(mh, info)) {
+                    tally.run = 1;
+                    tally.nextOffset = offset + info.framesize;
+                    continue;
+                }
+            }
+            ++tally.run;
+            tally.nextOffset = offset + info.framesize;
+            confirmed = tally.run >= kConfirmFrames;
+        }
+
+        const double frameSeconds = double(samples) / double(info.rate);
+        // Free-format frames state no bit rate; their size tells it.
+        const double bitrate =
+            info.bitrate > 0 ? info.bitrate * 1000.0 : info.framesize * 8.0 * double(info.rate) / samples;
+        if (tally.firstBitrate < 0) tally.firstBitrate = info.bitrate;
+        if (info.bitrate != tally.firstBitrate) tally.bitrateVaries = true;
+        ++tally.frames;
+        tally.seconds += frameSeconds;
+        tally.bitSeconds += bitrate * frameSeconds;
+    }
+
+    if (reader.failed) throw platform::FileError("An error occurred while reading " + file.Path() + ".", file.Path());
+    const bool shortButWhole = reachedEnd && tally.run > 0 && uint64_t(tally.nextOffset) == size;
+    if (tally.frames == 0 || !(confirmed || shortButWhole)) return std::nullopt;
+
+    // The LAME tag tells the encoder delay and padding; without it the
+    // frames are all there is to go by.
+    double seconds = tally.seconds;
+    long delay = -1;
+    long padding = -1;
+    double unused = 0;
+    if (mpg123_getstate(mh, MPG123_ENC_DELAY, &delay, &unused) == MPG123_OK &&
+        mpg123_getstate(mh, MPG123_ENC_PADDING, &padding, &unused) == MPG123_OK && delay >= 0 && padding >= 0) {
+        double trimmed = double(delay + padding) / double(tally.first.rate);
+        if (trimmed < seconds) seconds -= trimmed;
+    }
+
+    Mp3HeaderInfo result;
+    result.time = static_cast<int32_t>(std::lround(seconds));
+    if (tally.bitrateVaries) result.vbrBitrate = static_cast<int32_t>(std::lround(tally.bitSeconds / tally.seconds));
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Tags
+
+// A TagLib file over bytes already read, so tags are parsed from memory and
+// the path never goes through TagLib's own file name handling.
+class MemoryFile : public TagLib::File {
+public:
+    explicit MemoryFile(TagLib::IOStream* stream) : TagLib::File(stream) {}
+    TagLib::Tag* tag() const override { return nullptr; }
+    TagLib::AudioProperties* audioProperties() const override { return nullptr; }
+    bool save() override { return false; }
+};
+
+TagLib::ByteVector ReadBytes(platform::File& file, uint64_t offset, uint64_t count) {
+    TagLib::ByteVector bytes(static_cast<unsigned int>(count), '\0');
+    if (!file.ReadAt(offset, bytes.data(), bytes.size())) return {};
+    return bytes;
+}
+
+// Size of the ID3v2 tag at the start of the file, or 0 when there is none.
+uint64_t FirstId3v2Size(platform::File& file, const AudioRange& range) {
+    unsigned char h[10];
+    if (range.begin < sizeof h || !file.ReadAt(0, h, sizeof h)) return 0;
+    uint64_t size = 10 + (uint64_t(h[6] & 0x7F) << 21 | uint64_t(h[7] & 0x7F) << 14 | uint64_t(h[8] & 0x7F) << 7 |
+                          uint64_t(h[9] & 0x7F));
+    if (h[3] == 4 && (h[5] & 0x10) != 0) size += 10;
+    return std::min(size, range.begin);
+}
+
+// The last frame of a kind wins; values of a multi-value frame are joined
+// with "/", as ID3v2.3 writers separate them.
+std::string LastText(const TagLib::ID3v2::Tag& tag, const char* id) {
+    const auto& map = tag.frameListMap();
+    auto found = map.find(id);
+    if (found == map.end() || found->second.isEmpty()) return {};
+    const auto* frame = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(found->second.back());
+    if (frame == nullptr) return {};
+    std::string text;
+    for (const auto& value : frame->fieldList()) {
+        if (!text.empty()) text += '/';
+        text += ToUtf8(value);
+    }
+    return text;
+}
+
+void FillMissing(std::string& field, const TagLib::String& fallback) {
+    if (field.empty()) field = ToUtf8(fallback);
+}
+
+TagTexts ReadTexts(platform::File& file, uint64_t fileSize, const AudioRange& range) {
+    TagTexts texts;
+    // The first tag in front is the one players read; later ones are left
+    // over from taggers that prepended instead of replacing.
+    if (uint64_t size = FirstId3v2Size(file, range); size > 0) {
+        TagLib::ByteVectorStream stream(ReadBytes(file, 0, size));
+        MemoryFile memory(&stream);
+        TagLib::ID3v2::Tag tag(&memory, 0);
+        texts.title = LastText(tag, "TIT2");
+        texts.subtitle = LastText(tag, "TIT3");
+        texts.artist = LastText(tag, "TPE1");
+        texts.album = LastText(tag, "TALB");
+    }
+    // ID3v1 sits at the very end, behind any APE or Lyrics3 tag.
+    constexpr uint64_t kId3v1Size = 128;
+    if (fileSize >= kId3v1Size && fileSize - kId3v1Size >= range.end) {
+        TagLib::ByteVector bytes = ReadBytes(file, fileSize - kId3v1Size, kId3v1Size);
+        if (bytes.startsWith("TAG")) {
+            TagLib::ByteVectorStream stream(bytes);
+            MemoryFile memory(&stream);
+            TagLib::ID3v1::Tag tag(&memory, 0);
+            FillMissing(texts.title, tag.title());
+            FillMissing(texts.artist, tag.artist());
+            FillMissing(texts.album, tag.album());
+        }
+    }
+    return texts;
+}
+
+// ---------------------------------------------------------------------------
+// Strip
+
+void CopyRange(platform::File& from, platform::File& to, const AudioRange& range) {
+    std::vector<char> buffer(1 << 20);
+    from.Seek(range.begin);
+    for (uint64_t left = range.end - range.begin; left > 0;) {
+        size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
+        if (from.Read(buffer.data(), chunk) != chunk) {
+            throw platform::FileError("The file " + from.Path() + " became shorter while it was read.", from.Path());
+        }
+        to.Write(buffer.data(), chunk);
+        left -= chunk;
+    }
+}
+
+}  // namespace
+
+struct TagObject::State {
+    bool linked = false;
+    std::optional<Mp3HeaderInfo> mp3;
+    TagTexts texts;
+};
+
+TagObject::TagObject() : state_(std::make_unique<State>()) { InitialiseLibraries(); }
+
+TagObject::~TagObject() = default;
+
+bool TagObject::Link(const std::string& path) {
+    Clear();
+    // Some systems open folders for reading as if they were files.
+    if (platform::Examine(path) != platform::PathKind::Other) return false;
+    try {
+        auto file = platform::File::Open(path, platform::File::Mode::Read);
+        if (!file) return false;
+        const uint64_t size = file->Size();
+        const AudioRange range = FindAudioRange(*file, size);
+        State state;
+        state.mp3 = InspectMpeg(*file, range);
+        state.texts = ReadTexts(*file, size, range);
+        state.linked = true;
+        *state_ = std::move(state);
+        return true;
+    } catch (const std::exception&) {
+        Clear();
+        return false;
+    }
+}
+
+std::optional<Mp3HeaderInfo> TagObject::GetMp3HeaderInfo() const { return state_->mp3; }
+
+TagTexts TagObject::GetTexts() const { return state_->texts; }
+
+void TagObject::Clear() { *state_ = State{}; }
+
+bool TagObject::IsEmpty() const { return !state_->linked; }
+
+bool TagObject::Strip(const std::string& path) {
+    if (platform::Examine(path) != platform::PathKind::Other) return false;
+    std::filesystem::path target = platform::ToFsPath(path);
+    std::filesystem::path temporary;
+    std::string temporaryText;
+    bool madeTemporary = false;
+    try {
+        // The new file replaces the one a link leads to, not the link.
+        if (std::filesystem::is_symlink(target)) target = std::filesystem::canonical(target);
+        // The audio goes to a new file that replaces the old one only once it
+        // is complete, so a failure part way leaves the original as it was.
+        temporary = target;
+        temporary += ".strip-tmp";
+        temporaryText = platform::FromFsPath(temporary);
+        AudioRange range;
+        {
+            auto file = platform::File::Open(platform::FromFsPath(target), platform::File::Mode::Read);
+            if (!file) return false;
+            const uint64_t size = file->Size();
+            range = FindAudioRange(*file, size);
+            if (range.IsWhole(size)) return true;
+            if (range.begin > 0) {
+                auto out = platform::File::Open(temporaryText, platform::File::Mode::CreateWrite);
+                if (!out) return false;
+                madeTemporary = true;
+                CopyRange(*file, *out, range);
+                out->Close();
+            }
+        }
+        std::error_code error;
+        if (range.begin == 0) {
+            // Only tags behind the audio: cutting them off is all it takes.
+            std::filesystem::resize_file(target, range.end, error);
+            return !error;
+        }
+        std::filesystem::permissions(temporary, std::filesystem::status(target).permissions(), error);
+        std::filesystem::rename(temporary, target, error);
+        if (!error) return true;
+    } catch (const std::exception&) {
+    }
+    std::error_code ignored;
+    if (madeTemporary) std::filesystem::remove(temporary, ignored);
+    return false;
+}
