@@ -6,6 +6,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -41,20 +42,23 @@ double Run(const std::vector<std::string>& args) {
 
 void Measure(const char* label, size_t count, size_t targetBytes) {
     fixtures::TempDir dir;
-    // One real encoder stream, repeated to the wanted size: still a valid CBR stream.
-    std::string stream = fixtures::ReadBytes(fixtures::EncodeMp3(dir, "seed.mp3", 20.0, {"-b", "128", "-t"}));
-    std::string audio;
-    while (audio.size() < targetBytes) audio += stream;
-    audio.resize(std::max(targetBytes, stream.size()) / 417 * 417);  // whole 128 kbit/s frames
+    // One real encoder output of the wanted size (128 kbit/s is 16,000 bytes a
+    // second), with the Info frame LAME writes, copied under every track's name.
+    const double seconds = static_cast<double>(targetBytes) / 16000.0;
+    std::string audio = fixtures::ReadBytes(fixtures::EncodeMp3(dir, "seed.mp3", seconds, {"-b", "128"}));
     const std::string source = dir.Join("library");
     fs::create_directories(source);
     std::vector<std::string> files;
     for (size_t i = 0; i < count; ++i) {
         std::string path = source + "/" + std::to_string(1000 + i) + " Track.mp3";
         fixtures::WriteBytes(path, audio);
-        fixtures::AddId3v2(path, {"Title " + std::to_string(i), "", "Artist", "Album"}, 3,
-                           fixtures::TextEncoding::Latin1);
-        fixtures::AppendBytes(path, std::string(4096, 'P'));  // bulk as cover art would add
+        // A tag with 64 KiB of room, the size cover art would take.
+        fixtures::PrependBytes(
+            path, fixtures::Id3v2TagFromFrames(
+                      {fixtures::Id3v2Frame("TIT2", fixtures::TextFrameBody("Title " + std::to_string(i),
+                                                                            fixtures::TextEncoding::Latin1), 3),
+                       fixtures::Id3v2Frame("TPE1", fixtures::TextFrameBody("Artist", fixtures::TextEncoding::Latin1), 3)},
+                      3, 64 * 1024));
         fixtures::AddId3v1(path, {"Title", "", "Artist", "Album"});
         files.push_back(path);
     }
@@ -71,6 +75,9 @@ void Measure(const char* label, size_t count, size_t targetBytes) {
         fs::remove_all(copies);
         fs::create_directories(copies);
         best[0] = std::min(best[0], Run(cp));
+        // Both start from an empty destination: removing the last round's
+        // copies is not part of either measurement.
+        fs::remove_all(game + "/res");
         best[1] = std::min(best[1], Run({tool, "--game-folder", game, "--max-size-mb", "512", source}));
     }
     double megabytes = static_cast<double>(count * fs::file_size(files[0])) / 1048576.0;

@@ -16,6 +16,8 @@ CodePage::CodePage(const std::string& name) : converter_(std::make_unique<Conver
     if (converter_->handle == reinterpret_cast<iconv_t>(-1)) {
         throw std::invalid_argument("Unknown code page: " + name);
     }
+    const std::string ascii = "#EXTINF:0123456789,az AZ-()\r\n";
+    asciiUnchanged_ = Encode(ascii) == ascii;
 }
 
 CodePage::~CodePage() {
@@ -33,6 +35,10 @@ std::string CodePage::Encode(const std::string& utf8) {
         // One character at a time, so a character the code page lacks costs
         // only itself; iconv's own fallback would stop the whole line.
         char32_t value = *codePoint;
+        if (value < 0x80 && asciiUnchanged_) {
+            out += static_cast<char>(value);
+            return;
+        }
         unsigned char in[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
         char encoded[16];

@@ -20,4 +20,5 @@ public:
 private:
     struct Converter;
     std::unique_ptr<Converter> converter_;
+    bool asciiUnchanged_ = false;  // ASCII text passes through as it is
 };

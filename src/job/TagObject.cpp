@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -179,22 +180,44 @@ void InitialiseLibraries() {
 // MPEG stream
 
 // Presents [begin, end) of the file to libmpg123 as the whole stream, so tags
-// behind the audio are never parsed as frames. Exceptions must not cross the
-// C library, so a read error is kept and reported as -1.
+// behind the audio are never parsed as frames. libmpg123 asks for a few
+// hundred bytes at a time and seeks now and then, so the stream is read in
+// large windows and seeks only move the position. Exceptions must not cross
+// the C library, so a read error is kept and reported as -1.
 struct RangeReader {
+    static constexpr size_t kWindowSize = size_t{1} << 20;
+
     platform::File& file;
     uint64_t begin;
     uint64_t size;
     uint64_t position = 0;
     bool failed = false;
+    // Left uninitialised: clearing a window per file would cost more than reading it.
+    size_t windowCapacity = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size));
+    std::unique_ptr<char[]> window = std::make_unique_for_overwrite<char[]>(windowCapacity);
+    uint64_t windowStart = 0;
+    size_t windowLength = 0;
 
     static mpg123_ssize_t Read(void* handle, void* buffer, size_t count) {
         auto& self = *static_cast<RangeReader*>(handle);
         try {
-            size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, self.size - self.position));
-            size_t got = wanted == 0 ? 0 : self.file.Read(buffer, wanted);
-            self.position += got;
-            return static_cast<mpg123_ssize_t>(got);
+            size_t done = 0;
+            while (done < count && self.position < self.size) {
+                if (self.position < self.windowStart || self.position >= self.windowStart + self.windowLength) {
+                    self.windowStart = self.position;
+                    self.windowLength =
+                        static_cast<size_t>(std::min<uint64_t>(self.windowCapacity, self.size - self.position));
+                    self.file.Seek(self.begin + self.windowStart);
+                    self.windowLength = self.file.Read(self.window.get(), self.windowLength);
+                    if (self.windowLength == 0) break;
+                }
+                size_t offset = static_cast<size_t>(self.position - self.windowStart);
+                size_t chunk = std::min(count - done, self.windowLength - offset);
+                std::memcpy(static_cast<char*>(buffer) + done, self.window.get() + offset, chunk);
+                done += chunk;
+                self.position += chunk;
+            }
+            return static_cast<mpg123_ssize_t>(done);
         } catch (const std::exception&) {
             self.failed = true;
             return -1;
@@ -206,12 +229,6 @@ struct RangeReader {
         int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(self.position) : int64_t(self.size);
         int64_t target = base + int64_t(offset);
         if (target < 0 || uint64_t(target) > self.size) return -1;
-        try {
-            self.file.Seek(self.begin + uint64_t(target));
-        } catch (const std::exception&) {
-            self.failed = true;
-            return -1;
-        }
         self.position = uint64_t(target);
         return static_cast<off_t>(target);
     }
@@ -263,6 +280,72 @@ struct FrameTally {
     void Restart() { *this = FrameTally{}; }
 };
 
+// The Xing or Info frame that LAME and most encoders put first holds the
+// number of audio frames behind it and the size of the whole stream. When
+// that size matches the stream exactly, nothing was cut off or added since
+// it was written and the count can be believed; a walk over every frame of
+// a large file costs far more than copying it.
+struct InfoFrame {
+    bool variable = false;  // "Xing" (variable bit rate) rather than "Info"
+    uint32_t frames = 0;
+    uint32_t bytes = 0;
+    uint32_t frameSize = 0;  // of the info frame itself
+    int rate = 0;
+};
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+std::optional<InfoFrame> ReadInfoFrame(platform::File& file, const AudioRange& range) {
+    unsigned char b[4 + 2 + 32 + 16];
+    if (range.end - range.begin < sizeof b || !file.ReadAt(range.begin, b, sizeof b)) return std::nullopt;
+    const uint32_t h = BigEndian32(b);
+    const int versionBits = int(h >> 19) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    const int layerBits = int(h >> 17) & 3;    // 1 layer III
+    const int bitrateIndex = int(h >> 12) & 15;
+    const int rateIndex = int(h >> 10) & 3;
+    if ((h >> 21) != 0x7FF || versionBits == 1 || layerBits != 1 || bitrateIndex == 0 || bitrateIndex == 15 ||
+        rateIndex == 3) {
+        return std::nullopt;
+    }
+    static constexpr int kKbps[2][15] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+                                         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+    static constexpr int kRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = versionBits == 3;
+    InfoFrame frame;
+    frame.rate = kRates[rateIndex] >> (mpeg1 ? 0 : versionBits == 2 ? 1 : 2);
+    const int bitrate = kKbps[mpeg1 ? 0 : 1][bitrateIndex] * 1000;
+    frame.frameSize = uint32_t((mpeg1 ? 144 : 72) * bitrate / frame.rate) + ((h >> 9) & 1);
+    const bool mono = ((h >> 6) & 3) == 3;
+    const bool crc = ((h >> 16) & 1) == 0;
+    const size_t at = 4 + (crc ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    if (std::memcmp(b + at, "Xing", 4) == 0) {
+        frame.variable = true;
+    } else if (std::memcmp(b + at, "Info", 4) != 0) {
+        return std::nullopt;
+    }
+    const uint32_t flags = BigEndian32(b + at + 4);
+    if ((flags & 3) != 3) return std::nullopt;  // both the frame count and the stream size
+    frame.frames = BigEndian32(b + at + 8);
+    frame.bytes = BigEndian32(b + at + 12);
+    return frame;
+}
+
+// The LAME tag tells the encoder delay and padding; without it the frames
+// are all there is to go by.
+double WithoutEncoderDelay(mpg123_handle* mh, double seconds, long rate) {
+    long delay = -1;
+    long padding = -1;
+    double unused = 0;
+    if (mpg123_getstate(mh, MPG123_ENC_DELAY, &delay, &unused) == MPG123_OK &&
+        mpg123_getstate(mh, MPG123_ENC_PADDING, &padding, &unused) == MPG123_OK && delay >= 0 && padding >= 0) {
+        double trimmed = double(delay + padding) / double(rate);
+        if (trimmed < seconds) seconds -= trimmed;
+    }
+    return seconds;
+}
+
 std::optional<Mp3HeaderInfo> InspectMpeg(platform::File& file, const AudioRange& range) {
     const uint64_t size = range.end - range.begin;
     char magic[4];
@@ -280,8 +363,8 @@ std::optional<Mp3HeaderInfo> InspectMpeg(platform::File& file, const AudioRange&
     mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
     mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0);
 
+    const std::optional<InfoFrame> infoFrame = ReadInfoFrame(file, range);
     RangeReader reader{file, range.begin, size};
-    file.Seek(range.begin);
     if (mpg123_replace_reader_handle(mh, &RangeReader::Read, &RangeReader::Seek, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh, &reader) != MPG123_OK) {
         return std::nullopt;
@@ -301,6 +384,16 @@ std::optional<Mp3HeaderInfo> InspectMpeg(platform::File& file, const AudioRange&
         if (mpg123_info(mh, &info) != MPG123_OK || info.rate <= 0 || samples <= 0 || info.framesize <= 0 ||
             offset < 0) {
             break;
+        }
+        if (tally.frames == 0 && tally.run == 0 && infoFrame && infoFrame->frames > 0 &&
+            infoFrame->bytes == size && offset == int64_t(infoFrame->frameSize) && info.rate == infoFrame->rate) {
+            const double untrimmed = double(infoFrame->frames) * samples / info.rate;
+            Mp3HeaderInfo result;
+            result.time = static_cast<int32_t>(std::lround(WithoutEncoderDelay(mh, untrimmed, info.rate)));
+            if (infoFrame->variable) {
+                result.vbrBitrate = static_cast<int32_t>(std::lround((size - infoFrame->frameSize) * 8.0 / untrimmed));
+            }
+            return result;
         }
         if (!confirmed) {
             bool continues = tally.run > 0 && offset == tally.nextOffset && info.version == tally.first.version &&
@@ -335,17 +428,7 @@ std::optional<Mp3HeaderInfo> InspectMpeg(platform::File& file, const AudioRange&
     const bool shortButWhole = reachedEnd && tally.run > 0 && uint64_t(tally.nextOffset) == size;
     if (tally.frames == 0 || !(confirmed || shortButWhole)) return std::nullopt;
 
-    // The LAME tag tells the encoder delay and padding; without it the
-    // frames are all there is to go by.
-    double seconds = tally.seconds;
-    long delay = -1;
-    long padding = -1;
-    double unused = 0;
-    if (mpg123_getstate(mh, MPG123_ENC_DELAY, &delay, &unused) == MPG123_OK &&
-        mpg123_getstate(mh, MPG123_ENC_PADDING, &padding, &unused) == MPG123_OK && delay >= 0 && padding >= 0) {
-        double trimmed = double(delay + padding) / double(tally.first.rate);
-        if (trimmed < seconds) seconds -= trimmed;
-    }
+    const double seconds = WithoutEncoderDelay(mh, tally.seconds, tally.first.rate);
 
     Mp3HeaderInfo result;
     result.time = static_cast<int32_t>(std::lround(seconds));
@@ -464,7 +547,7 @@ bool TagObject::Link(const std::string& path) {
     // Some systems open folders for reading as if they were files.
     if (platform::Examine(path) != platform::PathKind::Other) return false;
     try {
-        auto file = platform::File::Open(path, platform::File::Mode::Read);
+        auto file = platform::File::Open(path, platform::File::Mode::Read, nullptr, platform::File::Buffering::Direct);
         if (!file) return false;
         const uint64_t size = file->Size();
         const AudioRange range = FindAudioRange(*file, size);

@@ -135,7 +135,9 @@ TEST_F(StreamTest, HeaderFrameIsNotCountedAsAudio) {
     ASSERT_TRUE(cbr && bareCbr && vbr && bareVbr);
     EXPECT_EQ(cbr->vbrBitrate, 0);
     EXPECT_EQ(bareCbr->vbrBitrate, 0);
-    EXPECT_EQ(vbr->vbrBitrate, bareVbr->vbrBitrate);
+    // A matching Xing frame gives the average from the stream's size, a
+    // walk from the frames' bit rates: they differ by the padding bytes only.
+    EXPECT_NEAR(vbr->vbrBitrate, bareVbr->vbrBitrate, bareVbr->vbrBitrate / 200);
 
     // A VBRI frame as Fraunhofer encoders write it: a 128 kbps frame of the
     // stream's kind with "VBRI" 32 bytes after its header.
@@ -153,6 +155,29 @@ TEST_F(StreamTest, HeaderFrameIsNotCountedAsAudio) {
     ASSERT_TRUE(withVbri);
     EXPECT_EQ(withVbri->vbrBitrate, bareVbr->vbrBitrate);
     EXPECT_EQ(withVbri->time, bareVbr->time);
+}
+
+TEST_F(StreamTest, AnInfoFrameCountsOnlyWhileItMatchesTheStream) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-V", "2"}, {"-b", "128"}}) {
+        std::string path = fixtures::EncodeMp3(dir_, "whole.mp3", 12.7, args);
+        std::string bytes = fixtures::ReadBytes(path);
+        auto whole = Inspect(path);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->time, 13);
+
+        // Cut to 60%: the frame count in front no longer holds.
+        fixtures::WriteBytes(path, bytes.substr(0, bytes.size() * 6 / 10));
+        auto cut = Inspect(path);
+        ASSERT_TRUE(cut);
+        EXPECT_NEAR(cut->time, 8, 1);
+        EXPECT_EQ(cut->vbrBitrate != 0, whole->vbrBitrate != 0);
+
+        // Bytes that are neither frames nor tags behind the audio.
+        fixtures::WriteBytes(path, bytes + std::string(3000, '\x55'));
+        auto extended = Inspect(path);
+        ASSERT_TRUE(extended);
+        EXPECT_EQ(extended->time, 13);
+    }
 }
 
 TEST_F(StreamTest, TagsAroundTheAudioDoNotChangeTheStreamFacts) {
