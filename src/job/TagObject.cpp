@@ -186,6 +186,9 @@ void InitialiseLibraries() {
 // the C library, so a read error is kept and reported as -1.
 struct RangeReader {
     static constexpr size_t kWindowSize = size_t{1} << 20;
+    static constexpr size_t kFirstWindow = size_t{16} << 10;
+
+    RangeReader(platform::File& file, uint64_t begin, uint64_t size) : file(file), begin(begin), size(size) {}
 
     platform::File& file;
     uint64_t begin;
@@ -193,8 +196,8 @@ struct RangeReader {
     uint64_t position = 0;
     bool failed = false;
     // Left uninitialised: clearing a window per file would cost more than reading it.
-    size_t windowCapacity = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size));
-    std::unique_ptr<char[]> window = std::make_unique_for_overwrite<char[]>(windowCapacity);
+    std::unique_ptr<char[]> window;
+    size_t windowCapacity = 0;
     uint64_t windowStart = 0;
     size_t windowLength = 0;
 
@@ -204,11 +207,16 @@ struct RangeReader {
             size_t done = 0;
             while (done < count && self.position < self.size) {
                 if (self.position < self.windowStart || self.position >= self.windowStart + self.windowLength) {
+                    // Start small: a matching info frame means only the first
+                    // frames are read; a walk grows the window as it goes.
+                    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(
+                        std::min(kWindowSize, std::max(kFirstWindow, 2 * self.windowLength)), self.size - self.position));
+                    if (wanted > self.windowCapacity) {
+                        self.window = std::make_unique_for_overwrite<char[]>(wanted);
+                        self.windowCapacity = wanted;
+                    }
                     self.windowStart = self.position;
-                    self.windowLength =
-                        static_cast<size_t>(std::min<uint64_t>(self.windowCapacity, self.size - self.position));
-                    self.file.Seek(self.begin + self.windowStart);
-                    self.windowLength = self.file.Read(self.window.get(), self.windowLength);
+                    self.windowLength = self.file.ReadUpTo(self.begin + self.position, self.window.get(), wanted);
                     if (self.windowLength == 0) break;
                 }
                 size_t offset = static_cast<size_t>(self.position - self.windowStart);

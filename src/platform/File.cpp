@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#ifdef __linux__
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -62,9 +62,30 @@ size_t File::Read(void* buffer, size_t count) {
     return got;
 }
 
-bool File::ReadAt(uint64_t offset, void* buffer, size_t count) {
+size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
+#ifdef _WIN32
+    // No positioned read in the C library here: seek, read, and seek back.
+    const int64_t position = _ftelli64(handle_);
     Seek(offset);
-    return Read(buffer, count) == count;
+    size_t got = Read(buffer, count);
+    Seek(static_cast<uint64_t>(position));
+    return got;
+#else
+    // One call instead of a seek and a read: tag lookups make many small reads.
+    size_t done = 0;
+    while (done < count) {
+        errno = 0;
+        ssize_t n = ::pread(fileno(handle_), static_cast<char*>(buffer) + done, count - done,
+                            static_cast<off_t>(offset + done));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno, "reading");
+        }
+        done += static_cast<size_t>(n);
+    }
+    return done;
+#endif
 }
 
 void File::Write(const void* data, size_t count) {

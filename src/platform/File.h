@@ -30,7 +30,10 @@ public:
     // Bytes read, 0 at the end of the file.
     size_t Read(void* buffer, size_t count);
     // Reads exactly count bytes at offset; false when the file is shorter.
-    bool ReadAt(uint64_t offset, void* buffer, size_t count);
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) { return ReadUpTo(offset, buffer, count) == count; }
+    // Reads up to count bytes at offset, fewer only at the end of the file.
+    // Leaves the position of Read and Write where it was.
+    size_t ReadUpTo(uint64_t offset, void* buffer, size_t count);
     void Write(const void* data, size_t count);
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     void Seek(uint64_t offset);
