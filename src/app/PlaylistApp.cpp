@@ -1,0 +1,21 @@
+#include "app/PlaylistApp.h"
+
+#include <QFileInfo>
+
+#include "app/core/GameFolderSetting.h"
+#include "ui/AppIcon.h"
+#include "ui/PlaylistDlg.h"
+
+CPlaylistApp::CPlaylistApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setOrganizationName(QString::fromLatin1(harvola::kCompanyKey));
+    // The executable's name names the settings, so a renamed copy keeps its own.
+    if (argc > 0) setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
+    setDesktopFileName(QStringLiteral("harvola"));
+    setWindowIcon(ui::HarvolaIcon());
+}
+
+int CPlaylistApp::InitInstance() {
+    CPlaylistDlg dialog;
+    dialog.exec();
+    return 0;
+}

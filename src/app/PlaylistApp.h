@@ -1,0 +1,12 @@
+#pragma once
+// The application object: names the settings, runs the dialog modally and
+// ends the program when it closes.
+#include <QApplication>
+
+class CPlaylistApp : public QApplication {
+public:
+    CPlaylistApp(int& argc, char** argv);
+
+    // Runs the main dialog; returns the process exit code once it closes.
+    int InitInstance();
+};

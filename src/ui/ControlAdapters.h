@@ -1,0 +1,72 @@
+#pragma once
+// The engine's control interfaces backed by the dialog's widgets, so every
+// transfer reads and writes the widgets themselves.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "job/Controls.h"
+
+namespace ui {
+
+class LineEditText : public TextControl {
+public:
+    explicit LineEditText(QLineEdit& edit) : edit_(edit) {}
+    std::string GetText() const override;
+    void SetText(const std::string& text) override;
+
+private:
+    QLineEdit& edit_;
+};
+
+class NumberEditText : public NumberEditControl {
+public:
+    explicit NumberEditText(QLineEdit& edit) : edit_(edit) {}
+    std::string GetText() const override;
+    void SetText(const std::string& text) override;
+    void FocusAndSelectAll() override;
+
+private:
+    QLineEdit& edit_;
+};
+
+class ButtonCheck : public CheckControl {
+public:
+    explicit ButtonCheck(QAbstractButton& button) : button_(button) {}
+    bool IsChecked() const override { return button_.isChecked(); }
+    void SetChecked(bool checked) override { button_.setChecked(checked); }
+
+private:
+    QAbstractButton& button_;
+};
+
+class ComboSelection : public SelectionControl {
+public:
+    explicit ComboSelection(QComboBox& combo) : combo_(combo) {}
+    int GetCurSel() const override { return combo_.currentIndex(); }
+    void SetCurSel(int index) override { combo_.setCurrentIndex(index); }
+
+private:
+    QComboBox& combo_;
+};
+
+class ListLines : public LineListControl {
+public:
+    explicit ListLines(QListWidget& list) : list_(list) {}
+    void AddLine(const std::string& line) override;
+    void AddLines(const std::vector<std::string>& lines) override;
+    void Reset() override { list_.clear(); }
+    int Count() const override { return list_.count(); }
+    // Selecting and scrolling lay out every line of the list, so a burst of
+    // lines is selected once, when events are next processed (the build
+    // processes them after each track).
+    void SelectLine(int index) override;
+
+private:
+    QListWidget& list_;
+    int pendingSelection_ = -1;
+    bool selectionQueued_ = false;
+};
+
+}  // namespace ui

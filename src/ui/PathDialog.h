@@ -1,0 +1,49 @@
+#pragma once
+// The folder browser (and the open/save file dialog) behind "Browse".
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+class CPathDialog {
+public:
+    // Browser option bits, passed through to the chooser unchanged.
+    static constexpr unsigned kReturnOnlyFsDirs = 0x0001;
+    static constexpr unsigned kReturnFsAncestors = 0x0008;
+    // Dialog result codes.
+    static constexpr int kOk = 1;
+    static constexpr int kCancel = 2;
+
+    CPathDialog() = default;
+    virtual ~CPathDialog() = default;
+
+    // Shows the folder picker; 1 when a folder was chosen, 2 otherwise.
+    // An empty startFolder means no folder is preselected.
+    int BrowseForFolder(const QString& title, const QString& startFolder, unsigned flags, QWidget* owner);
+    // The chosen folder, with native separators.
+    QString GetPath() const { return folder_; }
+
+    // The open dialog when the open flag is set, else the save dialog;
+    // 1 when a file was chosen, 2 otherwise.
+    virtual int ChooseFile();
+    bool m_bOpenFileDialog = true;
+    QString GetFilePath() const { return file_; }
+
+    // What the user answered: the chosen path, or nullopt for cancel.
+    struct FolderRequest {
+        QString title;
+        QString startFolder;
+        unsigned flags = 0;
+        QWidget* owner = nullptr;
+    };
+    using FolderChooser = std::function<std::optional<QString>(const FolderRequest&)>;
+    using FileChooser = std::function<std::optional<QString>(bool open)>;
+    // Replace the real dialogs (tests answer them); empty restores them.
+    static void SetFolderChooser(FolderChooser chooser);
+    static void SetFileChooser(FileChooser chooser);
+
+private:
+    QString file_;
+    QString folder_;
+};

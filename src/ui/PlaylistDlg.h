@@ -1,0 +1,102 @@
+#pragma once
+// The main window: every control of the playlist dialog over the engine's
+// PlaylistSession, which holds the settings, the track list and the log.
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "job/PlaylistSession.h"
+#include "platform/Clock.h"
+#include "ui/DialogUnits.h"
+#include "ui/MessageBox.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class CLinkStatic;
+namespace ui {
+class TrackListBox;
+class WrappingCheckBox;
+}  // namespace ui
+
+class CPlaylistDlg : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr const char* kCaption = "Harvola";
+    static constexpr const char* kBrowseTitle = "Please select the ZAQ installation folder (Example: C:\\WTM\\ZAQ\\)";
+    static constexpr const char* kWebTarget = "https://harvola.dev/";
+    static constexpr const char* kWebCaption = "harvola.dev";
+    static constexpr const char* kMailTarget = "mailto:team@harvola.dev";
+    static constexpr const char* kMailCaption = "team@harvola.dev";
+    static constexpr int kPauseAfterTrackMs = 50;
+
+    explicit CPlaylistDlg(QWidget* parent = nullptr);
+    ~CPlaylistDlg() override;
+
+    PlaylistSession& Session() { return *session_; }
+    void LogLine(const std::string& text, bool debugOnly) { session_->LogLine(text, debugOnly); }
+    // True while OnStart runs the build.
+    bool IsBuilding() const { return building_; }
+
+    void OnStart();
+    void OnChangeGameFolder();
+    void OnBrowse();
+    void OnDropFiles(const std::vector<std::string>& paths);
+    void OnOptionChanged();
+    void OnResetPlaylist();
+    void OnRandomizeTracks();
+
+    // "Exit" and Enter: closes only when the transfer from the controls succeeds.
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Bindings;
+
+    void CreateControls();
+    void OnInitDialog();
+    template <typename Widget>
+    Widget* Place(Widget* widget, int x, int y, int width, int height);
+    void LayOut();
+    void AfterTrack();
+    // Runs one handler's work; a failed file operation ends it with an error box.
+    template <typename Work>
+    void RunHandler(Work&& work);
+
+    struct Placement {
+        QWidget* widget;
+        int x, y, width, height;  // dialog units
+    };
+    std::vector<Placement> placements_;
+    ui::DialogBaseUnits units_;
+    ui::QtMessageBoxes messages_;
+    platform::SystemClock clock_;
+
+    // The controls; those bound to the session first, in binding order.
+    QComboBox* m_comboType = nullptr;                     // 1006
+    QLineEdit* m_editGameFolder = nullptr;                // 1003
+    ui::TrackListBox* m_listTracks = nullptr;             // 1002
+    ui::WrappingCheckBox* m_checkAllowVbr = nullptr;      // 1008
+    ui::WrappingCheckBox* m_checkUseFileNames = nullptr;  // 1009
+    CLinkStatic* m_linkWeb = nullptr;                     // 1010
+    CLinkStatic* m_linkMail = nullptr;                    // 1011
+    QLineEdit* m_editMaxSize = nullptr;                   // 1012
+    ui::WrappingCheckBox* m_checkSaveLog = nullptr;       // 1016
+    ui::WrappingCheckBox* m_checkDebug = nullptr;         // 1014
+    QListWidget* m_listStatus = nullptr;                  // 1017
+    QPushButton* m_buttonStart = nullptr;                 // 1000
+    QPushButton* m_buttonBrowse = nullptr;                // 1004
+    QPushButton* m_buttonReset = nullptr;                 // 1018
+    QPushButton* m_buttonRandomize = nullptr;             // 1019
+    QPushButton* m_buttonExit = nullptr;                  // 1
+
+    std::unique_ptr<Bindings> bindings_;
+    std::unique_ptr<PlaylistSession> session_;
+    bool building_ = false;
+};
