@@ -493,12 +493,49 @@ void FillMissing(std::string& field, const TagLib::String& fallback) {
     if (field.empty()) field = ToUtf8(fallback);
 }
 
+// TagLib 1.13 drops the whole text of a UTF-8 frame that holds one invalid
+// byte. Each such byte becomes "?" here, in place so no size changes.
+void ReplaceBrokenUtf8InTextFrames(TagLib::ByteVector& tag) {
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(tag[static_cast<unsigned int>(i)]); };
+    if (tag.size() < 10) return;
+    const unsigned version = at(3);
+    if ((version != 3 && version != 4) || (at(5) & 0x80) != 0) return;  // whole-tag unsynchronisation
+    const auto number = [&](size_t i) {
+        return version == 4 ? uint32_t(at(i) & 0x7F) << 21 | uint32_t(at(i + 1) & 0x7F) << 14 |
+                                  uint32_t(at(i + 2) & 0x7F) << 7 | uint32_t(at(i + 3) & 0x7F)
+                            : uint32_t(at(i)) << 24 | uint32_t(at(i + 1)) << 16 | uint32_t(at(i + 2)) << 8 | at(i + 3);
+    };
+    size_t pos = 10;
+    if ((at(5) & 0x40) != 0 && tag.size() >= 14) pos += version == 4 ? number(10) : number(10) + 4;
+    while (pos + 10 <= tag.size() && at(pos) != 0) {
+        const size_t body = pos + 10;
+        const size_t size = number(pos + 4);
+        if (size > tag.size() - body) break;
+        // Compressed, encrypted or unsynchronised frames are left to TagLib.
+        const bool plain = version == 4 ? (at(pos + 9) & 0x0F) == 0 : (at(pos + 9) & 0xC0) == 0;
+        if (plain && at(pos) == 'T' && size > 1 && at(body) == 3) {
+            std::string_view text(tag.data() + body + 1, size - 1);
+            for (size_t i = 0; i < text.size();) {
+                size_t length = Utf8SequenceLength(text.substr(i));
+                if (length == 0) {
+                    tag[static_cast<unsigned int>(body + 1 + i)] = '?';
+                    length = 1;
+                }
+                i += length;
+            }
+        }
+        pos = body + size;
+    }
+}
+
 TagTexts ReadTexts(platform::File& file, uint64_t fileSize, const AudioRange& range) {
     TagTexts texts;
     // The first tag in front is the one players read; later ones are left
     // over from taggers that prepended instead of replacing.
     if (uint64_t size = FirstId3v2Size(file, range); size > 0) {
-        TagLib::ByteVectorStream stream(ReadBytes(file, 0, size));
+        TagLib::ByteVector bytes = ReadBytes(file, 0, size);
+        ReplaceBrokenUtf8InTextFrames(bytes);
+        TagLib::ByteVectorStream stream(bytes);
         MemoryFile memory(&stream);
         TagLib::ID3v2::Tag tag(&memory, 0);
         texts.title = LastText(tag, "TIT2");

@@ -50,9 +50,11 @@ TrackInfo InspectTrack(TagObject& tags, const std::string& sourcePath, StatusLog
     info.baseName = parts.baseName;
     info.extension = parts.extension;
     info.size = platform::FileSize(sourcePath);
-    if (!info.size) info.sizeError = platform::Examine(sourcePath) == platform::PathKind::Missing
-                                         ? "the file no longer exists"
-                                         : "the file cannot be read";
+    if (!info.size) {
+        // Only a path that is truly gone is reported as gone; a folder that
+        // may not be searched hides a file that still exists.
+        info.sizeError = platform::IsGone(sourcePath) ? "the file no longer exists" : "the file cannot be read";
+    }
     return info;
 }
 

@@ -37,6 +37,12 @@ PathKind Examine(const std::string& path) {
     return fs::is_directory(status) ? PathKind::Folder : PathKind::Other;
 }
 
+bool IsGone(const std::string& path) {
+    std::error_code ec;
+    bool exists = fs::exists(ToFsPath(path), ec);
+    return !exists && !ec;
+}
+
 std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
     std::error_code ec;
     fs::directory_iterator it(ToFsPath(folder), ec);

@@ -19,6 +19,9 @@ enum class PathKind { Missing, Folder, Other };
 // What a path names, following symbolic links; Missing when it cannot be examined.
 PathKind Examine(const std::string& path);
 
+// True only when the path is known not to exist (not when it cannot be examined).
+bool IsGone(const std::string& path);
+
 struct FolderEntry {
     std::string name;       // bare name
     bool isFolder = false;  // a folder, or a link that leads to one

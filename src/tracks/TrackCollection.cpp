@@ -36,7 +36,8 @@ void TrackCollection::AddDroppedFolder(const std::string& path) {
         child += entry.name;
         if (entry.isFolder) {
             AddDroppedFolder(child);
-        } else {
+        } else if (!entry.isLink || platform::Examine(child) != platform::PathKind::Missing) {
+            // A dangling or looping link is no track, as at the top of a drop.
             AddTrack(child);
         }
     }

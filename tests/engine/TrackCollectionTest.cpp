@@ -95,18 +95,6 @@ TEST(TrackCollection, SymbolicLinkLoopsEndAndEachRealFolderIsWalkedOnce) {
     EXPECT_EQ(c.tracks.Paths(), expected);
 }
 
-TEST(TrackCollection, UnreadableFoldersAddNothingAndTheRestGoesOn) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-    fixtures::TempDir dir;
-    Touch(dir.Join("locked/a.mp3"));
-    Touch(dir.Join("open/b.mp3"));
-    fs::permissions(dir.Join("locked"), fs::perms::none);
-    Collector c;
-    c.Drop({dir.Path()});
-    fs::permissions(dir.Join("locked"), fs::perms::owner_all);
-    EXPECT_EQ(c.tracks.Paths(), std::vector<std::string>{dir.Join("open/b.mp3")});
-}
-
 TEST(TrackCollection, ListsStayInStepWithDisplayNames) {
     fixtures::TempDir dir;
     for (const char* name : {"x/1.mp3", "x/y/2.OGG", "3.mp3"}) Touch(dir.Join(name));

@@ -1,0 +1,534 @@
+// Faults of the machine around a build: full disks, read-only and misshapen
+// music folders, sources that turn unreadable, a log that cannot be written,
+// links out of the music folder. Real tmpfs mounts stand in for small or
+// read-only disks; an unprivileged child process stands in for a user that
+// lacks permissions, since root reads everything.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "job/PlaylistSession.h"
+#include "job/ValueHolders.h"
+#include "platform/FileError.h"
+#include "support/Fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+struct RecordedMessages : MessageBoxes {
+    void Exclamation(const std::string& text) override { shown.push_back(text); }
+    void Plain(const std::string& text) override { shown.push_back(text); }
+    void Error(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+struct NoClock : platform::Clock {
+    platform::ClockReading Now() override { return {}; }
+};
+
+// The session with the settings after start-up (Gameplay, 10 MB) and its
+// log file at logName inside the temporary folder.
+struct Harness {
+    fixtures::TempDir dir;
+    std::string game = dir.Join("ZAQ");
+    std::string music = game + "/res/Sound/Music";
+    std::string logPath;
+    HeldControls held;
+    DialogControls controls = held.Bind();
+    RecordedMessages messages;
+    NoClock clock;
+    PlaylistSession session;
+
+    explicit Harness(const std::string& logName = "hvq.log")
+        : logPath(dir.Join(logName)), session(controls, messages, clock, logPath) {
+        fs::create_directories(game);
+        held.comboType.selection = 0;
+        held.gameFolder.text = game;
+        held.maxSize.text = "10";
+        EXPECT_TRUE(session.UpdateData(true));
+    }
+    void Set(CheckHolder& box, bool on) {
+        box.checked = on;
+        session.OnOptionChanged();
+    }
+    const std::vector<std::string>& Lines() const { return held.statusList.lines; }
+    size_t LinesStartingWith(const std::string& start) const {
+        size_t n = 0;
+        for (const auto& l : Lines()) n += l.rfind(start, 0) == 0;
+        return n;
+    }
+    bool Logged(const std::string& line) const {
+        for (const auto& l : Lines()) {
+            if (l == line) return true;
+        }
+        return false;
+    }
+};
+
+// A tmpfs mounted for one test and detached again however the test ends.
+class TmpfsMount {
+public:
+    TmpfsMount(const std::string& path, const std::string& options) : path_(path), options_(options) {
+        fs::create_directories(path);
+        if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+            mounted_ = true;
+        } else {
+            why_ = "cannot mount a tmpfs (" + std::string(std::strerror(errno)) + ")";
+        }
+    }
+    ~TmpfsMount() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    TmpfsMount(const TmpfsMount&) = delete;
+    TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Why() const { return why_; }
+    bool MakeReadOnly() {
+        return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
+    }
+
+private:
+    std::string path_;
+    std::string options_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// A folder that refuses writes once locked: a read-only tmpfs when we run as
+// root (root ignores permissions), else a folder and files without write
+// permission.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& path) : path_(path) {
+        fs::create_directories(path);
+        if (geteuid() == 0) mount_ = std::make_unique<TmpfsMount>(path, "size=1m");
+    }
+    ~ReadOnlyFolder() {
+        if (mount_) return;
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (const auto& e : fs::directory_iterator(path_, ignored)) {
+            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool Ready() const { return !mount_ || mount_->Mounted(); }
+    std::string Why() const { return mount_ ? mount_->Why() : std::string(); }
+    bool Lock() {
+        if (mount_) return mount_->MakeReadOnly();
+        const fs::perms noWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        for (const auto& e : fs::directory_iterator(path_)) fs::permissions(e.path(), noWrite, fs::perm_options::remove);
+        fs::permissions(path_, noWrite, fs::perm_options::remove);
+        return true;
+    }
+    // The system's reason for a refused write here.
+    std::string Refusal() const { return std::strerror(mount_ ? EROFS : EACCES); }
+
+private:
+    std::string path_;
+    std::unique_ptr<TmpfsMount> mount_;
+};
+
+uint64_t FreeBlocks(const std::string& path) {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) return 0;
+    return info.f_bavail;
+}
+
+// Writes filler until the file system holding path refuses more.
+void FillUp(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    int error = errno;
+    ::close(fd);
+    ASSERT_EQ(error, ENOSPC);
+}
+
+std::string EntriesText(const std::string& playlist) {
+    return playlist.substr(std::min(playlist.size(), std::string("#EXTM3U\r\n").size()));
+}
+
+// Checks the playlist lists only copies that exist and hold the whole audio
+// they were made from; returns the listed copy names.
+std::vector<std::string> ExpectListedCopiesAreWhole(const std::string& music, const std::string& playlist,
+                                                    const std::map<std::string, std::string>& audioByCopy) {
+    std::vector<std::string> listed;
+    if (playlist.empty()) return listed;
+    EXPECT_EQ(playlist.rfind("#EXTM3U\r\n", 0), 0u);
+    std::string rest = EntriesText(playlist);
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < rest.size();) {
+        size_t end = rest.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "unterminated playlist line: " << rest.substr(start);
+            break;
+        }
+        lines.push_back(rest.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(lines.size() % 2, 0u);
+    for (size_t i = 1; i < lines.size(); i += 2) {
+        const std::string& name = lines[i];
+        listed.push_back(name);
+        auto audio = audioByCopy.find(name);
+        if (audio == audioByCopy.end()) {
+            ADD_FAILURE() << "unexpected entry " << name;
+            continue;
+        }
+        if (!fs::is_regular_file(music + "/" + name)) {
+            ADD_FAILURE() << name << " is listed but missing";
+            continue;
+        }
+        EXPECT_TRUE(fixtures::ReadBytes(music + "/" + name) == audio->second) << name << " is not the whole audio";
+    }
+    return listed;
+}
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// An MP3 with tags around its audio, so a copy's bytes show that only the
+// audio went over.
+struct Source {
+    std::string path;
+    std::string audio;
+    std::string bytes;
+};
+
+Source TaggedMp3(const fixtures::TempDir& dir, const std::string& name, double seconds) {
+    Source s;
+    s.path = fixtures::EncodeMp3(dir, name, seconds, {"-b", "128"});
+    s.audio = fixtures::ReadBytes(s.path);
+    fixtures::AddId3v2(s.path, {"Title of " + name, "", "Some Artist", ""}, 3);
+    fixtures::AddId3v1(s.path, {"Title of " + name, "", "Some Artist", ""});
+    s.bytes = fixtures::ReadBytes(s.path);
+    return s;
+}
+
+void ExpectSourcesIntact(const std::vector<Source>& sources) {
+    for (const auto& s : sources) EXPECT_TRUE(fixtures::ReadBytes(s.path) == s.bytes) << "source changed: " << s.path;
+}
+
+// Runs body in a child process that first becomes "nobody" when we are
+// root (root reads every file); the child's exit status comes back.
+int RunUnprivileged(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
+        int code = 126;
+        try {
+            code = body();
+        } catch (...) {
+            code = 127;
+        }
+        std::fflush(nullptr);
+        _exit(code);  // no destructors: the parent owns the temporary folders
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Hands a tree to the unprivileged child when we are root.
+void GiveToUnprivileged(const std::string& path) {
+    if (geteuid() != 0) return;
+    ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
+    if (!fs::is_directory(fs::symlink_status(path))) return;
+    for (const auto& e : fs::recursive_directory_iterator(path)) {
+        ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
+    }
+}
+
+// Puts a mode back when the test ends, so the temporary folder can go.
+struct ModeGuard {
+    std::string path;
+    fs::perms mode;
+    ~ModeGuard() {
+        std::error_code ignored;
+        fs::permissions(path, mode, ignored);
+    }
+};
+
+// Every file, link and folder under root (links not followed), without skip.
+std::map<std::string, std::string> Snapshot(const std::string& root, const std::string& skip) {
+    std::map<std::string, std::string> items;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string path = it->path().string();
+        if (path == skip) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_symlink()) {
+            items[path] = "link to " + fs::read_symlink(it->path()).string();
+        } else if (it->is_directory()) {
+            items[path] = "folder";
+        } else {
+            items[path] = "file " + fixtures::ReadBytes(path);
+        }
+    }
+    return items;
+}
+
+}  // namespace
+
+TEST(FaultDiskFull, ACopyThatFillsTheDiskIsRemovedAndOnlyWholeCopiesAreListed) {
+    Harness h;
+    TmpfsMount disk(h.game, "size=256k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    // Two small tracks fit; the third does not, the fourth never comes.
+    std::vector<Source> sources = {TaggedMp3(h.dir, "1 small.mp3", 1.0), TaggedMp3(h.dir, "2 small.mp3", 1.0),
+                                   TaggedMp3(h.dir, "3 big.mp3", 20.0), TaggedMp3(h.dir, "4 small.mp3", 1.0)};
+    ASSERT_GT(sources[2].audio.size(), 256u * 1024);
+    h.session.OnDropFiles({sources[0].path, sources[1].path, sources[2].path, sources[3].path});
+
+    const std::string failedCopy = h.music + "/HVRFileG00002.mp3";
+    try {
+        h.session.OnStart();
+        ADD_FAILURE() << "the build did not report the full disk";
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Disk full while accessing " + failedCopy + ".");
+        EXPECT_EQ(error.Path(), failedCopy);
+    }
+    EXPECT_FALSE(h.Logged("Finished"));
+    EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3", "inflight.m3u"}));
+    std::vector<std::string> listed = ExpectListedCopiesAreWhole(
+        h.music, fixtures::ReadBytes(h.music + "/inflight.m3u"),
+        {{"HVRFileG00000.mp3", sources[0].audio}, {"HVRFileG00001.mp3", sources[1].audio}});
+    EXPECT_EQ(listed, (std::vector<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3"}));
+    ExpectSourcesIntact(sources);
+}
+
+TEST(FaultDiskFull, APlaylistThatCannotBeSavedAfterTheCopiesFailsNamingIt) {
+    Harness h;
+    TmpfsMount disk(h.game, "size=256k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    std::vector<Source> sources = {TaggedMp3(h.dir, "a.mp3", 1.0), TaggedMp3(h.dir, "b.mp3", 2.0)};
+    h.session.OnDropFiles({sources[0].path, sources[1].path});
+    // Leave room for exactly the copies: the playlist's buffered lines are
+    // the first bytes to find the disk full, when the playlist is closed.
+    fs::create_directories(h.music);
+    uint64_t copyBlocks = 0;
+    for (const auto& s : sources) copyBlocks += (s.audio.size() + 4095) / 4096;
+    const uint64_t free = FreeBlocks(h.game);
+    ASSERT_GT(free, copyBlocks);
+    fixtures::WriteBytes(h.game + "/filler", std::string((free - copyBlocks) * 4096, 'f'));
+    ASSERT_EQ(FreeBlocks(h.game), copyBlocks);
+
+    const std::string playlist = h.music + "/inflight.m3u";
+    try {
+        BuildResult result = h.session.OnStart();
+        ADD_FAILURE() << "the build ended without reporting the unsaved playlist: " << result.finished;
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Disk full while accessing " + playlist + ".");
+        EXPECT_EQ(error.Path(), playlist);
+    }
+    EXPECT_FALSE(h.Logged("Finished"));
+    ExpectListedCopiesAreWhole(h.music, fixtures::ReadBytes(playlist),
+                               {{"HVRFileG00000.mp3", sources[0].audio}, {"HVRFileG00001.mp3", sources[1].audio}});
+    ExpectSourcesIntact(sources);
+}
+
+TEST(FaultMusicFolder, AReadOnlyMusicFolderStopsTheBuildBeforeAnyCopyAndKeepsItsFiles) {
+    Harness h;
+    ReadOnlyFolder folder(h.music);
+    if (!folder.Ready()) GTEST_SKIP() << folder.Why();
+    // What an earlier build and the player left there.
+    const std::map<std::string, std::string> before = {
+        {"HVRFileG00003.mp3", "old copy"},
+        {"inflight.m3u", "#EXTM3U\r\n#EXTINF:1,old\r\nHVRFileG00003.mp3\r\n"},
+        {"mine.txt", "the player's file"}};
+    for (const auto& [name, bytes] : before) fixtures::WriteBytes(h.music + "/" + name, bytes);
+    ASSERT_TRUE(folder.Lock()) << std::strerror(errno);
+    std::vector<Source> sources = {TaggedMp3(h.dir, "a.mp3", 1.0)};
+    h.session.OnDropFiles({sources[0].path});
+
+    BuildResult result = h.session.OnStart();
+    EXPECT_FALSE(result.finished);
+    EXPECT_EQ(result.failure,
+              "Cannot create the playlist " + h.music + "/inflight.m3u: " + folder.Refusal());
+    EXPECT_EQ(h.Lines().back(), result.failure);
+    EXPECT_FALSE(h.Logged("Finished"));
+    EXPECT_EQ(h.LinesStartingWith("Copy "), 0u);
+    for (const auto& [name, bytes] : before) EXPECT_EQ(fixtures::ReadBytes(h.music + "/" + name), bytes) << name;
+    EXPECT_EQ(NamesIn(h.music).size(), before.size());
+    ExpectSourcesIntact(sources);
+}
+
+TEST(FaultMusicFolder, AFileWhereAMusicFolderLevelShouldBeStopsTheBuildAndStaysAsItWas) {
+    struct Case {
+        const char* file;          // inside the game folder
+        const char* playlistPath;  // the playlist the build tries, inside the game folder
+    };
+    for (const Case& c : {Case{"res/Sound/Music", "res/Sound/Music/inflight.m3u"},
+                          Case{"res/Sound", "res/Sound/Music/inflight.m3u"},
+                          Case{"res", "res/Sound/Music/inflight.m3u"}}) {
+        SCOPED_TRACE(c.file);
+        Harness h;
+        const std::string blocker = h.game + "/" + c.file;
+        fs::create_directories(fs::path(blocker).parent_path());
+        fixtures::WriteBytes(blocker, "not a folder");
+        std::vector<Source> sources = {TaggedMp3(h.dir, "a.mp3", 1.0)};
+        h.session.OnDropFiles({sources[0].path});
+
+        BuildResult result = h.session.OnStart();
+        EXPECT_FALSE(result.finished);
+        EXPECT_EQ(result.failure, "Cannot create the playlist " + h.game + "/" + c.playlistPath + ": " +
+                                      std::strerror(ENOTDIR));
+        EXPECT_EQ(h.Lines().back(), result.failure);
+        EXPECT_FALSE(h.Logged("Finished"));
+        EXPECT_EQ(fixtures::ReadBytes(blocker), "not a folder");
+        ExpectSourcesIntact(sources);
+    }
+}
+
+TEST(FaultUnreadableSource, ASourceThatTurnsUnreadableAfterTheDropIsLeftOutWithALineNamingIt) {
+    struct Case {
+        const char* what;
+        const char* track;   // the track that turns unreadable
+        const char* locked;  // what is made inaccessible between drop and build
+    };
+    for (const Case& c : {Case{"the file itself", "src/b.mp3", "src/b.mp3"},
+                          Case{"the folder holding it", "src/locked/b.mp3", "src/locked"}}) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        fs::create_directories(h.dir.Join("src/locked"));
+        const std::string a = fixtures::EncodeMp3(h.dir, "src/a.mp3", 1.0, {"-b", "128"});
+        const std::string b = fixtures::EncodeMp3(h.dir, c.track, 1.0, {"-b", "128"});
+        const std::string cc = fixtures::EncodeMp3(h.dir, "src/c.mp3", 1.0, {"-b", "128"});
+        const std::string bBytes = fixtures::ReadBytes(b);
+        const std::string locked = h.dir.Join(c.locked);
+        const std::string results = h.dir.Join("lines.txt");
+        fs::permissions(h.dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+        GiveToUnprivileged(h.dir.Path());
+        ModeGuard restore{locked, fs::status(locked).permissions()};
+
+        int status = RunUnprivileged([&] {
+            h.session.OnDropFiles({a, b, cc});
+            if (h.session.Tracks().Count() != 3) return 10;
+            if (::chmod(locked.c_str(), 0) != 0) return 11;
+            BuildResult result = h.session.OnStart();
+            std::string text;
+            for (const auto& line : h.Lines()) text += line + "\n";
+            fixtures::WriteBytes(results, text);
+            return result.finished ? 0 : 12;
+        });
+        ASSERT_EQ(status, 0);
+        fs::permissions(locked, restore.mode);
+
+        std::vector<std::string> aboutB;
+        std::string lines = fixtures::ReadBytes(results);
+        for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string line = lines.substr(start, end - start);
+            if (line.rfind("File: b.mp3 ", 0) == 0) aboutB.push_back(line);
+        }
+        ASSERT_EQ(aboutB.size(), 1u) << lines;
+        const std::string& line = aboutB.front();
+        EXPECT_TRUE(line.ends_with(", ignoring.") || line.ends_with(", leaving it out.")) << line;
+        // The file is there; the line must not send the player looking for it.
+        EXPECT_EQ(line.find("no longer exists"), std::string::npos) << line;
+        EXPECT_EQ(fixtures::ReadBytes(h.music + "/inflight.m3u"),
+                  "#EXTM3U\r\n#EXTINF:1,a\r\nHVRFileG00000.mp3\r\n#EXTINF:1,c\r\nHVRFileG00002.mp3\r\n");
+        EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00002.mp3", "inflight.m3u"}));
+        EXPECT_TRUE(fixtures::ReadBytes(b) == bBytes);
+    }
+}
+
+TEST(FaultStatusLog, ALogThatCannotBeOpenedIsReportedOnceAndEveryLineStillShows) {
+    Harness h("logs/hvq.log");
+    ReadOnlyFolder logs(h.dir.Join("logs"));
+    if (!logs.Ready()) GTEST_SKIP() << logs.Why();
+    ASSERT_TRUE(logs.Lock()) << std::strerror(errno);
+    h.Set(h.held.debug, true);  // many lines, each one a chance to recurse
+    h.session.OnDropFiles({fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"}),
+                           fixtures::EncodeMp3(h.dir, "v.mp3", 1.0, {"-V", "2"})});
+    ASSERT_TRUE(h.session.OnStart().finished);
+    const std::vector<std::string> unsaved = h.Lines();
+    const std::string playlist = fixtures::ReadBytes(h.music + "/inflight.m3u");
+
+    fs::remove_all(h.music);  // the second build then logs exactly what the first did
+    h.held.statusList.lines.clear();
+    h.Set(h.held.saveLog, true);
+    ASSERT_TRUE(h.session.OnStart().finished);
+
+    std::vector<std::string> expected = unsaved;
+    expected.insert(expected.begin() + 1, "Cannot save the log to " + h.logPath + " (" + logs.Refusal() +
+                                              "); lines are only shown here.");
+    EXPECT_EQ(h.Lines(), expected);
+    EXPECT_EQ(fixtures::ReadBytes(h.music + "/inflight.m3u"), playlist);
+}
+
+TEST(FaultStatusLog, ALogOnAFullDiskEndsTheBuildWithDiskFullBeforeAnythingIsWritten) {
+    Harness h("logs/hvq.log");
+    TmpfsMount logs(h.dir.Join("logs"), "size=64k");
+    if (!logs.Mounted()) GTEST_SKIP() << logs.Why();
+    FillUp(h.dir.Join("logs/filler"));
+    std::vector<Source> sources = {TaggedMp3(h.dir, "a.mp3", 1.0)};
+    h.session.OnDropFiles({sources[0].path});
+    h.Set(h.held.saveLog, true);
+
+    try {
+        h.session.OnStart();
+        ADD_FAILURE() << "the build did not report the full disk under its log";
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Disk full while accessing " + h.logPath + ".");
+        EXPECT_EQ(error.Path(), h.logPath);
+    }
+    // The line that could not be saved was shown first, and nothing else.
+    EXPECT_EQ(h.Lines(), std::vector<std::string>{"Recreating music folder"});
+    EXPECT_FALSE(fs::exists(h.music + "/HVRFileG00000.mp3"));
+    ExpectSourcesIntact(sources);
+}
+
+TEST(FaultReset, LinksInTheMusicFolderGoButNothingTheyLeadToIsTouched) {
+    Harness h;
+    fs::create_directories(h.music + "/sub/deeper");
+    fixtures::WriteBytes(h.game + "/ZAQ.exe", "the game");
+    fs::create_directories(h.dir.Join("outside/nested"));
+    fixtures::WriteBytes(h.dir.Join("outside/keep.mp3"), "keep");
+    fixtures::WriteBytes(h.dir.Join("outside/nested/deep.txt"), "deep");
+    fixtures::WriteBytes(h.dir.Join("song.mp3"), "a player's song");
+    fs::create_directory_symlink(h.dir.Join("outside"), h.music + "/to-folder");
+    fs::create_symlink(h.dir.Join("song.mp3"), h.music + "/to-file.mp3");
+    fs::create_symlink(h.dir.Join("song.mp3"), h.music + "/HVRFileG00000.mp3");  // named like a copy
+    fs::create_symlink(h.dir.Join("nothing-here"), h.music + "/dangling.mp3");
+    fs::create_directory_symlink(h.game, h.music + "/sub/to-game");  // an ancestor
+    fs::create_directory_symlink(h.dir.Path(), h.music + "/sub/deeper/to-top");
+    fixtures::WriteBytes(h.music + "/sub/deeper/old.mp3", "old");
+    const auto outside = Snapshot(h.dir.Path(), h.music);
+
+    h.session.OnResetPlaylist();
+    EXPECT_TRUE(fs::is_directory(h.music));
+    EXPECT_TRUE(fs::is_empty(h.music));
+    EXPECT_EQ(Snapshot(h.dir.Path(), h.music), outside);
+    EXPECT_EQ(h.messages.shown, std::vector<std::string>{PlaylistSession::kPlaylistRestored});
+}
