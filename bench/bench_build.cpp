@@ -1,38 +1,24 @@
 // harvola-build against a plain `cp` of the same tagged files, both timed in
 // the same run on a warm page cache; prints the ratio. Two libraries: 200
 // tracks of about 5 MB and 1,000 small tracks.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/Fixtures.h"
+#include "support/Process.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
+// Seconds args take to run; a failed run ends the benchmark.
 double Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
     int status = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
+    const double seconds = fixtures::TimedRun(args, &status);
     if (status != 0) {
         std::fprintf(stderr, "%s failed\n", args[0].c_str());
         std::exit(1);

@@ -1,9 +1,5 @@
 // Collecting a dropped tree of 50,000 files, against `find` over the same
 // tree, both on a warm cache in the same run.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,10 +9,10 @@
 
 #include "job/ValueHolders.h"
 #include "support/Fixtures.h"
+#include "support/Process.h"
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackList.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,20 +22,7 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 }
 
 double TimeFind(const std::string& root) {
-    std::vector<std::string> args = {"find", root, "-iname", "*.mp3", "-o", "-iname", "*.ogg"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-    double seconds = Seconds(start);
-    posix_spawn_file_actions_destroy(&actions);
-    return seconds;
+    return fixtures::TimedRun({"find", root, "-iname", "*.mp3", "-o", "-iname", "*.ogg"});
 }
 
 }  // namespace

@@ -3,189 +3,30 @@
 // the music folder. Each run is a real process; an unprivileged one (user
 // "nobody" when we are root) where permissions are the point.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "CliHarness.h"
 #include "support/Fixtures.h"
+#include "support/FolderContents.h"
+#include "support/Privileges.h"
+#include "support/TmpfsMount.h"
 
 namespace fs = std::filesystem;
+using fixtures::Cli;
+using fixtures::ModeGuard;
+using fixtures::NamesIn;
+using fixtures::ReadOnlyFolder;
+using fixtures::Snapshot;
+using fixtures::TmpfsMount;
+using Outcome = fixtures::ProcessOutcome;
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-struct RunOptions {
-    bool unprivileged = false;  // become "nobody" first when we are root
-    rlim_t fileSizeLimit = RLIM_INFINITY;
-};
-
-// Runs harvola-build in workDir with its configuration in configHome; its
-// output goes to files in outDir.
-Outcome RunBuild(const std::vector<std::string>& args, const std::string& configHome, const std::string& workDir,
-                 const std::string& outDir, const RunOptions& options = {}) {
-    const std::string outPath = outDir + "/stdout.txt", errPath = outDir + "/stderr.txt";
-    std::vector<std::string> envText = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome, "LANG=C.UTF-8",
-                                        "PATH=/usr/bin:/bin"};
-    std::vector<char*> env;
-    for (auto& e : envText) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<std::string> argvText = {HARVOLA_BUILD_EXE};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const bool drop = options.unprivileged && geteuid() == 0;
-
-    Outcome outcome;
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    pid_t pid = (out >= 0 && err >= 0) ? fork() : -1;
-    if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        if (dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(workDir.c_str()) != 0) _exit(120);
-        if (options.fileSizeLimit != RLIM_INFINITY) {
-            signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: writes fail with EFBIG
-            struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(121);
-        }
-        if (drop && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(122);
-        execve(HARVOLA_BUILD_EXE, argv.data(), env.data());
-        _exit(123);
-    }
-    if (pid > 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    if (out >= 0) ::close(out);
-    if (err >= 0) ::close(err);
-    outcome.out = fixtures::ReadBytes(outPath);
-    outcome.err = fixtures::ReadBytes(errPath);
-    return outcome;
-}
-
-struct Cli {
-    fixtures::TempDir dir;
-    std::string config = dir.Join("config");
-    std::string work = dir.Join("work");
-    std::string out = dir.Join("out");
-    std::string game = dir.Join("ZAQ");
-    std::string music = game + "/res/Sound/Music";
-    Cli() {
-        for (const auto& folder : {config, work, out, game}) fs::create_directories(folder);
-        // An unprivileged child must reach everything below the folder.
-        fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                        fs::perms::others_read | fs::perms::others_exec);
-    }
-    Outcome Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-        return RunBuild(args, config, work, out, options);
-    }
-    // Lets the unprivileged child write the game folder (and the work
-    // folder unless told otherwise) when we are root.
-    void GiveGameToNobody() {
-        if (geteuid() != 0) return;
-        ASSERT_EQ(::chown(game.c_str(), kNobody, kNobody), 0);
-        for (const auto& e : fs::recursive_directory_iterator(game)) {
-            ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
-        }
-    }
-};
-
-// A tmpfs mounted for one test and detached however the test ends.
-class TmpfsMount {
-public:
-    TmpfsMount(const std::string& path, const std::string& options) : path_(path), options_(options) {
-        fs::create_directories(path);
-        if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-            mounted_ = true;
-        } else {
-            why_ = "cannot mount a tmpfs (" + std::string(std::strerror(errno)) + ")";
-        }
-    }
-    ~TmpfsMount() {
-        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-    bool Mounted() const { return mounted_; }
-    const std::string& Why() const { return why_; }
-    bool MakeReadOnly() {
-        return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
-    }
-
-private:
-    std::string path_;
-    std::string options_;
-    bool mounted_ = false;
-    std::string why_;
-};
-
-// A folder that refuses writes once locked: a read-only tmpfs when we run as
-// root (root ignores permissions), else a folder and files without write
-// permission.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& path) : path_(path) {
-        fs::create_directories(path);
-        if (geteuid() == 0) mount_ = std::make_unique<TmpfsMount>(path, "size=1m");
-    }
-    ~ReadOnlyFolder() {
-        if (mount_) return;
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        for (const auto& e : fs::directory_iterator(path_, ignored)) {
-            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-        }
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-    bool Ready() const { return !mount_ || mount_->Mounted(); }
-    std::string Why() const { return mount_ ? mount_->Why() : std::string(); }
-    bool Lock() {
-        if (mount_) return mount_->MakeReadOnly();
-        const fs::perms noWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-        for (const auto& e : fs::directory_iterator(path_)) fs::permissions(e.path(), noWrite, fs::perm_options::remove);
-        fs::permissions(path_, noWrite, fs::perm_options::remove);
-        return true;
-    }
-    // The system's reason for a refused write here.
-    std::string Refusal() const { return std::strerror(mount_ ? EROFS : EACCES); }
-
-private:
-    std::string path_;
-    std::unique_ptr<TmpfsMount> mount_;
-};
-
-// Puts a mode back when the test ends, so the temporary folder can go.
-struct ModeGuard {
-    std::string path;
-    fs::perms mode;
-    ~ModeGuard() {
-        std::error_code ignored;
-        fs::permissions(path, mode, ignored);
-    }
-};
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -195,33 +36,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
         lines.push_back(text.substr(start, end - start));
     }
     return lines;
-}
-
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
-}
-
-// Every file, link and folder under root (links not followed), but for the
-// skipped folders.
-std::map<std::string, std::string> Snapshot(const std::string& root, const std::set<std::string>& skip) {
-    std::map<std::string, std::string> items;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string path = it->path().string();
-        if (skip.count(path)) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_symlink()) {
-            items[path] = "link to " + fs::read_symlink(it->path()).string();
-        } else if (it->is_directory()) {
-            items[path] = "folder";
-        } else {
-            items[path] = "file " + fixtures::ReadBytes(path);
-        }
-    }
-    return items;
 }
 
 }  // namespace

@@ -1,74 +1,17 @@
 // harvola-build run as a player's script would run it: a real process, real
 // files, settings isolated in a temporary configuration folder.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "CliHarness.h"
 #include "support/Fixtures.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
-
-namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs harvola-build with args; its configuration folder is configHome.
-Outcome RunBuild(const std::vector<std::string>& args, const std::string& configHome, const std::string& workDir) {
-    std::string outPath = workDir + "/stdout.txt", errPath = workDir + "/stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-    std::vector<std::string> envText = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome, "LANG=C.UTF-8",
-                                        "PATH=/usr/bin:/bin"};
-    std::vector<char*> env;
-    for (auto& e : envText) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<std::string> argvText = {HARVOLA_BUILD_EXE};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, HARVOLA_BUILD_EXE, &actions, nullptr, argv.data(), env.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = fixtures::ReadBytes(outPath);
-    outcome.err = fixtures::ReadBytes(errPath);
-    return outcome;
-}
-
-struct Cli {
-    fixtures::TempDir dir;
-    std::string config = dir.Join("config");
-    std::string work = dir.Join("work");
-    std::string game = dir.Join("ZAQ");
-    std::string music = game + "/res/Sound/Music";
-    Cli() {
-        fs::create_directories(config);
-        fs::create_directories(work);
-        fs::create_directories(game);
-    }
-    Outcome Run(const std::vector<std::string>& args) { return RunBuild(args, config, work); }
-};
-
-}  // namespace
+using fixtures::Cli;
+using Outcome = fixtures::ProcessOutcome;
 
 TEST(HarvolaBuild, BuildsWithTheWindowsDefaultsAndPrintsTheStatusLines) {
     Cli cli;

@@ -7,19 +7,12 @@
 
 #include "job/PlaylistSession.h"
 #include "job/ValueHolders.h"
+#include "support/SessionHarness.h"
 
 namespace {
 
-struct RecordedMessages : MessageBoxes {
-    void Exclamation(const std::string& text) override { shown.push_back(text); }
-    void Plain(const std::string& text) override { shown.push_back(text); }
-    void Error(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
-
-struct NoClock : platform::Clock {
-    platform::ClockReading Now() override { return {}; }
-};
+using fixtures::NoClock;
+using fixtures::RecordedMessages;
 
 const char* kNotAnInteger = "Please enter an integer.";
 const char* kOutOfRange = "Please enter an integer between 1 and 512.";

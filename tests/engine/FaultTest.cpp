@@ -5,150 +5,38 @@
 // lacks permissions, since root reads everything.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "job/PlaylistSession.h"
-#include "job/ValueHolders.h"
 #include "platform/FileError.h"
 #include "support/Fixtures.h"
+#include "support/FolderContents.h"
+#include "support/Privileges.h"
+#include "support/SessionHarness.h"
+#include "support/TmpfsMount.h"
 
 namespace fs = std::filesystem;
+using fixtures::GiveToUnprivileged;
+using fixtures::ModeGuard;
+using fixtures::NamesIn;
+using fixtures::ReadOnlyFolder;
+using fixtures::RunUnprivileged;
+using fixtures::Snapshot;
+using fixtures::TmpfsMount;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
-struct RecordedMessages : MessageBoxes {
-    void Exclamation(const std::string& text) override { shown.push_back(text); }
-    void Plain(const std::string& text) override { shown.push_back(text); }
-    void Error(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
-
-struct NoClock : platform::Clock {
-    platform::ClockReading Now() override { return {}; }
-};
-
-// The session with the settings after start-up (Gameplay, 10 MB) and its
-// log file at logName inside the temporary folder.
-struct Harness {
-    fixtures::TempDir dir;
-    std::string game = dir.Join("ZAQ");
-    std::string music = game + "/res/Sound/Music";
-    std::string logPath;
-    HeldControls held;
-    DialogControls controls = held.Bind();
-    RecordedMessages messages;
-    NoClock clock;
-    PlaylistSession session;
-
-    explicit Harness(const std::string& logName = "hvq.log")
-        : logPath(dir.Join(logName)), session(controls, messages, clock, logPath) {
-        fs::create_directories(game);
-        held.comboType.selection = 0;
-        held.gameFolder.text = game;
-        held.maxSize.text = "10";
-        EXPECT_TRUE(session.UpdateData(true));
-    }
-    void Set(CheckHolder& box, bool on) {
-        box.checked = on;
-        session.OnOptionChanged();
-    }
-    const std::vector<std::string>& Lines() const { return held.statusList.lines; }
-    size_t LinesStartingWith(const std::string& start) const {
-        size_t n = 0;
-        for (const auto& l : Lines()) n += l.rfind(start, 0) == 0;
-        return n;
-    }
-    bool Logged(const std::string& line) const {
-        for (const auto& l : Lines()) {
-            if (l == line) return true;
-        }
-        return false;
-    }
-};
-
-// A tmpfs mounted for one test and detached again however the test ends.
-class TmpfsMount {
-public:
-    TmpfsMount(const std::string& path, const std::string& options) : path_(path), options_(options) {
-        fs::create_directories(path);
-        if (::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-            mounted_ = true;
-        } else {
-            why_ = "cannot mount a tmpfs (" + std::string(std::strerror(errno)) + ")";
-        }
-    }
-    ~TmpfsMount() {
-        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-
-    bool Mounted() const { return mounted_; }
-    const std::string& Why() const { return why_; }
-    bool MakeReadOnly() {
-        return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
-    }
-
-private:
-    std::string path_;
-    std::string options_;
-    bool mounted_ = false;
-    std::string why_;
-};
-
-// A folder that refuses writes once locked: a read-only tmpfs when we run as
-// root (root ignores permissions), else a folder and files without write
-// permission.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& path) : path_(path) {
-        fs::create_directories(path);
-        if (geteuid() == 0) mount_ = std::make_unique<TmpfsMount>(path, "size=1m");
-    }
-    ~ReadOnlyFolder() {
-        if (mount_) return;
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        for (const auto& e : fs::directory_iterator(path_, ignored)) {
-            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
-        }
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-    bool Ready() const { return !mount_ || mount_->Mounted(); }
-    std::string Why() const { return mount_ ? mount_->Why() : std::string(); }
-    bool Lock() {
-        if (mount_) return mount_->MakeReadOnly();
-        const fs::perms noWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-        for (const auto& e : fs::directory_iterator(path_)) fs::permissions(e.path(), noWrite, fs::perm_options::remove);
-        fs::permissions(path_, noWrite, fs::perm_options::remove);
-        return true;
-    }
-    // The system's reason for a refused write here.
-    std::string Refusal() const { return std::strerror(mount_ ? EROFS : EACCES); }
-
-private:
-    std::string path_;
-    std::unique_ptr<TmpfsMount> mount_;
-};
+// The session with the settings after start-up (Gameplay, 10 MB); its log
+// file is at the name given inside the temporary folder.
+using Harness = fixtures::SessionHarness;
 
 uint64_t FreeBlocks(const std::string& path) {
     struct statvfs info {};
@@ -208,12 +96,6 @@ std::vector<std::string> ExpectListedCopiesAreWhole(const std::string& music, co
     return listed;
 }
 
-std::set<std::string> NamesIn(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
-}
-
 // An MP3 with tags around its audio, so a copy's bytes show that only the
 // audio went over.
 struct Source {
@@ -234,68 +116,6 @@ Source TaggedMp3(const fixtures::TempDir& dir, const std::string& name, double s
 
 void ExpectSourcesIntact(const std::vector<Source>& sources) {
     for (const auto& s : sources) EXPECT_TRUE(fixtures::ReadBytes(s.path) == s.bytes) << "source changed: " << s.path;
-}
-
-// Runs body in a child process that first becomes "nobody" when we are
-// root (root reads every file); the child's exit status comes back.
-int RunUnprivileged(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
-        int code = 126;
-        try {
-            code = body();
-        } catch (...) {
-            code = 127;
-        }
-        std::fflush(nullptr);
-        _exit(code);  // no destructors: the parent owns the temporary folders
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Hands a tree to the unprivileged child when we are root.
-void GiveToUnprivileged(const std::string& path) {
-    if (geteuid() != 0) return;
-    ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
-    if (!fs::is_directory(fs::symlink_status(path))) return;
-    for (const auto& e : fs::recursive_directory_iterator(path)) {
-        ASSERT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
-    }
-}
-
-// Puts a mode back when the test ends, so the temporary folder can go.
-struct ModeGuard {
-    std::string path;
-    fs::perms mode;
-    ~ModeGuard() {
-        std::error_code ignored;
-        fs::permissions(path, mode, ignored);
-    }
-};
-
-// Every file, link and folder under root (links not followed), without skip.
-std::map<std::string, std::string> Snapshot(const std::string& root, const std::string& skip) {
-    std::map<std::string, std::string> items;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string path = it->path().string();
-        if (path == skip) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_symlink()) {
-            items[path] = "link to " + fs::read_symlink(it->path()).string();
-        } else if (it->is_directory()) {
-            items[path] = "folder";
-        } else {
-            items[path] = "file " + fixtures::ReadBytes(path);
-        }
-    }
-    return items;
 }
 
 }  // namespace
@@ -524,11 +344,11 @@ TEST(FaultReset, LinksInTheMusicFolderGoButNothingTheyLeadToIsTouched) {
     fs::create_directory_symlink(h.game, h.music + "/sub/to-game");  // an ancestor
     fs::create_directory_symlink(h.dir.Path(), h.music + "/sub/deeper/to-top");
     fixtures::WriteBytes(h.music + "/sub/deeper/old.mp3", "old");
-    const auto outside = Snapshot(h.dir.Path(), h.music);
+    const auto outside = Snapshot(h.dir.Path(), {h.music});
 
     h.session.OnResetPlaylist();
     EXPECT_TRUE(fs::is_directory(h.music));
     EXPECT_TRUE(fs::is_empty(h.music));
-    EXPECT_EQ(Snapshot(h.dir.Path(), h.music), outside);
+    EXPECT_EQ(Snapshot(h.dir.Path(), {h.music}), outside);
     EXPECT_EQ(h.messages.shown, std::vector<std::string>{PlaylistSession::kPlaylistRestored});
 }

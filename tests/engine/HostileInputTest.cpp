@@ -2,16 +2,12 @@
 // playlist lines or hold what Windows-1252 cannot, and dropped trees with
 // link loops, unreadable folders and a very large folder.
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -19,45 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "job/PlaylistSession.h"
-#include "job/ValueHolders.h"
 #include "support/Fixtures.h"
+#include "support/Privileges.h"
+#include "support/SessionHarness.h"
 
 namespace fs = std::filesystem;
+using fixtures::RunUnprivileged;
 using fixtures::TextEncoding;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
-struct NoMessages : MessageBoxes {
-    void Exclamation(const std::string&) override {}
-    void Plain(const std::string&) override {}
-    void Error(const std::string&) override {}
-};
-
-struct NoClock : platform::Clock {
-    platform::ClockReading Now() override { return {}; }
-};
-
-struct Harness {
-    fixtures::TempDir dir;
-    std::string game = dir.Join("ZAQ");
-    std::string music = game + "/res/Sound/Music";
-    HeldControls held;
-    DialogControls controls = held.Bind();
-    NoMessages messages;
-    NoClock clock;
-    PlaylistSession session{controls, messages, clock, dir.Join("hvq.log")};
-
-    Harness() {
-        fs::create_directories(game);
-        held.comboType.selection = 0;
-        held.gameFolder.text = game;
-        held.maxSize.text = "10";
-        EXPECT_TRUE(session.UpdateData(true));
-    }
-};
+using Harness = fixtures::SessionHarness;
 
 // ---------------------------------------------------------------------------
 // Tag bytes
@@ -207,27 +175,6 @@ std::string CopyName(size_t index) {
 
 // ---------------------------------------------------------------------------
 // Trees
-
-// Runs body in a child process that first becomes "nobody" when we are root.
-int RunUnprivileged(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
-        int code = 126;
-        try {
-            code = body();
-        } catch (...) {
-            code = 127;
-        }
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 void Touch(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());

@@ -10,66 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "job/PlaylistSession.h"
-#include "job/ValueHolders.h"
 #include "platform/FileError.h"
 #include "support/Fixtures.h"
+#include "support/SessionHarness.h"
 
 namespace fs = std::filesystem;
 using fixtures::TextEncoding;
 
 namespace {
 
-struct RecordedMessages : MessageBoxes {
-    void Exclamation(const std::string& text) override { shown.push_back(text); }
-    void Plain(const std::string& text) override { shown.push_back(text); }
-    void Error(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-};
-
-struct NoClock : platform::Clock {
-    platform::ClockReading Now() override { return {}; }
-};
-
 // A dialog's worth of state with the settings after start-up: Gameplay, 10 MB.
-struct Harness {
-    fixtures::TempDir dir;
-    std::string game = dir.Join("ZAQ");
-    std::string music = game + "/res/Sound/Music";
-    HeldControls held;
-    DialogControls controls = held.Bind();
-    RecordedMessages messages;
-    NoClock clock;
-    PlaylistSession session{controls, messages, clock, dir.Join("hvq.log")};
-    size_t pauses = 0;
-
-    Harness() {
-        fs::create_directories(game);
-        held.comboType.selection = 0;
-        held.gameFolder.text = game;
-        held.maxSize.text = "10";
-        EXPECT_TRUE(session.UpdateData(true));
-        session.SetAfterTrack([this](size_t, size_t) { ++pauses; });
-    }
-    void Drop(const std::vector<std::string>& paths) { session.OnDropFiles(paths); }
-    BuildResult Start(int selection = 0) {
-        held.comboType.selection = selection;
-        return session.OnStart();
-    }
-    std::string Playlist(const char* name = "inflight.m3u") const { return fixtures::ReadBytes(music + "/" + name); }
-    std::set<std::string> MusicNames() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(music)) names.insert(e.path().filename().string());
-        return names;
-    }
-    const std::vector<std::string>& Lines() const { return held.statusList.lines; }
-    bool Logged(const std::string& line) const {
-        for (const auto& l : Lines()) {
-            if (l == line) return true;
-        }
-        return false;
-    }
-};
+using Harness = fixtures::SessionHarness;
 
 // An ID3v2.3 tag whose Latin-1 frames hold raw Windows-1252 bytes, as
 // Windows taggers write them.

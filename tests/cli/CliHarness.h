@@ -1,0 +1,41 @@
+#pragma once
+// harvola-build as a real process in a temporary folder: its configuration
+// folder, the folder it runs in, a folder for its caught output and a game
+// folder. HARVOLA_BUILD_EXE is the program's path, set for cli_tests.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/Fixtures.h"
+#include "support/Privileges.h"
+#include "support/Process.h"
+
+namespace fixtures {
+
+struct Cli {
+    TempDir dir;
+    std::string config = dir.Join("config");
+    std::string work = dir.Join("work");
+    std::string out = dir.Join("out");
+    std::string game = dir.Join("ZAQ");
+    std::string music = game + "/res/Sound/Music";
+
+    Cli() {
+        namespace fs = std::filesystem;
+        for (const auto& folder : {config, work, out, game}) fs::create_directories(folder);
+        // An unprivileged child must reach everything below the folder.
+        fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    }
+    Cli(const Cli&) = delete;
+    Cli& operator=(const Cli&) = delete;
+
+    // Runs harvola-build with args in the work folder.
+    ProcessOutcome Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+        return RunProgram(HARVOLA_BUILD_EXE, args, config, work, out, options);
+    }
+    // Lets an unprivileged run write the game folder when we are root.
+    void GiveGameToNobody() { GiveToUnprivileged(game); }
+};
+
+}  // namespace fixtures
