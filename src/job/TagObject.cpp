@@ -299,6 +299,18 @@ struct InfoFrame {
     uint32_t bytes = 0;
     uint32_t frameSize = 0;  // of the info frame itself
     int rate = 0;
+    double smallestFrame = 0;  // bytes of a frame of this kind at the lowest and highest bit rate
+    double largestFrame = 0;
+
+    // The counts must describe frames that could exist: an average frame
+    // size between the smallest and largest possible, or, for a constant bit
+    // rate, the size of the info frame's own bit rate.
+    bool Describes(uint64_t streamSize) const {
+        if (frames == 0 || bytes != streamSize || streamSize <= frameSize) return false;
+        const double average = double(streamSize - frameSize) / frames;
+        return variable ? average >= smallestFrame && average <= largestFrame
+                        : average >= frameSize - 1.0 && average <= frameSize + 1.0;
+    }
 };
 
 uint32_t BigEndian32(const unsigned char* p) {
@@ -324,7 +336,10 @@ std::optional<InfoFrame> ReadInfoFrame(platform::File& file, const AudioRange& r
     InfoFrame frame;
     frame.rate = kRates[rateIndex] >> (mpeg1 ? 0 : versionBits == 2 ? 1 : 2);
     const int bitrate = kKbps[mpeg1 ? 0 : 1][bitrateIndex] * 1000;
-    frame.frameSize = uint32_t((mpeg1 ? 144 : 72) * bitrate / frame.rate) + ((h >> 9) & 1);
+    const int factor = mpeg1 ? 144 : 72;
+    frame.frameSize = uint32_t(factor * bitrate / frame.rate) + ((h >> 9) & 1);
+    frame.smallestFrame = double(factor * kKbps[mpeg1 ? 0 : 1][1] * 1000 / frame.rate);
+    frame.largestFrame = double(factor * kKbps[mpeg1 ? 0 : 1][14] * 1000 / frame.rate + 1);
     const bool mono = ((h >> 6) & 3) == 3;
     const bool crc = ((h >> 16) & 1) == 0;
     const size_t at = 4 + (crc ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
@@ -393,8 +408,8 @@ std::optional<Mp3HeaderInfo> InspectMpeg(platform::File& file, const AudioRange&
             offset < 0) {
             break;
         }
-        if (tally.frames == 0 && tally.run == 0 && infoFrame && infoFrame->frames > 0 &&
-            infoFrame->bytes == size && offset == int64_t(infoFrame->frameSize) && info.rate == infoFrame->rate) {
+        if (tally.frames == 0 && tally.run == 0 && infoFrame && infoFrame->Describes(size) &&
+            offset == int64_t(infoFrame->frameSize) && info.rate == infoFrame->rate) {
             const double untrimmed = double(infoFrame->frames) * samples / info.rate;
             Mp3HeaderInfo result;
             result.time = static_cast<int32_t>(std::lround(WithoutEncoderDelay(mh, untrimmed, info.rate)));
