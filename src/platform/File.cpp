@@ -5,6 +5,7 @@
 #include <cstring>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -145,8 +146,11 @@ uint64_t File::Size() {
     if (_fseeki64(handle_, 0, SEEK_END) != 0) Fail(errno, "seeking in");
     return static_cast<uint64_t>(_ftelli64(handle_));
 #else
-    if (fseeko(handle_, 0, SEEK_END) != 0) Fail(errno, "seeking in");
-    return static_cast<uint64_t>(ftello(handle_));
+    // Asked once per file by every step; fstat leaves the position alone.
+    std::fflush(handle_);
+    struct stat info {};
+    if (::fstat(fileno(handle_), &info) != 0) Fail(errno, "reading");
+    return static_cast<uint64_t>(info.st_size);
 #endif
 }
 
