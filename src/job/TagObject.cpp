@@ -380,7 +380,9 @@ std::optional<Mp3HeaderInfo> InspectMpeg(platform::File& file, const AudioRange&
     Mpg123Handle handle(mpg123_new(nullptr, &error));
     if (!handle) return std::nullopt;
     mpg123_handle* mh = handle.get();
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // TagLib reads the tags; libmpg123 would first allocate whatever size an
+    // ID3v2 header in the stream claims (up to 256 MiB), however short the file.
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
     // Gapless mode makes libmpg123 swallow leading frames that hold encoder
     // delay; every frame is counted here and the delay taken off afterwards.
     mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
@@ -578,14 +580,15 @@ TagTexts ReadTexts(platform::File& file, uint64_t fileSize, const AudioRange& ra
 // Strip
 
 void CopyRange(platform::File& from, platform::File& to, const AudioRange& range) {
-    std::vector<char> buffer(1 << 20);
+    const size_t capacity = static_cast<size_t>(std::min<uint64_t>(range.end - range.begin, 1 << 20));
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     from.Seek(range.begin);
     for (uint64_t left = range.end - range.begin; left > 0;) {
-        size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-        if (from.Read(buffer.data(), chunk) != chunk) {
+        size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, capacity));
+        if (from.Read(buffer.get(), chunk) != chunk) {
             throw platform::FileError("The file " + from.Path() + " became shorter while it was read.", from.Path());
         }
-        to.Write(buffer.data(), chunk);
+        to.Write(buffer.get(), chunk);
         left -= chunk;
     }
 }
