@@ -456,17 +456,17 @@ struct StripCase {
 };
 
 std::vector<StripCase> StripCases() {
-    const TagSpec spec{"Title", "Sub", "Artist", "Album"};
-    const std::string id3v1 = fixtures::Id3v1Tag(spec);
+    const TagSpec texts{"Title", "Sub", "Artist", "Album"};
+    const std::string id3v1 = fixtures::Id3v1Tag(texts);
     const std::string enhanced = "TAG+" + std::string(223, 'e');
     return {
-        {"ID3v2 in front", fixtures::Id3v2Tag(spec, 3), ""},
-        {"two ID3v2 tags in front", fixtures::Id3v2Tag(spec, 4) + fixtures::Id3v2Tag(spec, 3), ""},
+        {"ID3v2 in front", fixtures::Id3v2Tag(texts, 3), ""},
+        {"two ID3v2 tags in front", fixtures::Id3v2Tag(texts, 4) + fixtures::Id3v2Tag(texts, 3), ""},
         {"ID3v2.4 with footer", fixtures::Id3v2TagFromFrames({}, 4, 30, /*footer=*/true), ""},
         {"ID3v1", "", id3v1},
         {"enhanced ID3v1", "", enhanced + id3v1},
-        {"APE v2", "", fixtures::ApeTag(spec, 2000)},
-        {"APE v1", "", fixtures::ApeTag(spec, 1000)},
+        {"APE v2", "", fixtures::ApeTag(texts, 2000)},
+        {"APE v1", "", fixtures::ApeTag(texts, 1000)},
         // The last item's value puts "TAG" 128 bytes before the end.
         {"APE holding TAG where ID3v1 would start", "",
          fixtures::ApeTag({"", "", "", "TAG" + std::string(93, 'x')})},
@@ -474,8 +474,8 @@ std::vector<StripCase> StripCases() {
         {"Lyrics3 v2", "", fixtures::Lyrics3v2("words") + id3v1},
         {"ID3v2.4 appended", "",
          fixtures::Id3v2TagFromFrames({Frame4("TIT2", Latin1("x"))}, 4, 0, /*footer=*/true)},
-        {"all together in any order", fixtures::Id3v2Tag(spec, 3) + fixtures::Id3v2Tag(spec, 4),
-         id3v1 + fixtures::ApeTag(spec, 2000) + fixtures::Lyrics3v1("one") + fixtures::ApeTag(spec, 1000) +
+        {"all together in any order", fixtures::Id3v2Tag(texts, 3) + fixtures::Id3v2Tag(texts, 4),
+         id3v1 + fixtures::ApeTag(texts, 2000) + fixtures::Lyrics3v1("one") + fixtures::ApeTag(texts, 1000) +
              fixtures::Lyrics3v2("two") + id3v1},
     };
 }

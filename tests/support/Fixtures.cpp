@@ -292,7 +292,7 @@ std::string EncodeOgg(const TempDir& dir, const std::string& name, double second
 // ---------------------------------------------------------------------------
 // ID3v2
 
-std::string Id3v2Tag(const TagSpec& spec, int version, TextEncoding encoding) {
+std::string Id3v2Tag(const TagSpec& texts, int version, TextEncoding encoding) {
     Require(version == 3 || version == 4, "TagLib writes ID3v2.3 and ID3v2.4 only");
     TagLib::ID3v2::Tag tag;
     auto add = [&](const char* id, const std::string& text) {
@@ -301,16 +301,16 @@ std::string Id3v2Tag(const TagSpec& spec, int version, TextEncoding encoding) {
         frame->setText(TagLib::String(text, TagLib::String::UTF8));
         tag.addFrame(frame);
     };
-    add("TIT2", spec.title);
-    add("TIT3", spec.subtitle);
-    add("TPE1", spec.artist);
-    add("TALB", spec.album);
+    add("TIT2", texts.title);
+    add("TIT3", texts.subtitle);
+    add("TPE1", texts.artist);
+    add("TALB", texts.album);
     TagLib::ByteVector bytes = tag.render(version == 4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3);
     return std::string(bytes.data(), bytes.size());
 }
 
-void AddId3v2(const std::string& path, const TagSpec& spec, int version, TextEncoding encoding) {
-    PrependBytes(path, Id3v2Tag(spec, version, encoding));
+void AddId3v2(const std::string& path, const TagSpec& texts, int version, TextEncoding encoding) {
+    PrependBytes(path, Id3v2Tag(texts, version, encoding));
 }
 
 std::string TextFrameBody(const std::string& text, TextEncoding encoding) {
@@ -378,17 +378,17 @@ std::string Id3v1TagRaw(const std::string& title, const std::string& artist, con
     return tag;
 }
 
-std::string Id3v1Tag(const TagSpec& spec) {
-    return Id3v1TagRaw(ToLatin1(spec.title), ToLatin1(spec.artist), ToLatin1(spec.album));
+std::string Id3v1Tag(const TagSpec& texts) {
+    return Id3v1TagRaw(ToLatin1(texts.title), ToLatin1(texts.artist), ToLatin1(texts.album));
 }
 
-void AddId3v1(const std::string& path, const TagSpec& spec) { AppendBytes(path, Id3v1Tag(spec)); }
+void AddId3v1(const std::string& path, const TagSpec& texts) { AppendBytes(path, Id3v1Tag(texts)); }
 
-std::string ApeTag(const TagSpec& spec, int version) {
+std::string ApeTag(const TagSpec& texts, int version) {
     std::string items;
     uint32_t count = 0;
-    for (const auto& [key, value] : {std::pair{"Title", &spec.title}, std::pair{"Subtitle", &spec.subtitle},
-                                     std::pair{"Artist", &spec.artist}, std::pair{"Album", &spec.album}}) {
+    for (const auto& [key, value] : {std::pair{"Title", &texts.title}, std::pair{"Subtitle", &texts.subtitle},
+                                     std::pair{"Artist", &texts.artist}, std::pair{"Album", &texts.album}}) {
         if (value->empty()) continue;
         items += ApeItem(key, *value);
         ++count;
@@ -401,7 +401,7 @@ std::string ApeTag(const TagSpec& spec, int version) {
            ApeHeaderOrFooter(version, size, count, hasHeader);
 }
 
-void AddApe(const std::string& path, const TagSpec& spec, int version) { AppendBytes(path, ApeTag(spec, version)); }
+void AddApe(const std::string& path, const TagSpec& texts, int version) { AppendBytes(path, ApeTag(texts, version)); }
 
 std::string Lyrics3v1(const std::string& text) { return "LYRICSBEGIN" + text + "LYRICSEND"; }
 

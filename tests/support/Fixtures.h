@@ -76,8 +76,8 @@ enum class TextEncoding { Latin1, Utf16, Utf16BE, Utf8 };
 // An ID3v2 tag (version 3 or 4) rendered by TagLib with one text frame per
 // field in the given encoding. TagLib writes UTF-16 where Latin-1 cannot hold
 // the text, and UTF-16 instead of UTF-8/UTF-16BE in version 3.
-std::string Id3v2Tag(const TagSpec& spec, int version = 3, TextEncoding encoding = TextEncoding::Utf16);
-void AddId3v2(const std::string& path, const TagSpec& spec, int version = 3,
+std::string Id3v2Tag(const TagSpec& texts, int version = 3, TextEncoding encoding = TextEncoding::Utf16);
+void AddId3v2(const std::string& path, const TagSpec& texts, int version = 3,
               TextEncoding encoding = TextEncoding::Utf16);
 
 // Hand-made ID3v2 for what TagLib will not write (duplicate frames, raw bytes,
@@ -101,14 +101,14 @@ std::string Id3v2TagFromFrames(const std::vector<std::string>& frames, int versi
 // ID3v1.1 tag, 128 bytes. Id3v1Tag converts the UTF-8 texts to Latin-1 ('?'
 // for what it cannot hold); Id3v1TagRaw puts the bytes in as given. Texts are
 // cut at 30 bytes.
-std::string Id3v1Tag(const TagSpec& spec);
+std::string Id3v1Tag(const TagSpec& texts);
 std::string Id3v1TagRaw(const std::string& title, const std::string& artist, const std::string& album);
-void AddId3v1(const std::string& path, const TagSpec& spec);
+void AddId3v1(const std::string& path, const TagSpec& texts);
 
 // APE tag with items Title, Subtitle, Artist, Album; version 2000 with a
 // header, or 1000 without one.
-std::string ApeTag(const TagSpec& spec, int version = 2000);
-void AddApe(const std::string& path, const TagSpec& spec, int version = 2000);
+std::string ApeTag(const TagSpec& texts, int version = 2000);
+void AddApe(const std::string& path, const TagSpec& texts, int version = 2000);
 
 // Lyrics3 v1 ("LYRICSBEGIN" text "LYRICSEND") and v2 (one LYR field, 6-digit
 // size, "LYRICS200").
