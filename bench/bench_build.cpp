@@ -26,7 +26,7 @@ double Run(const std::vector<std::string>& args) {
     return seconds;
 }
 
-void Measure(const char* label, size_t count, size_t targetBytes) {
+void Measure(const char* label, size_t count, size_t targetBytes, size_t tagRoom) {
     fixtures::TempDir dir;
     // One real encoder output of the wanted size (128 kbit/s is 16,000 bytes a
     // second), with the Info frame LAME writes, copied under every track's name.
@@ -38,13 +38,13 @@ void Measure(const char* label, size_t count, size_t targetBytes) {
     for (size_t i = 0; i < count; ++i) {
         std::string path = source + "/" + std::to_string(1000 + i) + " Track.mp3";
         fixtures::WriteBytes(path, audio);
-        // A tag with 64 KiB of room, the size cover art would take.
+        // A tag with tagRoom bytes of padding: 64 KiB is what cover art would take.
         fixtures::PrependBytes(
             path, fixtures::Id3v2TagFromFrames(
                       {fixtures::Id3v2Frame("TIT2", fixtures::TextFrameBody("Title " + std::to_string(i),
                                                                             fixtures::TextEncoding::Latin1), 3),
                        fixtures::Id3v2Frame("TPE1", fixtures::TextFrameBody("Artist", fixtures::TextEncoding::Latin1), 3)},
-                      3, 64 * 1024));
+                      3, tagRoom));
         fixtures::AddId3v1(path, {"Title", "", "Artist", "Album"});
         files.push_back(path);
     }
@@ -74,7 +74,8 @@ void Measure(const char* label, size_t count, size_t targetBytes) {
 }  // namespace
 
 int main() {
-    Measure("5 MB tagged tracks", 200, 5 * 1048576);
-    Measure("small tagged tracks", 1000, 200 * 1024);
+    Measure("5 MB, 64 KiB tags", 200, 5 * 1048576, 64 * 1024);
+    Measure("200 KB, 64 KiB tags", 1000, 200 * 1024, 64 * 1024);
+    Measure("200 KB, 1 KiB tags", 1000, 200 * 1024, 1024);
     return 0;
 }
