@@ -64,7 +64,7 @@ BuildResult RunPlaylistBuild(const BuildRequest& request, StatusLog& log) {
             CopyOutcome copy = CopyTrackFile(source, destination, buffer);
             if (copy.copied) {
                 std::string entry = FormatExtinf(info, settings.m_bUseFileNames) + kPlaylistLineEnd +
-                                    platform::FileNameOf(destination) + kPlaylistLineEnd;
+                                    platform::DisplayName(destination) + kPlaylistLineEnd;
                 playlist->Write(request.codePage.Encode(entry));
                 StripCopyTags(tags, destination, log);
             } else {

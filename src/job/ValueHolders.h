@@ -40,7 +40,6 @@ class LineListHolder : public LineListControl {
 public:
     void AddLine(const std::string& line) override {
         lines.push_back(line);
-        if (onLine) onLine(line);
     }
     void Reset() override { lines.clear(); selected = -1; }
     int Count() const override { return static_cast<int>(lines.size()); }
@@ -48,7 +47,6 @@ public:
 
     std::vector<std::string> lines;
     int selected = -1;
-    std::function<void(const std::string&)> onLine;
 };
 
 // A full set of holders in the dialog's binding order.

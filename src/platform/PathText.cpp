@@ -42,8 +42,6 @@ std::string DisplayName(std::string_view path) {
     return parts.baseName + parts.extension;
 }
 
-std::string FileNameOf(std::string_view path) { return DisplayName(path); }
-
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldCase(x) == FoldCase(y); });

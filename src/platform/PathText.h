@@ -29,9 +29,6 @@ PathParts SplitPath(std::string_view path);
 // The name a track is listed under: base name followed by extension.
 std::string DisplayName(std::string_view path);
 
-// Last path component (everything after the last separator).
-std::string FileNameOf(std::string_view path);
-
 // ASCII letter case is ignored; other bytes compare as they are.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Strict weak order ignoring ASCII letter case; names equal but for case are

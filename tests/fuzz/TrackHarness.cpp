@@ -229,7 +229,7 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     CheckExtinf(byName, info, "file-name");
 
     const std::string destination = MakeCopyPath(session.workspace.Folder(), PlaylistType::Gameplay, 0, info, log);
-    const std::string copyName = platform::FileNameOf(destination);
+    const std::string copyName = platform::DisplayName(destination);
     for (const std::string& line : {byTags, byName}) {
         CheckEntry(session.codePage.Encode(line + "\r\n" + copyName + "\r\n"), copyName);
     }
