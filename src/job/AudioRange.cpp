@@ -39,8 +39,7 @@ uint64_t Id3v2TagSize(const uint8_t* b, std::string_view marker) {
 // the bytes before end are not a tag that fits in the range.
 class TailReader {
 public:
-    TailReader(platform::File& file, uint64_t begin, uint64_t fileSize)
-        : file_(file), begin_(begin), fileSize_(fileSize) {}
+    TailReader(WindowedFile& file, uint64_t begin) : file_(file), begin_(begin) {}
 
     uint64_t PeelOne(uint64_t end) {
         // Longer markers first: an APE item or lyrics text may hold "TAG"
@@ -56,26 +55,7 @@ public:
 private:
     bool Fits(uint64_t size, uint64_t end) const { return end - begin_ >= size; }
 
-    // Every tag check reads a few bytes near the end; one read of the last
-    // few kilobytes answers most of them.
-    bool ReadAt(uint64_t offset, void* buffer, size_t count) {
-        if (!cacheLoaded_) {
-            cacheLoaded_ = true;
-            cacheStart_ = fileSize_ - std::min<uint64_t>(fileSize_, kCacheSize);
-            cache_.resize(static_cast<size_t>(fileSize_ - cacheStart_));
-            cache_.resize(file_.ReadUpTo(cacheStart_, cache_.data(), cache_.size()));
-        }
-        if (offset >= cacheStart_ && offset + count <= cacheStart_ + cache_.size()) {
-            std::memcpy(buffer, cache_.data() + (offset - cacheStart_), count);
-            return true;
-        }
-        return file_.ReadAt(offset, buffer, count);
-    }
-
-    static constexpr uint64_t kCacheSize = 8192;
-    std::vector<uint8_t> cache_;
-    uint64_t cacheStart_ = 0;
-    bool cacheLoaded_ = false;
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) { return file_.ReadAt(offset, buffer, count); }
 
     uint64_t Id3v1(uint64_t end) {
         uint8_t tag[4];
@@ -156,14 +136,14 @@ private:
         return start;
     }
 
-    platform::File& file_;
+    WindowedFile& file_;
     uint64_t begin_;
-    uint64_t fileSize_;
 };
 
 }  // namespace
 
-AudioRange FindAudioRange(platform::File& file, uint64_t fileSize) {
+AudioRange FindAudioRange(WindowedFile& file) {
+    const uint64_t fileSize = file.Size();
     AudioRange range{0, fileSize};
 
     // Tags in front may follow one another; each step moves forward by at
@@ -176,7 +156,7 @@ AudioRange FindAudioRange(platform::File& file, uint64_t fileSize) {
     }
 
     // Each peeled tag is at least ten bytes long and must fit above begin.
-    TailReader tail(file, range.begin, fileSize);
+    TailReader tail(file, range.begin);
     range.end = fileSize;
     while (range.end > range.begin) {
         uint64_t start = tail.PeelOne(range.end);

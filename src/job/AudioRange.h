@@ -3,7 +3,7 @@
 // front; APE, Lyrics3 v1/v2 and ID3v1 behind, in any order and repeated.
 #include <cstdint>
 
-#include "platform/File.h"
+#include "job/WindowedFile.h"
 
 struct AudioRange {
     uint64_t begin = 0;
@@ -13,4 +13,4 @@ struct AudioRange {
 
 // Never fails on malformed tags: a tag whose sizes do not fit the file is
 // taken as audio. Read errors throw platform::FileError.
-AudioRange FindAudioRange(platform::File& file, uint64_t fileSize);
+AudioRange FindAudioRange(WindowedFile& file);

@@ -6,6 +6,7 @@
 #include "job/TagObject.h"
 #include "job/TrackCopy.h"
 #include "job/TrackInspection.h"
+#include "job/TrackSource.h"
 #include "log/StatusLog.h"
 #include "platform/File.h"
 #include "platform/PathText.h"
@@ -51,9 +52,9 @@ BuildResult RunPlaylistBuild(const BuildRequest& request, StatusLog& log) {
     CopyBuffer buffer(kCopyBufferSize);
     const size_t total = request.trackPaths.size();
     for (size_t i = 0; i < total; ++i) {
-        const std::string& source = request.trackPaths[i];
+        TrackSource source(request.trackPaths[i]);
         const auto index = static_cast<int32_t>(i);
-        log.LogLine("# Source file: " + source, true);
+        log.LogLine("# Source file: " + source.path, true);
         log.LogLine("Reading ID3 tags from orginal file", false);
         TrackInfo info = InspectTrack(tags, source, log);
         TrackVerdict verdict = CheckTrack(tags, info, settings.m_nMaxSizeMb, settings.m_bAllowVbr, log);
@@ -66,7 +67,7 @@ BuildResult RunPlaylistBuild(const BuildRequest& request, StatusLog& log) {
                 std::string entry = FormatExtinf(info, settings.m_bUseFileNames) + kPlaylistLineEnd +
                                     platform::DisplayName(destination) + kPlaylistLineEnd;
                 playlist->Write(request.codePage.Encode(entry));
-                StripCopyTags(tags, destination, log);
+                StripCopyTags(tags, destination, copy, log);
             } else {
                 // A playlist never lists a file that is not there.
                 log.LogLine("File: " + info.baseName + info.extension + " was not copied (" + copy.failure +

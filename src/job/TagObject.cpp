@@ -20,6 +20,7 @@
 #include <taglib/tfile.h>
 
 #include "job/AudioRange.h"
+#include "job/WindowedFile.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
@@ -188,9 +189,9 @@ struct RangeReader {
     static constexpr size_t kWindowSize = size_t{1} << 20;
     static constexpr size_t kFirstWindow = size_t{16} << 10;
 
-    RangeReader(platform::File& file, uint64_t begin, uint64_t size) : file(file), begin(begin), size(size) {}
+    RangeReader(WindowedFile& file, uint64_t begin, uint64_t size) : file(file), begin(begin), size(size) {}
 
-    platform::File& file;
+    WindowedFile& file;
     uint64_t begin;
     uint64_t size;
     uint64_t position = 0;
@@ -317,7 +318,7 @@ uint32_t BigEndian32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-std::optional<InfoFrame> ReadInfoFrame(platform::File& file, const AudioRange& range) {
+std::optional<InfoFrame> ReadInfoFrame(WindowedFile& file, const AudioRange& range) {
     unsigned char b[4 + 2 + 32 + 16];
     if (range.end - range.begin < sizeof b || !file.ReadAt(range.begin, b, sizeof b)) return std::nullopt;
     const uint32_t h = BigEndian32(b);
@@ -369,17 +370,14 @@ double WithoutEncoderDelay(mpg123_handle* mh, double seconds, long rate) {
     return seconds;
 }
 
-std::optional<Mp3HeaderInfo> InspectMpeg(platform::File& file, const AudioRange& range) {
-    const uint64_t size = range.end - range.begin;
-    char magic[4];
-    if (size < 4 || !file.ReadAt(range.begin, magic, sizeof magic)) return std::nullopt;
-    // Ogg pages are full of byte patterns that pass for frame headers.
-    if (std::memcmp(magic, "OggS", 4) == 0) return std::nullopt;
-
+// The decoder, set up on first use. Setting one up costs more than reading
+// the first frames of a file, so one serves every file.
+mpg123_handle* Decoder(Mpg123Handle& decoder) {
+    if (decoder) return decoder.get();
     int error = MPG123_OK;
-    Mpg123Handle handle(mpg123_new(nullptr, &error));
-    if (!handle) return std::nullopt;
-    mpg123_handle* mh = handle.get();
+    decoder.reset(mpg123_new(nullptr, &error));
+    mpg123_handle* mh = decoder.get();
+    if (mh == nullptr) return nullptr;
     // TagLib reads the tags; libmpg123 would first allocate whatever size an
     // ID3v2 header in the stream claims (up to 256 MiB), however short the file.
     mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
@@ -387,9 +385,28 @@ std::optional<Mp3HeaderInfo> InspectMpeg(platform::File& file, const AudioRange&
     // delay; every frame is counted here and the delay taken off afterwards.
     mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
     mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0);
+    return mh;
+}
 
+// Closing resets everything libmpg123 learnt of the stream, and lets go of
+// the reader, which lives no longer than one inspection.
+struct StreamCloser {
+    mpg123_handle* mh;
+    ~StreamCloser() { mpg123_close(mh); }
+};
+
+std::optional<Mp3HeaderInfo> InspectMpeg(WindowedFile& file, const AudioRange& range, Mpg123Handle& decoder) {
+    const uint64_t size = range.end - range.begin;
+    char magic[4];
+    if (size < 4 || !file.ReadAt(range.begin, magic, sizeof magic)) return std::nullopt;
+    // Ogg pages are full of byte patterns that pass for frame headers.
+    if (std::memcmp(magic, "OggS", 4) == 0) return std::nullopt;
+
+    mpg123_handle* mh = Decoder(decoder);
+    if (mh == nullptr) return std::nullopt;
     const std::optional<InfoFrame> infoFrame = ReadInfoFrame(file, range);
     RangeReader reader{file, range.begin, size};
+    StreamCloser closer{mh};
     if (mpg123_replace_reader_handle(mh, &RangeReader::Read, &RangeReader::Seek, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh, &reader) != MPG123_OK) {
         return std::nullopt;
@@ -474,14 +491,14 @@ public:
     bool save() override { return false; }
 };
 
-TagLib::ByteVector ReadBytes(platform::File& file, uint64_t offset, uint64_t count) {
+TagLib::ByteVector ReadBytes(WindowedFile& file, uint64_t offset, uint64_t count) {
     TagLib::ByteVector bytes(static_cast<unsigned int>(count), '\0');
     if (!file.ReadAt(offset, bytes.data(), bytes.size())) return {};
     return bytes;
 }
 
 // Size of the ID3v2 tag at the start of the file, or 0 when there is none.
-uint64_t FirstId3v2Size(platform::File& file, const AudioRange& range) {
+uint64_t FirstId3v2Size(WindowedFile& file, const AudioRange& range) {
     unsigned char h[10];
     if (range.begin < sizeof h || !file.ReadAt(0, h, sizeof h)) return 0;
     uint64_t size = 10 + (uint64_t(h[6] & 0x7F) << 21 | uint64_t(h[7] & 0x7F) << 14 | uint64_t(h[8] & 0x7F) << 7 |
@@ -545,7 +562,8 @@ void ReplaceBrokenUtf8InTextFrames(TagLib::ByteVector& tag) {
     }
 }
 
-TagTexts ReadTexts(platform::File& file, uint64_t fileSize, const AudioRange& range) {
+TagTexts ReadTexts(WindowedFile& file, const AudioRange& range) {
+    const uint64_t fileSize = file.Size();
     TagTexts texts;
     // The first tag in front is the one players read; later ones are left
     // over from taggers that prepended instead of replacing.
@@ -596,9 +614,13 @@ void CopyRange(platform::File& from, platform::File& to, const AudioRange& range
 }  // namespace
 
 struct TagObject::State {
-    bool linked = false;
-    std::optional<Mp3HeaderInfo> mp3;
-    TagTexts texts;
+    struct Findings {
+        bool linked = false;
+        std::optional<Mp3HeaderInfo> mp3;
+        TagTexts texts;
+    };
+    Findings found;
+    Mpg123Handle decoder;
 };
 
 TagObject::TagObject() : state_(std::make_unique<State>()) { InitialiseLibraries(); }
@@ -607,18 +629,23 @@ TagObject::~TagObject() = default;
 
 bool TagObject::Link(const std::string& path) {
     Clear();
-    // Some systems open folders for reading as if they were files.
-    if (platform::Examine(path) != platform::PathKind::Other) return false;
     try {
-        auto file = platform::File::Open(path, platform::File::Mode::Read, nullptr, platform::File::Buffering::Direct);
-        if (!file) return false;
-        const uint64_t size = file->Size();
-        const AudioRange range = FindAudioRange(*file, size);
-        State state;
-        state.mp3 = InspectMpeg(*file, range);
-        state.texts = ReadTexts(*file, size, range);
-        state.linked = true;
-        *state_ = std::move(state);
+        std::optional<WindowedFile> file = WindowedFile::Open(path);
+        return file && Link(*file);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TagObject::Link(WindowedFile& file) {
+    Clear();
+    try {
+        const AudioRange range = FindAudioRange(file);
+        State::Findings found;
+        found.mp3 = InspectMpeg(file, range, state_->decoder);
+        found.texts = ReadTexts(file, range);
+        found.linked = true;
+        state_->found = std::move(found);
         return true;
     } catch (const std::exception&) {
         Clear();
@@ -626,16 +653,15 @@ bool TagObject::Link(const std::string& path) {
     }
 }
 
-std::optional<Mp3HeaderInfo> TagObject::GetMp3HeaderInfo() const { return state_->mp3; }
+std::optional<Mp3HeaderInfo> TagObject::GetMp3HeaderInfo() const { return state_->found.mp3; }
 
-TagTexts TagObject::GetTexts() const { return state_->texts; }
+TagTexts TagObject::GetTexts() const { return state_->found.texts; }
 
-void TagObject::Clear() { *state_ = State{}; }
+void TagObject::Clear() { state_->found = {}; }
 
-bool TagObject::IsEmpty() const { return !state_->linked; }
+bool TagObject::IsEmpty() const { return !state_->found.linked; }
 
 bool TagObject::Strip(const std::string& path) {
-    if (platform::Examine(path) != platform::PathKind::Other) return false;
     std::filesystem::path target = platform::ToFsPath(path);
     std::filesystem::path temporary;
     std::string temporaryText;
@@ -650,16 +676,15 @@ bool TagObject::Strip(const std::string& path) {
         temporaryText = platform::FromFsPath(temporary);
         AudioRange range;
         {
-            auto file = platform::File::Open(platform::FromFsPath(target), platform::File::Mode::Read);
+            std::optional<WindowedFile> file = WindowedFile::Open(platform::FromFsPath(target));
             if (!file) return false;
-            const uint64_t size = file->Size();
-            range = FindAudioRange(*file, size);
-            if (range.IsWhole(size)) return true;
+            range = FindAudioRange(*file);
+            if (range.IsWhole(file->Size())) return true;
             if (range.begin > 0) {
                 auto out = platform::File::Open(temporaryText, platform::File::Mode::CreateWrite);
                 if (!out) return false;
                 madeTemporary = true;
-                CopyRange(*file, *out, range);
+                CopyRange(file->File(), *out, range);
                 out->Close();
             }
         }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+class WindowedFile;
+
 struct Mp3HeaderInfo {
     int32_t time = 0;        // length in whole seconds, rounded to nearest
     int32_t vbrBitrate = 0;  // average bits per second when frames use more than one bit rate, else 0
@@ -30,6 +32,8 @@ public:
     // Reads the tags and stream facts of path, replacing what was held;
     // false when the file cannot be read (the object is then empty).
     bool Link(const std::string& path);
+    // The same for a file already open.
+    bool Link(WindowedFile& file);
 
     // nullopt when no MPEG audio frame was found (Ogg and other files).
     std::optional<Mp3HeaderInfo> GetMp3HeaderInfo() const;

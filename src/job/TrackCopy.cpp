@@ -6,6 +6,8 @@
 #include "job/AudioRange.h"
 #include "job/MusicFolder.h"
 #include "job/TagObject.h"
+#include "job/TrackSource.h"
+#include "job/WindowedFile.h"
 #include "log/StatusLog.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
@@ -28,29 +30,38 @@ std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int3
     return destination;
 }
 
-CopyOutcome CopyTrackFile(const std::string& source, const std::string& destination, CopyBuffer& buffer) {
+CopyOutcome CopyTrackFile(TrackSource& source, const std::string& destination, CopyBuffer& buffer) {
     using platform::File;
+    if (!source.file) return {false, "cannot open " + source.path + ": " + source.openFailure};
     std::string reason;
-    std::optional<File> in = File::Open(source, File::Mode::Read, &reason, File::Buffering::Direct);
-    if (!in) return {false, "cannot open " + source + ": " + reason};
-    std::optional<File> out = File::Open(destination, File::Mode::CreateWrite, &reason, File::Buffering::Direct);
+    // Unbuffered, so the copy can be read back with no flush in between.
+    std::optional<File> out = File::Open(destination, File::Mode::CreateReadWrite, &reason, File::Buffering::Direct);
     if (!out) return {false, "cannot create " + destination + ": " + reason};
+    std::optional<WindowedFile> copy;
+    CopyOutcome outcome{true, {}};
     try {
-        AudioRange range = FindAudioRange(*in, in->Size());
-        in->CopyRangeTo(*out, range.begin, range.end - range.begin, buffer.data(), buffer.size());
-        out->Close();
+        const AudioRange range = FindAudioRange(*source.file);
+        const uint64_t length = range.end - range.begin;
+        if (source.file->File().CopyRangeTo(*out, range.begin, length, buffer.data(), buffer.size()) != length) {
+            throw platform::FileError("The file " + source.path + " became shorter while it was read.", source.path);
+        }
+        // Checked here, on the open copy: the strip then only opens the copy
+        // again when there is something to remove.
+        copy.emplace(std::move(*out), length, WindowedFile::Windows{0, 8 * 1024, 0});
+        outcome.tagsLeft = !FindAudioRange(*copy).IsWhole(length);
+        copy->File().Close();
     } catch (const platform::FileError&) {
         out.reset();
+        copy.reset();
         platform::DeleteFileAt(destination);
         throw;
     }
-    return {true, {}};
+    return outcome;
 }
 
-void StripCopyTags(TagObject& tags, const std::string& destination, StatusLog& log) {
+void StripCopyTags(TagObject& tags, const std::string& destination, const CopyOutcome& copy, StatusLog& log) {
     log.LogLine("Removing ID3 tags from copy", false);
-    // The strip works on the file itself; linking the copy first would only
-    // walk its frames once more.
-    TagObject::Strip(destination);
+    // Linking the copy first would only walk its frames once more.
+    if (copy.tagsLeft) TagObject::Strip(destination);
     tags.Clear();
 }

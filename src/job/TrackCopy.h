@@ -9,6 +9,7 @@
 
 class StatusLog;
 class TagObject;
+struct TrackSource;
 
 inline constexpr size_t kCopyBufferSize = 524288;
 
@@ -22,14 +23,17 @@ std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int3
 
 struct CopyOutcome {
     bool copied = false;
-    std::string failure;  // why no copy was made, when copied is false
+    std::string failure;     // why no copy was made, when copied is false
+    bool tagsLeft = false;   // the copy, read back, still ends or starts with a tag
 };
 
 // Copies the source's audio, without the tags around it, to destination in
-// one pass (inside the kernel where the platform can, else through buffer). A source or destination that does not open gives
-// copied == false and the reason. A read or write error part-way removes the
-// partial copy and throws platform::FileError.
-CopyOutcome CopyTrackFile(const std::string& source, const std::string& destination, CopyBuffer& buffer);
+// one pass (inside the kernel where the platform can, else through buffer),
+// then reads the copy's ends back while it is still open. A source or
+// destination that does not open gives copied == false and the reason. A
+// read or write error part-way, or a source that shrinks while it is copied,
+// removes the partial copy and throws platform::FileError.
+CopyOutcome CopyTrackFile(TrackSource& source, const std::string& destination, CopyBuffer& buffer);
 
-// Logs the strip and removes any tag left in the copy.
-void StripCopyTags(TagObject& tags, const std::string& destination, StatusLog& log);
+// Logs the strip and removes any tag the copy was found to hold.
+void StripCopyTags(TagObject& tags, const std::string& destination, const CopyOutcome& copy, StatusLog& log);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "job/TrackSource.h"
 #include "log/StatusLog.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -32,10 +33,14 @@ size_t CharacterCount(const std::string& utf8) {
     return count;
 }
 
-TrackInfo InspectTrack(TagObject& tags, const std::string& sourcePath, StatusLog& log) {
+TrackInfo InspectTrack(TagObject& tags, TrackSource& source, StatusLog& log) {
     TrackInfo info;
-    info.sourcePath = sourcePath;
-    tags.Link(sourcePath);
+    info.sourcePath = source.path;
+    if (source.file) {
+        tags.Link(*source.file);
+    } else {
+        tags.Clear();
+    }
     if (std::optional<Mp3HeaderInfo> header = tags.GetMp3HeaderInfo()) {
         info.headerFound = true;
         info.length = header->time;
@@ -46,14 +51,16 @@ TrackInfo InspectTrack(TagObject& tags, const std::string& sourcePath, StatusLog
     } else {
         log.LogLine("# No MP3 header found", true);
     }
-    platform::PathParts parts = platform::SplitPath(sourcePath);
+    platform::PathParts parts = platform::SplitPath(source.path);
     info.baseName = parts.baseName;
     info.extension = parts.extension;
-    info.size = platform::FileSize(sourcePath);
+    // A source that would not open may still be examined, and its copy then
+    // fails with the reason.
+    info.size = source.file ? std::optional(source.file->Size()) : platform::FileSize(source.path);
     if (!info.size) {
         // Only a path that is truly gone is reported as gone; a folder that
         // may not be searched hides a file that still exists.
-        info.sizeError = platform::IsGone(sourcePath) ? "the file no longer exists" : "the file cannot be read";
+        info.sizeError = platform::IsGone(source.path) ? "the file no longer exists" : "the file cannot be read";
     }
     return info;
 }

@@ -7,12 +7,13 @@
 #include "job/TrackInfo.h"
 
 class StatusLog;
+struct TrackSource;
 
 inline constexpr uint64_t kBytesPerMb = 1048576;
 
 // Links the source to the tag object (which keeps its tags), logs the header
 // lines and fills everything but the tag texts.
-TrackInfo InspectTrack(TagObject& tags, const std::string& sourcePath, StatusLog& log);
+TrackInfo InspectTrack(TagObject& tags, TrackSource& source, StatusLog& log);
 
 // Size test, then VBR test. A rejection is logged and empties the tag object.
 TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log);

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef _WIN32
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -16,7 +16,10 @@ namespace platform {
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
 std::optional<File> File::Open(const std::string& path, Mode mode, std::string* reason, Buffering buffering) {
-    const char* how = mode == Mode::Read ? "rb" : mode == Mode::CreateWrite ? "wb" : "ab";
+    const char* how = mode == Mode::Read              ? "rb"
+                      : mode == Mode::CreateWrite     ? "wb"
+                      : mode == Mode::CreateReadWrite ? "w+b"
+                                                      : "ab";
     errno = 0;
     std::FILE* handle = std::fopen(path.c_str(), how);
     if (handle == nullptr) {
@@ -105,7 +108,7 @@ void File::Seek(uint64_t offset) {
     if (result != 0) Fail(errno, "seeking in");
 }
 
-void File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {
+uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {
     uint64_t copied = 0;
 #ifdef __linux__
     std::fflush(destination.handle_);
@@ -119,38 +122,37 @@ void File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char
             copied += static_cast<uint64_t>(n);
             continue;
         }
-        if (n == 0) return;  // the source ended early
+        if (n == 0) return copied;  // the source ended early
         // Not possible between these files: fall back to the buffer below.
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) break;
         if (errno == EIO) Fail(errno, "reading");
         destination.Fail(errno, "writing");
     }
-    if (copied == length) {
-        destination.Seek(static_cast<uint64_t>(out));
-        return;
-    }
+    if (copied == length) return copied;
     destination.Seek(copied);
 #endif
     Seek(offset + copied);
     while (copied < length) {
         size_t got = Read(buffer, static_cast<size_t>(std::min<uint64_t>(length - copied, bufferSize)));
-        if (got == 0) return;
+        if (got == 0) break;
         destination.Write(buffer, got);
         copied += got;
     }
+    return copied;
 }
 
-uint64_t File::Size() {
+File::Status File::GetStatus() {
     errno = 0;
-#ifdef _WIN32
-    if (_fseeki64(handle_, 0, SEEK_END) != 0) Fail(errno, "seeking in");
-    return static_cast<uint64_t>(_ftelli64(handle_));
-#else
-    // Asked once per file by every step; fstat leaves the position alone.
     std::fflush(handle_);
+#ifdef _WIN32
+    struct _stat64 info {};
+    if (_fstat64(_fileno(handle_), &info) != 0) Fail(errno, "reading");
+    return {static_cast<uint64_t>(info.st_size), (info.st_mode & _S_IFDIR) != 0};
+#else
+    // One call for both, and it leaves the position alone.
     struct stat info {};
     if (::fstat(fileno(handle_), &info) != 0) Fail(errno, "reading");
-    return static_cast<uint64_t>(info.st_size);
+    return {static_cast<uint64_t>(info.st_size), S_ISDIR(info.st_mode)};
 #endif
 }
 

@@ -13,9 +13,15 @@ public:
     enum class Mode {
         Read,          // existing file, read only
         CreateWrite,   // created or truncated, write only
+        CreateReadWrite,  // created or truncated, and read back while open
         AppendCreate,  // created when missing, every write goes to its end
     };
     enum class Buffering { Buffered, Direct };
+
+    struct Status {
+        uint64_t size = 0;
+        bool folder = false;  // some systems open folders for reading as if they were files
+    };
 
     // The opened file, or nullopt with the system's reason in *reason.
     static std::optional<File> Open(const std::string& path, Mode mode, std::string* reason = nullptr,
@@ -39,8 +45,11 @@ public:
     void Seek(uint64_t offset);
     // Copies length bytes from offset of this file to the start of an empty
     // destination, inside the kernel where it can, else through buffer.
-    void CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize);
-    uint64_t Size();
+    // Returns the bytes copied, fewer only when this file ends early. The
+    // positions of both files are unspecified afterwards.
+    uint64_t CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize);
+    uint64_t Size() { return GetStatus().size; }
+    Status GetStatus();
     void Close();
 
     const std::string& Path() const { return path_; }

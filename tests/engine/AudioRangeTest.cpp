@@ -22,9 +22,16 @@ protected:
     AudioRange Find(const std::string& bytes) {
         std::string path = dir_.Join("f.bin");
         fixtures::WriteBytes(path, bytes);
-        auto file = platform::File::Open(path, platform::File::Mode::Read);
-        EXPECT_TRUE(file.has_value());
-        return FindAudioRange(*file, bytes.size());
+        // Through the windows a track is read with, and through none: both
+        // must find the same range.
+        auto windowed = WindowedFile::Open(path);
+        auto direct = WindowedFile::Open(path, nullptr, WindowedFile::Windows{});
+        EXPECT_TRUE(windowed.has_value() && direct.has_value());
+        const AudioRange range = FindAudioRange(*windowed);
+        const AudioRange unwindowed = FindAudioRange(*direct);
+        EXPECT_EQ(range.begin, unwindowed.begin);
+        EXPECT_EQ(range.end, unwindowed.end);
+        return range;
     }
 
     static std::string audio_;

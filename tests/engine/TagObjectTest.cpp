@@ -301,6 +301,37 @@ TEST(TagObjectLinkTest, RelinkingReplacesWhatWasRead) {
     EXPECT_EQ(Show(tags.GetTexts()), Show({}));
 }
 
+// One object serves a whole build; nothing learnt from one file may colour
+// the next: the LAME tag's delay, a stream's format, its tags.
+TEST(TagObjectLinkTest, AReusedObjectReadsEachFileAsAFreshOneWould) {
+    fixtures::TempDir dir;
+    std::vector<std::string> paths = {
+        fixtures::EncodeMp3(dir, "lame.mp3", 10.52, {"-V", "5"}, 22050),
+        fixtures::EncodeMp3(dir, "bare.mp3", 10.48, {"-V", "2", "-t"}),
+        fixtures::EncodeOgg(dir, "c.ogg", 2.0),
+        fixtures::EncodeMp3(dir, "cbr.mp3", 4.2, {"-m", "m", "-b", "64"}),
+        fixtures::EncodeMp3(dir, "low.mp3", 7.3, {"-b", "16", "-t"}, 8000),
+    };
+    fixtures::AddId3v2(paths[0], {"Title", "Sub", "Artist", "Album"});
+    fixtures::AddId3v1(paths[3], {"Old", "", "Band", "Record"});
+    TagObject reused;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& path : paths) {
+            TagObject fresh;
+            ASSERT_TRUE(fresh.Link(path));
+            ASSERT_TRUE(reused.Link(path));
+            auto expected = fresh.GetMp3HeaderInfo();
+            auto got = reused.GetMp3HeaderInfo();
+            ASSERT_EQ(got.has_value(), expected.has_value()) << path;
+            if (expected) {
+                EXPECT_EQ(got->time, expected->time) << path;
+                EXPECT_EQ(got->vbrBitrate, expected->vbrBitrate) << path;
+            }
+            EXPECT_EQ(Show(reused.GetTexts()), Show(fresh.GetTexts())) << path;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Texts
 

@@ -12,6 +12,7 @@
 #include "job/TagObject.h"
 #include "job/TrackCopy.h"
 #include "job/TrackInspection.h"
+#include "job/TrackSource.h"
 #include "job/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "platform/File.h"
@@ -195,7 +196,8 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     StatusLog log(session.settings, statusList);
     TagObject& tags = session.tags;
 
-    TrackInfo info = InspectTrack(tags, source, log);
+    TrackSource opened(source);
+    TrackInfo info = InspectTrack(tags, opened, log);
     FUZZ_CHECK(info.size == size, "the track's size came out wrong");
     outcome.headerFound = info.headerFound;
     outcome.vbrBitrate = info.vbrBitrate;
@@ -234,14 +236,14 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
         CheckEntry(session.codePage.Encode(line + "\r\n" + copyName + "\r\n"), copyName);
     }
 
-    // The range as an independent look at the source sees it.
+    // The range as an independent look at the source sees it, with no windows.
     AudioRange range;
     {
-        std::optional<platform::File> file = platform::File::Open(source, platform::File::Mode::Read);
+        std::optional<WindowedFile> file = WindowedFile::Open(source, nullptr, WindowedFile::Windows{});
         FUZZ_CHECK(file.has_value(), "cannot reopen the source");
         if (!file) return outcome;
         try {
-            range = FindAudioRange(*file, file->Size());
+            range = FindAudioRange(*file);
         } catch (const platform::FileError& error) {
             FUZZ_CHECK(false, std::string("FindAudioRange threw: ") + error.what());
             return outcome;
@@ -254,10 +256,12 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     if (range.begin > range.end || range.end > size) return outcome;
     const std::string_view audio = input.substr(range.begin, range.end - range.begin);
 
+    CopyOutcome copy;
     try {
-        CopyOutcome copy = CopyTrackFile(source, destination, session.buffer);
+        copy = CopyTrackFile(opened, destination, session.buffer);
         FUZZ_CHECK(copy.copied, "no copy: " + copy.failure);
         if (!copy.copied) return outcome;
+        FUZZ_CHECK(!copy.tagsLeft, "the copy was found to hold tags");
     } catch (const platform::FileError& error) {
         FUZZ_CHECK(false, std::string("copy failed: ") + error.what());
         return outcome;
@@ -266,7 +270,7 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     std::optional<std::string> copied = ReadAll(destination);
     FUZZ_CHECK(copied && *copied == audio, "the copy is not the audio range of the source");
 
-    StripCopyTags(tags, destination, log);
+    StripCopyTags(tags, destination, copy, log);
     FUZZ_CHECK(tags.IsEmpty(), "the tag object holds something after the strip");
     std::optional<std::string> stripped = ReadAll(destination);
     FUZZ_CHECK(stripped && stripped == copied, "stripping the tag-free copy changed it");

@@ -1,0 +1,62 @@
+#pragma once
+// An open file read through a few windows kept in memory. Finding a track's
+// tags and first frames takes a dozen small reads near its start and end;
+// with the windows they cost two or three reads of the file.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/File.h"
+
+class WindowedFile {
+public:
+    struct Windows {
+        size_t head = 0;  // the file's first bytes
+        size_t tail = 0;  // its last bytes
+        size_t near = 0;  // bytes from where a small read elsewhere asked, the last one kept
+    };
+    // The first frames behind a tag of a few kilobytes fit in the head; the
+    // tags behind the audio, Lyrics3 v1 at its longest included, fit in the tail.
+    static constexpr Windows kTrackWindows{32 * 1024, 8 * 1024, 16 * 1024};
+
+    // size is the file's size when it was opened; windows shorter than that
+    // say the file has since shrunk.
+    WindowedFile(platform::File file, uint64_t size, Windows windows = kTrackWindows);
+
+    // The file at path opened for reading; nullopt with the reason for a
+    // folder or a file that does not open.
+    static std::optional<WindowedFile> Open(const std::string& path, std::string* reason = nullptr,
+                                            Windows windows = kTrackWindows);
+
+    // Reads exactly count bytes at offset; false when the file is shorter.
+    bool ReadAt(uint64_t offset, void* buffer, size_t count) { return ReadUpTo(offset, buffer, count) == count; }
+    // Reads up to count bytes at offset, fewer only at the end of the file.
+    // Read errors throw platform::FileError.
+    size_t ReadUpTo(uint64_t offset, void* buffer, size_t count);
+
+    uint64_t Size() const { return size_; }
+    const std::string& Path() const { return file_.Path(); }
+    platform::File& File() { return file_; }
+
+private:
+    struct Window {
+        uint64_t start = 0;
+        size_t length = 0;  // bytes held, fewer than asked for at the end of the file
+        size_t capacity = 0;
+        bool loaded = false;
+        std::unique_ptr<char[]> bytes;
+
+        bool Holds(uint64_t offset, size_t count) const {
+            return loaded && offset >= start && offset - start <= length && count <= length - (offset - start);
+        }
+    };
+
+    void Load(Window& window, uint64_t start, size_t wanted);
+    size_t Serve(const Window& window, uint64_t offset, void* buffer, size_t count) const;
+
+    platform::File file_;
+    uint64_t size_;
+    Windows windows_;
+    Window head_, tail_, near_;
+};
