@@ -1,5 +1,5 @@
 // harvola-build against a plain `cp` of the same tagged files, both timed in
-// the same run on a warm page cache; prints the ratio. Two libraries: 200
+// the same run on a warm page cache, best of five; prints the ratio. Two libraries: 200
 // tracks of about 5 MB and 1,000 small tracks.
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "support/Fixtures.h"
 #include "support/Process.h"
@@ -57,13 +59,16 @@ void Measure(const char* label, size_t count, size_t targetBytes, size_t tagRoom
     cp.push_back(copies);
 
     double best[2] = {1e9, 1e9};
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
+        // Both start from an empty destination with nothing left to write
+        // back: removing the last round's copies and flushing what earlier
+        // runs wrote are part of neither measurement.
         fs::remove_all(copies);
         fs::create_directories(copies);
+        sync();
         best[0] = std::min(best[0], Run(cp));
-        // Both start from an empty destination: removing the last round's
-        // copies is not part of either measurement.
         fs::remove_all(game + "/res");
+        sync();
         best[1] = std::min(best[1], Run({tool, "--game-folder", game, "--max-size-mb", "512", source}));
     }
     double megabytes = static_cast<double>(count * fs::file_size(files[0])) / 1048576.0;

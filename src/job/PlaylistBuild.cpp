@@ -49,7 +49,7 @@ BuildResult RunPlaylistBuild(const BuildRequest& request, StatusLog& log) {
     }
     playlist->Write(std::string("#EXTM3U") + kPlaylistLineEnd);
 
-    CopyBuffer buffer(kCopyBufferSize);
+    CopyBuffer buffer;
     const size_t total = request.trackPaths.size();
     for (size_t i = 0; i < total; ++i) {
         TrackSource source(request.trackPaths[i]);

@@ -187,7 +187,7 @@ void InitialiseLibraries() {
 // the C library, so a read error is kept and reported as -1.
 struct RangeReader {
     static constexpr size_t kWindowSize = size_t{1} << 20;
-    static constexpr size_t kFirstWindow = size_t{16} << 10;
+    static constexpr size_t kFirstWindow = size_t{4} << 10;
 
     RangeReader(WindowedFile& file, uint64_t begin, uint64_t size) : file(file), begin(begin), size(size) {}
 

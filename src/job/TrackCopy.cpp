@@ -47,7 +47,7 @@ CopyOutcome CopyTrackFile(TrackSource& source, const std::string& destination, C
         }
         // Checked here, on the open copy: the strip then only opens the copy
         // again when there is something to remove.
-        copy.emplace(std::move(*out), length, WindowedFile::Windows{0, 8 * 1024, 0});
+        copy.emplace(std::move(*out), length, WindowedFile::Windows{0, 512, 0});
         outcome.tagsLeft = !FindAudioRange(*copy).IsWhole(length);
         copy->File().Close();
     } catch (const platform::FileError&) {

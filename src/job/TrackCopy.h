@@ -1,8 +1,8 @@
 #pragma once
 // The numbered copy of an accepted track in the music folder.
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "job/JobSettings.h"
 #include "job/TrackInfo.h"
@@ -13,8 +13,17 @@ struct TrackSource;
 
 inline constexpr size_t kCopyBufferSize = 524288;
 
-// One buffer for a whole build, reused for every track and block.
-using CopyBuffer = std::vector<char>;
+// One buffer for a whole build, reused for every track and block. Left
+// uninitialised, so its pages are only touched when a copy cannot stay
+// inside the kernel.
+class CopyBuffer {
+public:
+    char* data() { return bytes_.get(); }
+    size_t size() const { return kCopyBufferSize; }
+
+private:
+    std::unique_ptr<char[]> bytes_ = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
+};
 
 // musicFolder + separator + "HVRFile" + type letter + index ("%.5d") + the
 // source's extension; logs the destination and the "Copy ..." line.

@@ -17,8 +17,9 @@ public:
         size_t near = 0;  // bytes from where a small read elsewhere asked, the last one kept
     };
     // The first frames behind a tag of a few kilobytes fit in the head; the
-    // tags behind the audio, Lyrics3 v1 at its longest included, fit in the tail.
-    static constexpr Windows kTrackWindows{32 * 1024, 8 * 1024, 16 * 1024};
+    // ID3v1 tag and APE or Lyrics3 footers fit in the tail. Longer tags at
+    // the end are read through the near window.
+    static constexpr Windows kTrackWindows{16 * 1024, 4 * 1024, 16 * 1024};
 
     // size is the file's size when it was opened; windows shorter than that
     // say the file has since shrunk.

@@ -135,7 +135,7 @@ struct Session {
     Workspace workspace;
     TagObject tags;  // one for every track, as a build keeps it
     CodePage codePage{"WINDOWS-1252"};
-    CopyBuffer buffer = CopyBuffer(kCopyBufferSize);
+    CopyBuffer buffer;
     JobSettings settings = [] {
         JobSettings s;
         s.m_bAllowVbr = 1;
