@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "job/AudioRange.h"
+#include "job/TrackCopy.h"
+#include "job/TrackSource.h"
 #include "platform/FileError.h"
 #include "support/Fixtures.h"
 #include "support/FolderContents.h"
@@ -281,6 +284,28 @@ TEST(FaultUnreadableSource, ASourceThatTurnsUnreadableAfterTheDropIsLeftOutWithA
         EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00002.mp3", "inflight.m3u"}));
         EXPECT_TRUE(fixtures::ReadBytes(b) == bBytes);
     }
+}
+
+// Another program truncating a source after it was inspected: the copy
+// would come out short yet look whole, so it is removed and the build told.
+TEST(FaultShrinkingSource, ASourceCutShortAfterItsInspectionLeavesNoCopy) {
+    fixtures::TempDir dir;
+    const Source track = TaggedMp3(dir, "cut.mp3", 3.0);
+    TrackSource source(track.path);
+    ASSERT_TRUE(source.file.has_value()) << source.openFailure;
+    const AudioRange range = FindAudioRange(*source.file);  // as the inspection reads it
+    ASSERT_GT(range.end - range.begin, track.audio.size() / 2);
+    fs::resize_file(track.path, track.bytes.size() / 2);
+
+    const std::string copy = dir.Join("HVRFileG00000.mp3");
+    CopyBuffer buffer;
+    try {
+        CopyTrackFile(source, copy, buffer);
+        ADD_FAILURE() << "a short copy was kept";
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "The file " + track.path + " became shorter while it was read.");
+    }
+    EXPECT_FALSE(fs::exists(copy));
 }
 
 TEST(FaultStatusLog, ALogThatCannotBeOpenedIsReportedOnceAndEveryLineStillShows) {
