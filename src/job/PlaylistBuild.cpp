@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "job/InspectionAhead.h"
 #include "job/MusicFolder.h"
 #include "job/TagObject.h"
 #include "job/TrackCopy.h"
 #include "job/TrackInspection.h"
-#include "job/TrackSource.h"
 #include "log/StatusLog.h"
 #include "platform/File.h"
 #include "platform/PathText.h"
@@ -26,7 +26,6 @@ void LogSettings(const JobSettings& settings, StatusLog& log) {
 
 BuildResult RunPlaylistBuild(const BuildRequest& request, StatusLog& log) {
     const JobSettings& settings = request.settings;
-    TagObject tags;
     LogSettings(settings, log);
 
     const std::string musicFolder = MusicFolderPath(settings.m_strGameFolder);
@@ -50,19 +49,21 @@ BuildResult RunPlaylistBuild(const BuildRequest& request, StatusLog& log) {
     playlist->Write(std::string("#EXTM3U") + kPlaylistLineEnd);
 
     CopyBuffer buffer;
+    InspectionAhead ahead(request.trackPaths);
     const size_t total = request.trackPaths.size();
     for (size_t i = 0; i < total; ++i) {
-        TrackSource source(request.trackPaths[i]);
         const auto index = static_cast<int32_t>(i);
-        log.LogLine("# Source file: " + source.path, true);
+        log.LogLine("# Source file: " + request.trackPaths[i], true);
         log.LogLine("Reading ID3 tags from orginal file", false);
-        TrackInfo info = InspectTrack(tags, source, log);
+        ExaminedTrack track = ahead.Next();
+        TagObject& tags = *track.tags;
+        TrackInfo& info = track.info;
+        LogExamination(info, log);
         TrackVerdict verdict = CheckTrack(tags, info, settings.m_nMaxSizeMb, settings.m_bAllowVbr, log);
-        if (verdict == TrackVerdict::TooLarge || verdict == TrackVerdict::Unreadable) continue;
         if (verdict == TrackVerdict::Accepted) {
             ReadTagFields(tags, info, log);
             std::string destination = MakeCopyPath(musicFolder, request.type, index, info, log);
-            CopyOutcome copy = CopyTrackFile(source, destination, buffer);
+            CopyOutcome copy = CopyTrackFile(*track.source, destination, buffer);
             if (copy.copied) {
                 std::string entry = FormatExtinf(info, settings.m_bUseFileNames) + kPlaylistLineEnd +
                                     platform::DisplayName(destination) + kPlaylistLineEnd;
@@ -75,7 +76,9 @@ BuildResult RunPlaylistBuild(const BuildRequest& request, StatusLog& log) {
                             false);
             }
         }
-        if (request.afterTrack) request.afterTrack(i, total);
+        ahead.Recycle(std::move(track.tags));
+        const bool passedSizeTest = verdict != TrackVerdict::TooLarge && verdict != TrackVerdict::Unreadable;
+        if (passedSizeTest && request.afterTrack) request.afterTrack(i, total);
     }
     playlist->Close();
     log.LogLine("Finished", false);

@@ -33,7 +33,7 @@ size_t CharacterCount(const std::string& utf8) {
     return count;
 }
 
-TrackInfo InspectTrack(TagObject& tags, TrackSource& source, StatusLog& log) {
+TrackInfo ExamineTrack(TagObject& tags, TrackSource& source) {
     TrackInfo info;
     info.sourcePath = source.path;
     if (source.file) {
@@ -45,11 +45,6 @@ TrackInfo InspectTrack(TagObject& tags, TrackSource& source, StatusLog& log) {
         info.headerFound = true;
         info.length = header->time;
         info.vbrBitrate = header->vbrBitrate;
-        log.LogLine("# MP3 header found", true);
-        log.LogLine("# MP3 length: " + std::to_string(info.length), true);
-        log.LogLine("# MP3 VBR bitrate: " + std::to_string(info.vbrBitrate), true);
-    } else {
-        log.LogLine("# No MP3 header found", true);
     }
     platform::PathParts parts = platform::SplitPath(source.path);
     info.baseName = parts.baseName;
@@ -62,6 +57,22 @@ TrackInfo InspectTrack(TagObject& tags, TrackSource& source, StatusLog& log) {
         // may not be searched hides a file that still exists.
         info.sizeError = platform::IsGone(source.path) ? "the file no longer exists" : "the file cannot be read";
     }
+    return info;
+}
+
+void LogExamination(const TrackInfo& info, StatusLog& log) {
+    if (info.headerFound) {
+        log.LogLine("# MP3 header found", true);
+        log.LogLine("# MP3 length: " + std::to_string(info.length), true);
+        log.LogLine("# MP3 VBR bitrate: " + std::to_string(info.vbrBitrate), true);
+    } else {
+        log.LogLine("# No MP3 header found", true);
+    }
+}
+
+TrackInfo InspectTrack(TagObject& tags, TrackSource& source, StatusLog& log) {
+    TrackInfo info = ExamineTrack(tags, source);
+    LogExamination(info, log);
     return info;
 }
 

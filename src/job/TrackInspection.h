@@ -11,8 +11,13 @@ struct TrackSource;
 
 inline constexpr uint64_t kBytesPerMb = 1048576;
 
-// Links the source to the tag object (which keeps its tags), logs the header
-// lines and fills everything but the tag texts.
+// Links the source to the tag object (which keeps its tags) and fills
+// everything but the tag texts. Reads the source and nothing else, so it may
+// run ahead of the build on another thread.
+TrackInfo ExamineTrack(TagObject& tags, TrackSource& source);
+// The header lines of an examination.
+void LogExamination(const TrackInfo& info, StatusLog& log);
+// Both, one after the other.
 TrackInfo InspectTrack(TagObject& tags, TrackSource& source, StatusLog& log);
 
 // Size test, then VBR test. A rejection is logged and empties the tag object.
