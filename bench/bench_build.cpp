@@ -1,6 +1,7 @@
 // harvola-build against a plain `cp` of the same tagged files, both timed in
-// the same run on a warm page cache, best of five; prints the ratio. Two libraries: 200
-// tracks of about 5 MB and 1,000 small tracks.
+// the same run on a warm page cache, best of nine (a shared virtual machine
+// is noisy); prints the ratio. Three libraries: 200 tracks of about 5 MB and
+// 1,000 small tracks with small and with large tags.
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -59,7 +60,7 @@ void Measure(const char* label, size_t count, size_t targetBytes, size_t tagRoom
     cp.push_back(copies);
 
     double best[2] = {1e9, 1e9};
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         // Both start from an empty destination with nothing left to write
         // back: removing the last round's copies and flushing what earlier
         // runs wrote are part of neither measurement.
