@@ -70,12 +70,6 @@ void LogExamination(const TrackInfo& info, StatusLog& log) {
     }
 }
 
-TrackInfo InspectTrack(TagObject& tags, TrackSource& source, StatusLog& log) {
-    TrackInfo info = ExamineTrack(tags, source);
-    LogExamination(info, log);
-    return info;
-}
-
 TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log) {
     if (!info.size) {
         log.LogLine("File: " + info.baseName + info.extension + " cannot be read (" + info.sizeError + "), ignoring.",

@@ -17,8 +17,6 @@ inline constexpr uint64_t kBytesPerMb = 1048576;
 TrackInfo ExamineTrack(TagObject& tags, TrackSource& source);
 // The header lines of an examination.
 void LogExamination(const TrackInfo& info, StatusLog& log);
-// Both, one after the other.
-TrackInfo InspectTrack(TagObject& tags, TrackSource& source, StatusLog& log);
 
 // Size test, then VBR test. A rejection is logged and empties the tag object.
 TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log);

@@ -197,7 +197,8 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     TagObject& tags = session.tags;
 
     TrackSource opened(source);
-    TrackInfo info = InspectTrack(tags, opened, log);
+    TrackInfo info = ExamineTrack(tags, opened);
+    LogExamination(info, log);
     FUZZ_CHECK(info.size == size, "the track's size came out wrong");
     outcome.headerFound = info.headerFound;
     outcome.vbrBitrate = info.vbrBitrate;
