@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -167,12 +166,6 @@ std::vector<std::string> CheckedPlaylistLines(const std::string& bytes) {
     return lines;
 }
 
-std::string CopyName(size_t index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "HVRFileG%05zu.mp3", index);
-    return name;
-}
-
 // ---------------------------------------------------------------------------
 // Trees
 
@@ -227,8 +220,8 @@ TEST(HostileTags, EveryTrackGetsOneEntryOfCleanWindows1252Lines) {
             EXPECT_TRUE(extinf == *cases[i].line) << "got:  " << extinf.substr(0, 200)
                                                    << "\nwant: " << cases[i].line->substr(0, 200);
         }
-        EXPECT_EQ(lines[2 + 2 * i], CopyName(i));
-        EXPECT_TRUE(fs::is_regular_file(h.music + "/" + CopyName(i)));
+        EXPECT_EQ(lines[2 + 2 * i], fixtures::GameplayCopyName(i));
+        EXPECT_TRUE(fs::is_regular_file(h.music + "/" + fixtures::GameplayCopyName(i)));
     }
 }
 

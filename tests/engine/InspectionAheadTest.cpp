@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,16 +13,6 @@
 #include "support/SessionHarness.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string CopyName(size_t index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "HVRFileG%05zu.mp3", index);
-    return name;
-}
-
-}  // namespace
 
 // More tracks than the worker may queue, mixed so that neighbours differ:
 // tagged CBR copies, VBR tracks refused with their own lines, and a track
@@ -75,12 +64,12 @@ TEST(InspectionAhead, ALongBuildLogsEveryTrackUnderItsOwnSourceLineInDropOrder) 
             expected.insert(expected.end(), {vbrRateLine, "File: " + name, "is VBR encoded, ignoring."});
             continue;
         }
-        const std::string copy = h.music + "/" + CopyName(i);
+        const std::string copy = h.music + "/" + fixtures::GameplayCopyName(i);
         expected.insert(expected.end(),
                         {"# MP3 VBR bitrate: 0", "# MP3 Song Title: Title " + std::to_string(i), "# MP3 Song Subtitle: ",
                          "# MP3 Lead Artist: ", "# MP3 Album: ", "# Destination File: " + copy,
                          "Copy " + name + " to " + copy, "Removing ID3 tags from copy"});
-        playlist += "#EXTINF:2," + fs::path(paths[i]).stem().string() + "\r\n" + CopyName(i) + "\r\n";
+        playlist += "#EXTINF:2," + fs::path(paths[i]).stem().string() + "\r\n" + fixtures::GameplayCopyName(i) + "\r\n";
         EXPECT_TRUE(fixtures::ReadBytes(copy) == cbr) << copy;
     }
     expected.push_back("Finished");

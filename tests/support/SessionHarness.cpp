@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "support/FolderContents.h"
@@ -17,6 +18,12 @@ SessionHarness::SessionHarness(const std::string& logName)
     held.maxSize.text = "10";
     EXPECT_TRUE(session.UpdateData(true));
     session.SetAfterTrack([this](size_t, size_t) { ++pauses; });
+}
+
+std::string GameplayCopyName(size_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "HVRFileG%05zu.mp3", index);
+    return name;
 }
 
 BuildResult SessionHarness::Start(int selection) {

@@ -31,6 +31,9 @@ struct NoClock : platform::Clock {
     platform::ClockReading Now() override { return {}; }
 };
 
+// The name of the index-th copy a Gameplay build makes: "HVRFileG00007.mp3".
+std::string GameplayCopyName(size_t index);
+
 // The session with the settings after start-up (Gameplay, 10 MB), the game
 // folder dir/ZAQ made and its log file at logName inside the temporary
 // folder. Counts the calls after each track in pauses.
