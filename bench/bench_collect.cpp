@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "job/ValueHolders.h"
+#include "session/ValueHolders.h"
 #include "support/Fixtures.h"
 #include "support/Process.h"
 #include "tracks/TrackCollection.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "job/ValueHolders.h"
+#include "session/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "platform/Clock.h"
 #include "tracks/TrackList.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "job/ValueHolders.h"
+#include "session/ValueHolders.h"
 #include "support/Fixtures.h"
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackList.h"

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/core/GameFolderSetting.h"
+#include "settings/AppIdentity.h"
 #include "ui/AppIcon.h"
 #include "ui/PlaylistDlg.h"
 

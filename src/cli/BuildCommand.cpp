@@ -40,23 +40,23 @@ ParsedCommand ParseBuildCommand(const QStringList& arguments, const QString& sto
     QString folder = parser.isSet(gameFolder) ? parser.value(gameFolder) : storedGameFolder;
     // The music folder is made outermost-first from an absolute path.
     if (!folder.isEmpty()) folder = QDir::toNativeSeparators(QDir(folder).absolutePath());
-    command.gameFolder = Bytes(folder);
+    command.options.gameFolder = Bytes(folder);
 
     const QString typeName = parser.value(type).toLower();
     if (typeName != "gameplay" && typeName != "login") return Usage(parser, "Unknown playlist type: " + typeName);
-    command.typeSelection = typeName == "gameplay" ? 0 : 1;
+    command.options.type = typeName == "gameplay" ? PlaylistType::Gameplay : PlaylistType::LoginScreen;
 
     bool isNumber = false;
     const int size = parser.value(maxSize).toInt(&isNumber);
-    if (!isNumber || size < 1 || size > 512) return Usage(parser, "--max-size-mb takes a whole number from 1 to 512.");
-    command.maxSizeMb = std::to_string(size);
+    if (!isNumber || MaxSizeError(size)) return Usage(parser, "--max-size-mb takes a whole number from 1 to 512.");
+    command.options.maxSizeMb = size;
 
-    command.allowVbr = parser.isSet(allowVbr);
-    command.useFileNames = parser.isSet(useFileNames);
+    command.options.allowVbr = parser.isSet(allowVbr);
+    command.options.useFileNames = parser.isSet(useFileNames);
     command.shuffle = parser.isSet(shuffle);
-    command.saveLog = parser.isSet(saveLog);
-    command.debug = parser.isSet(debug);
-    command.codePage = parser.isSet(codePage) ? parser.value(codePage).toStdString() : std::string();
+    command.options.log.m_bSaveLog = parser.isSet(saveLog) ? 1 : 0;
+    command.options.log.m_bDebug = parser.isSet(debug) ? 1 : 0;
+    if (parser.isSet(codePage)) command.options.codePage = parser.value(codePage).toStdString();
     for (const QString& path : parser.positionalArguments()) command.paths.push_back(Bytes(path));
     if (command.reset && !command.paths.empty()) return Usage(parser, "--reset takes no PATH.");
     return {command, 0, {}};

@@ -5,17 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "build/BuildOptions.h"
+
 struct BuildCommand {
     bool reset = false;
-    std::string gameFolder;
-    int typeSelection = 0;  // 0 Gameplay, 1 Login Screen, as the window's combo
-    std::string maxSizeMb = "10";
-    bool allowVbr = false;
-    bool useFileNames = false;
+    BuildOptions options;  // the game folder included
     bool shuffle = false;
-    bool saveLog = false;
-    bool debug = false;
-    std::string codePage;
     std::vector<std::string> paths;
 };
 

@@ -1,63 +1,53 @@
 // harvola-build: the window's build and reset, from the command line.
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
-#include <stdexcept>
 
-#include "app/core/GameFolderSetting.h"
+#include "build/PlaylistJob.h"
 #include "cli/BuildCommand.h"
-#include "cli/ConsoleControls.h"
-#include "job/PlaylistSession.h"
-#include "job/ValueHolders.h"
+#include "cli/Console.h"
+#include "log/StatusLog.h"
 #include "platform/Clock.h"
 #include "platform/FileError.h"
+#include "settings/QtGameFolderStore.h"
+#include "tracks/TrackCollection.h"
+#include "tracks/TrackRandomizer.h"
 
 namespace {
 
-int Fail(const std::string& reason) {
+// Options the engine refused are usage errors, like bad options.
+int Fail(const JobError& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "harvola-build: %s\n", reason.c_str());
-    return 1;
+    std::fprintf(stderr, "harvola-build: %s\n", error.message.c_str());
+    return error.kind == JobError::Kind::InvalidOption ? 2 : 1;
 }
 
-int Run(const BuildCommand& command) {
-    HeldControls held;
-    StdoutStatusList statusList;
-    DialogControls controls{held.comboType, held.gameFolder, held.trackList, held.allowVbr, held.useFileNames,
-                            held.maxSize,   held.saveLog,    held.debug,     statusList};
-    ConsoleMessages messages;
-    platform::SystemClock clock;
-    PlaylistSession session(controls, messages, clock);
-
-    held.comboType.selection = command.typeSelection;
-    held.gameFolder.text = command.gameFolder;
-    held.maxSize.text = command.maxSizeMb;
-    held.allowVbr.checked = command.allowVbr;
-    held.useFileNames.checked = command.useFileNames;
-    held.saveLog.checked = command.saveLog;
-    held.debug.checked = command.debug;
-    if (!session.UpdateData(true)) return 2;
-
-    try {
-        if (command.reset) {
-            session.OnResetPlaylist();
-            return session.Settings().m_strGameFolder.empty() ? 1 : 0;
-        }
-        if (!command.codePage.empty()) session.SetCodePage(command.codePage);
-        session.OnDropFiles(command.paths);
-        if (command.shuffle) session.OnRandomizeTracks();
-        ProgressDisplay progress;
-        session.SetAfterTrack([&progress](size_t index, size_t total) { progress.Show(index + 1, total); });
-        BuildResult result = session.OnStart();
-        progress.Finish();
-        std::fflush(stdout);
-        if (!result.finished) return Fail(result.failure);
-    } catch (const platform::FileError& error) {
-        return Fail(error.what());
-    } catch (const std::invalid_argument& error) {  // unknown code page
-        std::fprintf(stderr, "harvola-build: %s\n", error.what());
-        return 2;
-    }
+int Reset(const BuildCommand& command, StdoutStatusList& statusList) {
+    JobResult result = ResetPlaylist(command.options.gameFolder, statusList);
+    if (!result.Succeeded()) return Fail(*result.error);
+    std::printf("%s\n", kPlaylistRestored);
     return 0;
+}
+
+int Build(const BuildCommand& command, StdoutStatusList& statusList) {
+    DiscardedLines shownNowhere;
+    TrackList tracks(shownNowhere);
+    try {
+        TrackCollection(tracks).OnDropFiles(command.paths);
+        if (command.shuffle) {
+            StatusLog log(command.options.log, statusList, command.options.logFileName);
+            platform::SystemClock clock;
+            RandomizeTracks(tracks, log, command.options.log, clock);
+        }
+    } catch (const platform::FileError& error) {  // the log file failed while shuffling
+        return Fail({JobError::Kind::FileFailure, error.what(), error.Path()});
+    }
+    ProgressDisplay progress;
+    JobResult result = BuildPlaylist(command.options, tracks.Paths(), statusList,
+                                     [&progress](size_t index, size_t total) { progress.Show(index + 1, total); });
+    progress.Finish();
+    std::fflush(stdout);
+    return result.Succeeded() ? 0 : Fail(*result.error);
 }
 
 }  // namespace
@@ -67,10 +57,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(harvola::kCompanyKey);
     QCoreApplication::setApplicationName("harvola-build");
 
-    ParsedCommand parsed = ParseBuildCommand(QCoreApplication::arguments(), harvola::GameFolderSetting().Read());
+    const std::string storedFolder = harvola::QtGameFolderStore().Read();
+    ParsedCommand parsed = ParseBuildCommand(QCoreApplication::arguments(), QFile::decodeName(storedFolder.c_str()));
     if (!parsed.command) {
         std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
-    return Run(*parsed.command);
+    StdoutStatusList statusList;
+    return parsed.command->reset ? Reset(*parsed.command, statusList) : Build(*parsed.command, statusList);
 }

@@ -6,14 +6,14 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
-StatusLog::StatusLog(const JobSettings& settings, LineListControl& statusList, std::string logFileName)
-    : settings_(settings), statusList_(statusList), logFileName_(std::move(logFileName)) {}
+StatusLog::StatusLog(const LogSwitches& switches, LineListControl& statusList, std::string logFileName)
+    : switches_(switches), statusList_(statusList), logFileName_(std::move(logFileName)) {}
 
 void StatusLog::LogLine(const std::string& text, bool debugOnly) {
-    if (debugOnly && settings_.m_bDebug == 0) return;
+    if (debugOnly && switches_.m_bDebug == 0) return;
     statusList_.AddLine(text);
     statusList_.SelectLine(statusList_.Count() - 1);
-    if (settings_.m_bSaveLog == 0) return;
+    if (switches_.m_bSaveLog == 0) return;
     AppendToFile(text);
 }
 

@@ -3,12 +3,12 @@
 // saving is on, to the end of "hvq.log" in the current folder.
 #include <string>
 
-#include "job/Controls.h"
-#include "job/JobSettings.h"
+#include "log/LineListControl.h"
+#include "log/LogSwitches.h"
 
 class StatusLog {
 public:
-    StatusLog(const JobSettings& settings, LineListControl& statusList, std::string logFileName = "hvq.log");
+    StatusLog(const LogSwitches& switches, LineListControl& statusList, std::string logFileName = "hvq.log");
 
     // Shows text (unless it is debug-only and debug mode is off) and appends it
     // to the log file when saving is on. A failed write or close throws
@@ -20,7 +20,7 @@ public:
 private:
     void AppendToFile(const std::string& text);
 
-    const JobSettings& settings_;
+    const LogSwitches& switches_;
     LineListControl& statusList_;
     std::string logFileName_;
     bool openFailureShown_ = false;  // the user hears of an unopenable log once, not per line

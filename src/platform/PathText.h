@@ -15,6 +15,10 @@ inline constexpr char kSeparator = '/';
 inline constexpr std::string_view kLineBreak = "\n";
 #endif
 
+// folder, one separator, name: the separator is added even when folder
+// already ends in one, as listings and drops build their children.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
 // True for the characters that end a path component on this platform.
 bool IsSeparator(char c);
 

@@ -31,9 +31,7 @@ void TrackCollection::AddDroppedFolder(const std::string& path) {
     if (!entries) return;
     for (const platform::FolderEntry& entry : *entries) {
         if (entry.name.empty() || entry.name.front() == '.') continue;
-        std::string child = path;
-        child += platform::kSeparator;
-        child += entry.name;
+        std::string child = platform::JoinPath(path, entry.name);
         if (entry.isFolder) {
             AddDroppedFolder(child);
         } else if (!entry.isLink || platform::Examine(child) != platform::PathKind::Missing) {

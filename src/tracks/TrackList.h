@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "job/Controls.h"
+#include "log/LineListControl.h"
 
 class TrackList {
 public:

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "job/Controls.h"
+#include "session/Controls.h"
 
 namespace ui {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "job/Controls.h"
+#include "session/Controls.h"
 
 namespace ui {
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/core/GameFolderSetting.h"
+#include "settings/QtGameFolderStore.h"
 #include "platform/FileError.h"
 #include "ui/AppIcon.h"
 #include "ui/ControlAdapters.h"
@@ -18,23 +18,16 @@
 #include "ui/PathDialog.h"
 #include "ui/Widgets.h"
 
+using QtControls =
+    BoundControls<ui::ComboSelection, ui::LineEditText, ui::ListLines, ui::ButtonCheck, ui::NumberEditText>;
+
 struct CPlaylistDlg::Bindings {
-    ui::ComboSelection comboType;
-    ui::LineEditText gameFolder;
-    ui::ListLines trackList;
-    ui::ButtonCheck allowVbr;
-    ui::ButtonCheck useFileNames;
-    ui::NumberEditText maxSize;
-    ui::ButtonCheck saveLog;
-    ui::ButtonCheck debug;
-    ui::ListLines statusList;
-    DialogControls controls{comboType, gameFolder, trackList, allowVbr,  useFileNames,
-                            maxSize,   saveLog,    debug,     statusList};
+    QtControls widgets;
+    DialogControls controls = widgets.Bind();
+    harvola::QtGameFolderStore gameFolderStore{QCoreApplication::applicationName().toStdString()};
 };
 
 namespace {
-
-QString SettingsName() { return QCoreApplication::applicationName(); }
 
 void Name(QWidget* widget, const char* objectName, const QString& accessibleName) {
     widget->setObjectName(QString::fromLatin1(objectName));
@@ -94,11 +87,11 @@ CPlaylistDlg::CPlaylistDlg(QWidget* parent) : QDialog(parent), messages_(this) {
                    Qt::WindowCloseButtonHint);
     CreateControls();
     LayOut();
-    bindings_.reset(new Bindings{
+    bindings_.reset(new Bindings{QtControls{
         ui::ComboSelection(*m_comboType), ui::LineEditText(*m_editGameFolder), ui::ListLines(*m_listTracks),
         ui::ButtonCheck(*m_checkAllowVbr), ui::ButtonCheck(*m_checkUseFileNames), ui::NumberEditText(*m_editMaxSize),
-        ui::ButtonCheck(*m_checkSaveLog), ui::ButtonCheck(*m_checkDebug), ui::ListLines(*m_listStatus)});
-    session_ = std::make_unique<PlaylistSession>(bindings_->controls, messages_, clock_);
+        ui::ButtonCheck(*m_checkSaveLog), ui::ButtonCheck(*m_checkDebug), ui::ListLines(*m_listStatus)}});
+    session_ = std::make_unique<PlaylistSession>(bindings_->controls, messages_, clock_, bindings_->gameFolderStore);
     session_->SetAfterTrack([this](size_t, size_t) { AfterTrack(); });
 
     connect(m_buttonStart, &QPushButton::clicked, this, [this] { OnStart(); });
@@ -233,7 +226,7 @@ void CPlaylistDlg::OnInitDialog() {
     session_->UpdateData(false);
     setWindowIcon(ui::HarvolaIcon());
     m_comboType->setCurrentIndex(0);
-    session_->Settings().m_strGameFolder = harvola::GameFolderSetting(SettingsName()).Read().toStdString();
+    session_->ReadStoredGameFolder();
     m_linkMail->SetTarget(QString::fromLatin1(kMailTarget));
     m_linkWeb->SetTarget(QString::fromLatin1(kWebTarget));
     session_->UpdateData(false);
@@ -286,10 +279,7 @@ bool CPlaylistDlg::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-void CPlaylistDlg::OnChangeGameFolder() {
-    if (session_->Exchange().InTransfer()) return;
-    harvola::GameFolderSetting(SettingsName()).Write(m_editGameFolder->text());
-}
+void CPlaylistDlg::OnChangeGameFolder() { session_->OnChangeGameFolder(); }
 
 void CPlaylistDlg::OnBrowse() {
     CPathDialog dialog;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "job/PlaylistSession.h"
+#include "session/PlaylistSession.h"
 #include "platform/Clock.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBox.h"

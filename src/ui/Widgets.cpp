@@ -107,14 +107,8 @@ QStringList TrackListBox::LocalPaths(const QMimeData* data) {
     return paths;
 }
 
-void TrackListBox::dragEnterEvent(QDragEnterEvent* event) {
-    if (LocalPaths(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
+// Enter and move alike: only local files and folders are offered a copy.
+void TrackListBox::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TrackListBox::dragMoveEvent(QDragMoveEvent* event) {
     if (LocalPaths(event->mimeData()).isEmpty()) {

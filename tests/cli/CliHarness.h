@@ -32,7 +32,22 @@ struct Cli {
 
     // Runs harvola-build with args in the work folder.
     ProcessOutcome Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-        return RunProgram(HARVOLA_BUILD_EXE, args, config, work, out, options);
+        return RunProgram(options.unprivileged ? ReachableCopy() : HARVOLA_BUILD_EXE, args, config, work, out,
+                          options);
+    }
+    // The build tree may sit below a folder only root may enter (a checkout
+    // in /root), so an unprivileged run starts a copy of the program from
+    // inside the temporary folder.
+    std::string ReachableCopy() {
+        namespace fs = std::filesystem;
+        const std::string copy = dir.Join("bin/harvola-build");
+        if (!fs::exists(copy)) {
+            fs::create_directories(dir.Join("bin"));
+            fs::copy_file(HARVOLA_BUILD_EXE, copy);
+            fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+        }
+        return copy;
     }
     // Lets an unprivileged run write the game folder when we are root.
     void GiveGameToNobody() { GiveToUnprivileged(game); }

@@ -1,5 +1,5 @@
 // Where the audio lies between tags, and that malformed tags never cost audio.
-#include "job/AudioRange.h"
+#include "media/AudioRange.h"
 
 #include <gtest/gtest.h>
 

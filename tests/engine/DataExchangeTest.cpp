@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "job/PlaylistSession.h"
-#include "job/ValueHolders.h"
+#include "session/PlaylistSession.h"
+#include "session/ValueHolders.h"
 #include "support/SessionHarness.h"
 
 namespace {
@@ -23,7 +23,8 @@ struct Dialog {
     DialogControls controls = held.Bind();
     RecordedMessages messages;
     NoClock clock;
-    PlaylistSession session{controls, messages, clock, "unused.log"};
+    MemoryGameFolderStore store;
+    PlaylistSession session{controls, messages, clock, store, "unused.log"};
 
     Dialog() { held.maxSize.onChange = [this] { session.OnOptionChanged(); }; }
     void Type(const std::string& text) { held.maxSize.SetText(text); }

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "job/AudioRange.h"
-#include "job/TrackCopy.h"
-#include "job/TrackSource.h"
+#include "media/AudioRange.h"
+#include "build/TrackCopy.h"
+#include "build/TrackSource.h"
 #include "platform/FileError.h"
 #include "support/Fixtures.h"
 #include "support/FolderContents.h"
@@ -134,13 +134,11 @@ TEST(FaultDiskFull, ACopyThatFillsTheDiskIsRemovedAndOnlyWholeCopiesAreListed) {
     h.session.OnDropFiles({sources[0].path, sources[1].path, sources[2].path, sources[3].path});
 
     const std::string failedCopy = h.music + "/HVRFileG00002.mp3";
-    try {
-        h.session.OnStart();
-        ADD_FAILURE() << "the build did not report the full disk";
-    } catch (const platform::FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Disk full while accessing " + failedCopy + ".");
-        EXPECT_EQ(error.Path(), failedCopy);
-    }
+    JobResult result = h.session.OnStart();
+    ASSERT_FALSE(result.Succeeded()) << "the build did not report the full disk";
+    EXPECT_EQ(result.error->message, "Disk full while accessing " + failedCopy + ".");
+    EXPECT_EQ(result.error->path, failedCopy);
+    EXPECT_EQ(h.messages.shown, std::vector<std::string>{result.error->message});
     EXPECT_FALSE(h.Logged("Finished"));
     EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3", "inflight.m3u"}));
     std::vector<std::string> listed = ExpectListedCopiesAreWhole(
@@ -167,13 +165,10 @@ TEST(FaultDiskFull, APlaylistThatCannotBeSavedAfterTheCopiesFailsNamingIt) {
     ASSERT_EQ(FreeBlocks(h.game), copyBlocks);
 
     const std::string playlist = h.music + "/inflight.m3u";
-    try {
-        BuildResult result = h.session.OnStart();
-        ADD_FAILURE() << "the build ended without reporting the unsaved playlist: " << result.finished;
-    } catch (const platform::FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Disk full while accessing " + playlist + ".");
-        EXPECT_EQ(error.Path(), playlist);
-    }
+    JobResult result = h.session.OnStart();
+    ASSERT_FALSE(result.Succeeded()) << "the build ended without reporting the unsaved playlist";
+    EXPECT_EQ(result.error->message, "Disk full while accessing " + playlist + ".");
+    EXPECT_EQ(result.error->path, playlist);
     EXPECT_FALSE(h.Logged("Finished"));
     ExpectListedCopiesAreWhole(h.music, fixtures::ReadBytes(playlist),
                                {{"HVRFileG00000.mp3", sources[0].audio}, {"HVRFileG00001.mp3", sources[1].audio}});
@@ -194,11 +189,11 @@ TEST(FaultMusicFolder, AReadOnlyMusicFolderStopsTheBuildBeforeAnyCopyAndKeepsIts
     std::vector<Source> sources = {TaggedMp3(h.dir, "a.mp3", 1.0)};
     h.session.OnDropFiles({sources[0].path});
 
-    BuildResult result = h.session.OnStart();
-    EXPECT_FALSE(result.finished);
-    EXPECT_EQ(result.failure,
+    JobResult result = h.session.OnStart();
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(result.error->message,
               "Cannot create the playlist " + h.music + "/inflight.m3u: " + folder.Refusal());
-    EXPECT_EQ(h.Lines().back(), result.failure);
+    EXPECT_EQ(h.Lines().back(), result.error->message);
     EXPECT_FALSE(h.Logged("Finished"));
     EXPECT_EQ(h.LinesStartingWith("Copy "), 0u);
     for (const auto& [name, bytes] : before) EXPECT_EQ(fixtures::ReadBytes(h.music + "/" + name), bytes) << name;
@@ -222,11 +217,11 @@ TEST(FaultMusicFolder, AFileWhereAMusicFolderLevelShouldBeStopsTheBuildAndStaysA
         std::vector<Source> sources = {TaggedMp3(h.dir, "a.mp3", 1.0)};
         h.session.OnDropFiles({sources[0].path});
 
-        BuildResult result = h.session.OnStart();
-        EXPECT_FALSE(result.finished);
-        EXPECT_EQ(result.failure, "Cannot create the playlist " + h.game + "/" + c.playlistPath + ": " +
+        JobResult result = h.session.OnStart();
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.error->message, "Cannot create the playlist " + h.game + "/" + c.playlistPath + ": " +
                                       std::strerror(ENOTDIR));
-        EXPECT_EQ(h.Lines().back(), result.failure);
+        EXPECT_EQ(h.Lines().back(), result.error->message);
         EXPECT_FALSE(h.Logged("Finished"));
         EXPECT_EQ(fixtures::ReadBytes(blocker), "not a folder");
         ExpectSourcesIntact(sources);
@@ -259,11 +254,11 @@ TEST(FaultUnreadableSource, ASourceThatTurnsUnreadableAfterTheDropIsLeftOutWithA
             h.session.OnDropFiles({a, b, cc});
             if (h.session.Tracks().Count() != 3) return 10;
             if (::chmod(locked.c_str(), 0) != 0) return 11;
-            BuildResult result = h.session.OnStart();
+            JobResult result = h.session.OnStart();
             std::string text;
             for (const auto& line : h.Lines()) text += line + "\n";
             fixtures::WriteBytes(results, text);
-            return result.finished ? 0 : 12;
+            return result.Succeeded() ? 0 : 12;
         });
         ASSERT_EQ(status, 0);
         fs::permissions(locked, restore.mode);
@@ -316,14 +311,14 @@ TEST(FaultStatusLog, ALogThatCannotBeOpenedIsReportedOnceAndEveryLineStillShows)
     h.Set(h.held.debug, true);  // many lines, each one a chance to recurse
     h.session.OnDropFiles({fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"}),
                            fixtures::EncodeMp3(h.dir, "v.mp3", 1.0, {"-V", "2"})});
-    ASSERT_TRUE(h.session.OnStart().finished);
+    ASSERT_TRUE(h.session.OnStart().Succeeded());
     const std::vector<std::string> unsaved = h.Lines();
     const std::string playlist = fixtures::ReadBytes(h.music + "/inflight.m3u");
 
     fs::remove_all(h.music);  // the second build then logs exactly what the first did
     h.held.statusList.lines.clear();
     h.Set(h.held.saveLog, true);
-    ASSERT_TRUE(h.session.OnStart().finished);
+    ASSERT_TRUE(h.session.OnStart().Succeeded());
 
     std::vector<std::string> expected = unsaved;
     expected.insert(expected.begin() + 1, "Cannot save the log to " + h.logPath + " (" + logs.Refusal() +
@@ -341,13 +336,10 @@ TEST(FaultStatusLog, ALogOnAFullDiskEndsTheBuildWithDiskFullBeforeAnythingIsWrit
     h.session.OnDropFiles({sources[0].path});
     h.Set(h.held.saveLog, true);
 
-    try {
-        h.session.OnStart();
-        ADD_FAILURE() << "the build did not report the full disk under its log";
-    } catch (const platform::FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Disk full while accessing " + h.logPath + ".");
-        EXPECT_EQ(error.Path(), h.logPath);
-    }
+    JobResult result = h.session.OnStart();
+    ASSERT_FALSE(result.Succeeded()) << "the build did not report the full disk under its log";
+    EXPECT_EQ(result.error->message, "Disk full while accessing " + h.logPath + ".");
+    EXPECT_EQ(result.error->path, h.logPath);
     // The line that could not be saved was shown first, and nothing else.
     EXPECT_EQ(h.Lines(), std::vector<std::string>{"Recreating music folder"});
     EXPECT_FALSE(fs::exists(h.music + "/HVRFileG00000.mp3"));
@@ -375,5 +367,5 @@ TEST(FaultReset, LinksInTheMusicFolderGoButNothingTheyLeadToIsTouched) {
     EXPECT_TRUE(fs::is_directory(h.music));
     EXPECT_TRUE(fs::is_empty(h.music));
     EXPECT_EQ(Snapshot(h.dir.Path(), {h.music}), outside);
-    EXPECT_EQ(h.messages.shown, std::vector<std::string>{PlaylistSession::kPlaylistRestored});
+    EXPECT_EQ(h.messages.shown, std::vector<std::string>{kPlaylistRestored});
 }

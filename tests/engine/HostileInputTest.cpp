@@ -207,7 +207,7 @@ TEST(HostileTags, EveryTrackGetsOneEntryOfCleanWindows1252Lines) {
     }
     h.session.OnDropFiles(drop);
     ASSERT_EQ(h.session.Tracks().Count(), cases.size());
-    ASSERT_TRUE(h.session.OnStart().finished);
+    ASSERT_TRUE(h.session.OnStart().Succeeded());
 
     const std::vector<std::string> lines = CheckedPlaylistLines(fixtures::ReadBytes(h.music + "/inflight.m3u"));
     ASSERT_EQ(lines.size(), 1 + 2 * cases.size());
@@ -230,7 +230,7 @@ TEST(HostileTags, InvalidUtf8InAUtf8FrameCostsOnlyTheBrokenBytes) {
     std::string mp3 = fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"});
     fixtures::PrependBytes(mp3, Tag(4, {{"TIT2", Utf8(kBrokenUtf8Title)}, {"TPE1", Utf8("Valid Artist")}}));
     h.session.OnDropFiles({mp3});
-    ASSERT_TRUE(h.session.OnStart().finished);
+    ASSERT_TRUE(h.session.OnStart().Succeeded());
     const std::vector<std::string> lines = CheckedPlaylistLines(fixtures::ReadBytes(h.music + "/inflight.m3u"));
     ASSERT_EQ(lines.size(), 3u);
     // Each broken byte becomes "?"; the valid text around them stays.

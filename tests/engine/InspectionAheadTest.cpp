@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "job/InspectionAhead.h"
+#include "build/InspectionAhead.h"
 #include "support/Fixtures.h"
 #include "support/SessionHarness.h"
 
@@ -37,7 +37,7 @@ TEST(InspectionAhead, ALongBuildLogsEveryTrackUnderItsOwnSourceLineInDropOrder) 
     }
     h.Drop(paths);
     fs::remove(paths[21]);
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
 
     // The VBR seed's average rate, as the first refused track reported it.
     std::string vbrRateLine;

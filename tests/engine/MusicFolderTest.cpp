@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "job/MusicFolder.h"
-#include "job/ValueHolders.h"
+#include "build/MusicFolder.h"
+#include "session/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "support/Fixtures.h"
 
@@ -103,7 +103,7 @@ TEST(DeleteByPrefix, DeletesOnlyTheFilesOfOneTypeAndLogsEachInDebugMode) {
     }
     for (bool debug : {true, false}) {
         LineListHolder list;
-        JobSettings settings;
+        LogSwitches settings;
         settings.m_bDebug = debug ? 1 : 0;
         StatusLog log(settings, list, dir.Join("unused.log"));
         DeleteByPrefix(music, "HVRFileL", log);
@@ -122,7 +122,7 @@ TEST(DeleteByPrefix, DeletesOnlyTheFilesOfOneTypeAndLogsEachInDebugMode) {
 TEST(DeleteByPrefix, AMissingMusicFolderLogsNothing) {
     fixtures::TempDir dir;
     LineListHolder list;
-    JobSettings settings;
+    LogSwitches settings;
     settings.m_bDebug = 1;
     StatusLog log(settings, list, dir.Join("unused.log"));
     DeleteByPrefix(dir.Join("missing"), "HVRFileG", log);

@@ -57,8 +57,8 @@ TEST(PlaylistBuild, CopiesTagFreeAudioAndWritesTheGamesPlaylist) {
 
     h.Drop({h.dir.Path()});
     ASSERT_EQ(h.session.Tracks().Count(), 5u);
-    BuildResult result = h.Start();
-    ASSERT_TRUE(result.finished) << result.failure;
+    JobResult result = h.Start();
+    ASSERT_TRUE(result.Succeeded()) << result.error->message;
 
     // The listing order of the folder: cbr, latin, Plain Name, v24, Vorbis Song.
     EXPECT_EQ(h.Playlist(),
@@ -86,7 +86,7 @@ TEST(PlaylistBuild, TheTagsDecodeAsWindows1252NotAsLatin1) {
     std::string mp3 = fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"});
     fixtures::PrependBytes(mp3, Windows1252Tag("Price \x80 5 Caf\xE9 Song", ""));
     h.Drop({mp3});
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n#EXTINF:1,Price \x80 5 Caf\xE9 Song\r\nHVRFileG00000.mp3\r\n");
 }
 
@@ -99,7 +99,7 @@ TEST(PlaylistBuild, VariableBitRateFilesNeedPermission) {
         fixtures::EncodeMp3(h.dir, "4 cbr.mp3", 2.0, {"-b", "128"}),
     };
     h.Drop(sources);
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n#EXTINF:2,4 cbr\r\nHVRFileG00003.mp3\r\n");
     EXPECT_EQ(h.pauses, 4u);  // every track passed the size test
     for (const char* name : {"1 vbr.mp3", "2 abr.mp3", "3 mpeg2.mp3"}) EXPECT_TRUE(h.Logged(std::string("File: ") + name));
@@ -107,7 +107,7 @@ TEST(PlaylistBuild, VariableBitRateFilesNeedPermission) {
 
     h.held.allowVbr.checked = true;
     h.session.OnOptionChanged();
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
     EXPECT_EQ(h.Playlist(),
               "#EXTM3U\r\n#EXTINF:2,1 vbr\r\nHVRFileG00000.mp3\r\n#EXTINF:2,2 abr\r\nHVRFileG00001.mp3\r\n"
               "#EXTINF:31,3 mpeg2\r\nHVRFileG00002.mp3\r\n#EXTINF:2,4 cbr\r\nHVRFileG00003.mp3\r\n");
@@ -129,7 +129,7 @@ TEST(PlaylistBuild, TheSizeLimitIsInclusiveAndLargerTracksLeaveAGap) {
     std::string over = sized("b over.mp3", 1048577);
     std::string small = sized("c small.mp3", 50000);
     h.Drop({exact, over, small});
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
     EXPECT_EQ(h.MusicNames(), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00002.mp3", "inflight.m3u"}));
     EXPECT_EQ(fixtures::ReadBytes(h.music + "/HVRFileG00000.mp3"), fixtures::ReadBytes(exact));
     EXPECT_TRUE(h.Logged("is too large, ignoring."));
@@ -145,7 +145,7 @@ TEST(PlaylistBuild, StatusLinesOfOneTrackInDebugMode) {
     fs::create_directories(h.music);
     fixtures::WriteBytes(h.music + "/HVRFileG00007.mp3", "old");  // left by an earlier build
     h.Drop({mp3});
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
     const std::string copy = h.music + "/HVRFileG00000.mp3";
     const std::vector<std::string> expected = {
         "# HRV file: HVRFile", "# Max file size: 10", "# Use filenames only: 0", "# Allow VBR: 0",
@@ -164,15 +164,15 @@ TEST(PlaylistBuild, BothPlaylistTypesLiveSideBySideAndRepeatingAStartChangesNoth
     std::string a = fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"});
     std::string b = fixtures::EncodeMp3(h.dir, "b.mp3", 1.0, {"-b", "128"});
     h.Drop({a, b});
-    ASSERT_TRUE(h.Start(0).finished);
-    ASSERT_TRUE(h.Start(1).finished);
+    ASSERT_TRUE(h.Start(0).Succeeded());
+    ASSERT_TRUE(h.Start(1).Succeeded());
     const std::set<std::string> both = {"HVRFileG00000.mp3", "HVRFileG00001.mp3", "inflight.m3u",
                                         "HVRFileL00000.mp3", "HVRFileL00001.mp3", "login.m3u"};
     EXPECT_EQ(h.MusicNames(), both);
     EXPECT_EQ(h.Playlist("login.m3u"),
               "#EXTM3U\r\n#EXTINF:1,a\r\nHVRFileL00000.mp3\r\n#EXTINF:1,b\r\nHVRFileL00001.mp3\r\n");
     std::string gameplay = h.Playlist();
-    ASSERT_TRUE(h.Start(0).finished);
+    ASSERT_TRUE(h.Start(0).Succeeded());
     EXPECT_EQ(h.MusicNames(), both);
     EXPECT_EQ(h.Playlist(), gameplay);
     EXPECT_EQ(h.session.Tracks().Count(), 2u);  // a build leaves the list alone
@@ -180,7 +180,7 @@ TEST(PlaylistBuild, BothPlaylistTypesLiveSideBySideAndRepeatingAStartChangesNoth
 
 TEST(PlaylistBuild, EmptyTrackListWritesTheHeaderOnly) {
     Harness h;
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n");
 }
 
@@ -191,7 +191,7 @@ TEST(PlaylistBuild, ATrackThatVanishedSinceTheDropIsReportedAndLeftOut) {
     std::string c = fixtures::EncodeMp3(h.dir, "c.mp3", 1.0, {"-b", "128"});
     h.Drop({a, gone, c});
     fs::remove(gone);
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
     EXPECT_TRUE(h.Logged("File: gone.mp3 cannot be read (the file no longer exists), ignoring."));
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n#EXTINF:1,a\r\nHVRFileG00000.mp3\r\n#EXTINF:1,c\r\nHVRFileG00002.mp3\r\n");
 }
@@ -202,7 +202,7 @@ TEST(PlaylistBuild, ACopyThatCannotBeCreatedGetsNoPlaylistEntry) {
     std::string b = fixtures::EncodeMp3(h.dir, "b.mp3", 1.0, {"-b", "128"});
     fs::create_directories(h.music + "/HVRFileG00000.mp3");  // a folder where the copy should go
     h.Drop({a, b});
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n#EXTINF:1,b\r\nHVRFileG00001.mp3\r\n");
     bool reported = false;
     for (const auto& line : h.Lines()) {
@@ -216,10 +216,10 @@ TEST(PlaylistBuild, APlaylistThatCannotBeCreatedStopsBeforeAnyCopy) {
     std::string a = fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"});
     fs::create_directories(h.music + "/inflight.m3u");
     h.Drop({a});
-    BuildResult result = h.Start();
-    EXPECT_FALSE(result.finished);
-    EXPECT_EQ(result.failure.rfind("Cannot create the playlist " + h.music + "/inflight.m3u: ", 0), 0u);
-    EXPECT_EQ(h.Lines().back(), result.failure);
+    JobResult result = h.Start();
+    EXPECT_FALSE(result.Succeeded());
+    EXPECT_EQ(result.error->message.rfind("Cannot create the playlist " + h.music + "/inflight.m3u: ", 0), 0u);
+    EXPECT_EQ(h.Lines().back(), result.error->message);
     EXPECT_FALSE(h.Logged("Finished"));
     EXPECT_EQ(h.MusicNames(), std::set<std::string>{"inflight.m3u"});
 }
@@ -230,9 +230,9 @@ TEST(PlaylistBuild, AnEmptyGameFolderDoesNothingButAskForIt) {
     h.session.OnOptionChanged();
     h.Drop({fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"})});
     size_t linesBefore = h.Lines().size();
-    EXPECT_FALSE(h.Start().finished);
+    EXPECT_FALSE(h.Start().Succeeded());
     h.session.OnResetPlaylist();
-    EXPECT_EQ(h.messages.shown, std::vector<std::string>(2, PlaylistSession::kChooseFolderFirst));
+    EXPECT_EQ(h.messages.shown, std::vector<std::string>(2, kChooseFolderFirst));
     EXPECT_EQ(h.Lines().size(), linesBefore);
     EXPECT_FALSE(fs::exists("/res/Sound/Music/inflight.m3u"));
 }
@@ -248,17 +248,13 @@ TEST(PlaylistBuild, ACopyCutShortIsRemovedAndTheRunEndsWithTheFailure) {
     struct rlimit limited = old;
     limited.rlim_cur = 100000;
     setrlimit(RLIMIT_FSIZE, &limited);
-    bool threw = false;
-    try {
-        h.Start();
-    } catch (const platform::FileError& error) {
-        threw = true;
-        EXPECT_EQ(error.Path(), h.music + "/HVRFileG00000.mp3");
-        EXPECT_NE(std::string(error.what()).find(h.music + "/HVRFileG00000.mp3"), std::string::npos);
-    }
+    JobResult result = h.Start();
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
-    EXPECT_TRUE(threw);
+    ASSERT_FALSE(result.Succeeded());
+    EXPECT_EQ(result.error->kind, JobError::Kind::FileFailure);
+    EXPECT_EQ(result.error->path, h.music + "/HVRFileG00000.mp3");
+    EXPECT_NE(result.error->message.find(h.music + "/HVRFileG00000.mp3"), std::string::npos);
     EXPECT_FALSE(fs::exists(h.music + "/HVRFileG00000.mp3"));
     EXPECT_FALSE(h.Logged("Finished"));
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n");
@@ -268,7 +264,7 @@ TEST(ResetPlaylist, EmptiesTheMusicFolderOnlyAndSaysSo) {
     Harness h;
     std::string a = fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"});
     h.Drop({a});
-    ASSERT_TRUE(h.Start().finished);
+    ASSERT_TRUE(h.Start().Succeeded());
     fs::create_directories(h.dir.Join("outside"));
     fixtures::WriteBytes(h.dir.Join("outside/keep.mp3"), "keep");
     fs::create_directory_symlink(h.dir.Join("outside"), h.music + "/linked");
@@ -278,6 +274,6 @@ TEST(ResetPlaylist, EmptiesTheMusicFolderOnlyAndSaysSo) {
     EXPECT_TRUE(fs::is_empty(h.music));
     EXPECT_EQ(fixtures::ReadBytes(h.dir.Join("outside/keep.mp3")), "keep");
     EXPECT_EQ(fixtures::ReadBytes(a).empty(), false);
-    EXPECT_EQ(h.messages.shown, std::vector<std::string>{PlaylistSession::kPlaylistRestored});
+    EXPECT_EQ(h.messages.shown, std::vector<std::string>{kPlaylistRestored});
     EXPECT_EQ(h.session.Tracks().Count(), 1u);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "job/ValueHolders.h"
+#include "session/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "platform/PathText.h"
 #include "tracks/CRandomRange.h"
@@ -40,7 +40,7 @@ void StopClockWhere(FixedClock& clock, Predicate wanted) {
 struct Shuffler {
     LineListHolder trackBox;
     LineListHolder statusBox;
-    JobSettings settings;
+    LogSwitches settings;
     StatusLog log{settings, statusBox, "unused.log"};
     TrackList tracks{trackBox};
     FixedClock clock;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "job/ValueHolders.h"
+#include "session/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "platform/FileError.h"
 #include "support/Fixtures.h"
@@ -13,7 +13,7 @@ namespace {
 struct LogUnderTest {
     fixtures::TempDir dir;
     LineListHolder list;
-    JobSettings settings;
+    LogSwitches settings;
     std::string fileName = dir.Join("hvq.log");
     StatusLog log{settings, list, fileName};
 };
@@ -59,7 +59,7 @@ TEST(StatusLog, CreatesTheFileWithTheFirstSavedLine) {
 TEST(StatusLog, AnUnopenableLogIsReportedOnceAndLinesStillShow) {
     fixtures::TempDir dir;
     LineListHolder list;
-    JobSettings settings;
+    LogSwitches settings;
     settings.m_bSaveLog = 1;
     // A folder stands where the file should be, so it cannot be opened.
     std::filesystem::create_directory(dir.Join("hvq.log"));
@@ -76,7 +76,7 @@ TEST(StatusLog, AnUnopenableLogIsReportedOnceAndLinesStillShow) {
 TEST(StatusLog, AFailedWriteThrowsNamingTheFileAfterTheLineIsShown) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     LineListHolder list;
-    JobSettings settings;
+    LogSwitches settings;
     settings.m_bSaveLog = 1;
     StatusLog log(settings, list, "/dev/full");
     try {

@@ -1,5 +1,5 @@
 // Stream facts, tag texts and stripping, on MP3 files made by lame.
-#include "job/TagObject.h"
+#include "media/TagObject.h"
 
 #include <gtest/gtest.h>
 

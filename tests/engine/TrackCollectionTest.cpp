@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "job/ValueHolders.h"
+#include "session/ValueHolders.h"
 #include "platform/PathText.h"
 #include "support/Fixtures.h"
 #include "tracks/TrackCollection.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "job/CodePage.h"
-#include "job/TagObject.h"
-#include "job/TrackInspection.h"
-#include "job/ValueHolders.h"
+#include "media/CodePage.h"
+#include "media/TagObject.h"
+#include "build/TrackInspection.h"
+#include "session/ValueHolders.h"
 #include "log/StatusLog.h"
 
 namespace {
@@ -26,7 +26,7 @@ TrackInfo Info(std::string base, int32_t length, std::string artist = "", std::s
 
 struct Judge {
     LineListHolder list;
-    JobSettings settings;
+    LogSwitches settings;
     StatusLog log{settings, list, "unused.log"};
     TagObject tags;
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "job/CodePage.h"
-#include "job/TagObject.h"
-#include "job/TrackCopy.h"
-#include "job/TrackInspection.h"
-#include "job/TrackSource.h"
-#include "job/ValueHolders.h"
+#include "media/CodePage.h"
+#include "media/TagObject.h"
+#include "build/TrackCopy.h"
+#include "build/TrackInspection.h"
+#include "build/TrackSource.h"
+#include "session/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
@@ -136,13 +136,9 @@ struct Session {
     TagObject tags;  // one for every track, as a build keeps it
     CodePage codePage{"WINDOWS-1252"};
     CopyBuffer buffer;
-    JobSettings settings = [] {
-        JobSettings s;
-        s.m_bAllowVbr = 1;
-        s.m_nMaxSizeMb = 2047;
-        s.m_bDebug = 1;  // every line formatted, debug ones included
-        return s;
-    }();
+    static constexpr int32_t kMaxSizeMb = 2047;
+    static constexpr int32_t kAllowVbr = 1;
+    LogSwitches logSwitches{0, 1};  // every line formatted, debug ones included
 };
 
 Session& TheSession() {
@@ -193,7 +189,7 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     LineListHolder statusList;
-    StatusLog log(session.settings, statusList);
+    StatusLog log(session.logSwitches, statusList);
     TagObject& tags = session.tags;
 
     TrackSource opened(source);
@@ -214,7 +210,7 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     }
 
     const TrackVerdict verdict =
-        CheckTrack(tags, info, session.settings.m_nMaxSizeMb, session.settings.m_bAllowVbr, log);
+        CheckTrack(tags, info, Session::kMaxSizeMb, Session::kAllowVbr, log);
     FUZZ_CHECK(verdict == TrackVerdict::Accepted, "a small readable track was rejected with VBR allowed");
     if (verdict != TrackVerdict::Accepted) return outcome;
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "job/AudioRange.h"
-#include "job/TrackInfo.h"
+#include "media/AudioRange.h"
+#include "build/TrackInfo.h"
 
 namespace fuzzing {
 

@@ -11,7 +11,7 @@
 namespace fixtures {
 
 SessionHarness::SessionHarness(const std::string& logName)
-    : logPath(dir.Join(logName)), session(controls, messages, clock, logPath) {
+    : logPath(dir.Join(logName)), session(controls, messages, clock, gameFolderStore, logPath) {
     std::filesystem::create_directories(game);
     held.comboType.selection = 0;
     held.gameFolder.text = game;
@@ -26,7 +26,7 @@ std::string GameplayCopyName(size_t index) {
     return name;
 }
 
-BuildResult SessionHarness::Start(int selection) {
+JobResult SessionHarness::Start(int selection) {
     held.comboType.selection = selection;
     return session.OnStart();
 }

@@ -5,15 +5,15 @@
 //
 //     fixtures::SessionHarness h;
 //     h.Drop({fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"})});
-//     ASSERT_TRUE(h.Start().finished);
+//     ASSERT_TRUE(h.Start().Succeeded());
 //     EXPECT_TRUE(h.Logged("Finished"));
 #include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "job/PlaylistSession.h"
-#include "job/ValueHolders.h"
+#include "session/PlaylistSession.h"
+#include "session/ValueHolders.h"
 #include "support/Fixtures.h"
 
 namespace fixtures {
@@ -48,6 +48,7 @@ struct SessionHarness {
     DialogControls controls = held.Bind();
     RecordedMessages messages;
     NoClock clock;
+    MemoryGameFolderStore gameFolderStore;
     PlaylistSession session;
     size_t pauses = 0;
 
@@ -57,7 +58,7 @@ struct SessionHarness {
 
     void Drop(const std::vector<std::string>& paths) { session.OnDropFiles(paths); }
     // Selects the playlist type (0 Gameplay) and runs the build.
-    BuildResult Start(int selection = 0);
+    JobResult Start(int selection = 0);
     // A click on a check box.
     void Set(CheckHolder& box, bool on);
 

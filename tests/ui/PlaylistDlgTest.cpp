@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-#include "job/MusicFolder.h"
+#include "build/MusicFolder.h"
 #include "support/Fixtures.h"
 #include "ui/LinkStatic.h"
 #include "ui/Widgets.h"
@@ -330,13 +330,13 @@ TEST_F(DialogTest, StartBuildsThePlaylistWhileTheWindowTakesNoInput) {
     EXPECT_EQ(Lines("id1002"), (QStringList{"one.mp3", "two.mp3"})) << "the track list stays for the next build";
 
     Click("id1018");  // input reaches the window again
-    EXPECT_EQ(boxes.Texts(), std::vector<QString>{PlaylistSession::kPlaylistRestored});
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{kPlaylistRestored});
 }
 
 TEST_F(DialogTest, StartWithoutAGameFolderAsksForOne) {
     Click("id1000");
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, PlaylistSession::kChooseFolderFirst);
+    EXPECT_EQ(boxes.boxes[0].text, kChooseFolderFirst);
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
     EXPECT_EQ(Lines("id1017"), QStringList{"Ready..."});
 }
@@ -426,7 +426,7 @@ TEST_F(DialogTest, TypedFolderIsStoredAtEveryKeyAndShownAtTheNextStart) {
     // Typing alone moves nothing into the settings: Start still has no folder.
     EXPECT_EQ(Settings().m_strGameFolder, "");
     Click("id1000");
-    EXPECT_EQ(boxes.Texts(), std::vector<QString>{PlaylistSession::kChooseFolderFirst});
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{kChooseFolderFirst});
 
     dialog.reset();
     Open();
@@ -464,7 +464,7 @@ TEST_F(DialogTest, MessagesAreRealModalBoxesOwnedByTheWindow) {
     });
     Click("id1000");
     ASSERT_TRUE(seen.has_value());
-    EXPECT_EQ(seen->text, PlaylistSession::kChooseFolderFirst);
+    EXPECT_EQ(seen->text, kChooseFolderFirst);
     EXPECT_EQ(seen->icon, QMessageBox::Warning);
     EXPECT_EQ(seen->caption, QCoreApplication::applicationName());
     EXPECT_EQ(owner, dialog.get());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/GameFolderSetting.h"
+#include "settings/QtGameFolderStore.h"
 #include "ui/MessageBox.h"
 #include "ui/PathDialog.h"
 #include "ui/PlaylistDlg.h"
@@ -54,7 +54,9 @@ inline void ClearRememberedFolder() {
         .clear();
 }
 
-inline QString RememberedFolder() { return harvola::GameFolderSetting(QCoreApplication::applicationName()).Read(); }
+inline QString RememberedFolder() {
+    return QString::fromStdString(harvola::QtGameFolderStore(QCoreApplication::applicationName().toStdString()).Read());
+}
 
 // The folder browser answers with the queued choices; nullopt is a cancel.
 class FolderAnswers {

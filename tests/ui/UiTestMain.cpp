@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/GameFolderSetting.h"
+#include "settings/QtGameFolderStore.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,21 @@
+#pragma once
+// Everything a playlist build runs with, as plain values. A front end fills
+// this from its window or its command line and hands it to BuildPlaylist.
+#include <cstdint>
+#include <string>
+
+#include "build/MaxSizeRule.h"
+#include "build/PlaylistType.h"
+#include "log/LogSwitches.h"
+#include "media/CodePage.h"
+
+struct BuildOptions {
+    std::string gameFolder;  // the game's installation folder, used as given
+    PlaylistType type = PlaylistType::Gameplay;
+    int32_t maxSizeMb = kDefaultMaxSizeMb;
+    bool allowVbr = false;
+    bool useFileNames = false;          // titles from file names instead of tags
+    std::string codePage = CodePage::kGameCodePage;  // of the playlist's text
+    LogSwitches log;                    // debug lines, and appending to the log file
+    std::string logFileName = "hvq.log";
+};

@@ -1,0 +1,64 @@
+#include "build/InspectionAhead.h"
+
+#include <utility>
+
+#include "build/TrackInspection.h"
+
+InspectionAhead::InspectionAhead(const std::vector<std::string>& paths, size_t depth)
+    : paths_(paths), depth_(depth < 2 ? 2 : depth), worker_([this] { Work(); }) {}
+
+InspectionAhead::~InspectionAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    room_.notify_one();
+    worker_.join();
+}
+
+ExaminedTrack InspectionAhead::Next() {
+    ExaminedTrack track;
+    {
+        std::unique_lock lock(mutex_);
+        examined_.wait(lock, [this] { return !queue_.empty(); });
+        track = std::move(queue_.front());
+        queue_.pop_front();
+        if (queue_.size() == depth_ / 2) room_.notify_one();
+    }
+    if (track.failure) std::rethrow_exception(track.failure);
+    return track;
+}
+
+void InspectionAhead::Recycle(std::unique_ptr<TagObject> tags) {
+    if (!tags) return;
+    tags->Clear();
+    std::lock_guard lock(mutex_);
+    spareTags_.push_back(std::move(tags));
+}
+
+void InspectionAhead::Work() {
+    for (const std::string& path : paths_) {
+        ExaminedTrack track;
+        {
+            std::unique_lock lock(mutex_);
+            if (queue_.size() >= depth_) room_.wait(lock, [this] { return stopping_ || queue_.size() <= depth_ / 2; });
+            if (stopping_) return;
+            if (!spareTags_.empty()) {
+                track.tags = std::move(spareTags_.back());
+                spareTags_.pop_back();
+            }
+        }
+        try {
+            if (!track.tags) track.tags = std::make_unique<TagObject>();
+            track.source = std::make_unique<TrackSource>(path);
+            track.info = ExamineTrack(*track.tags, *track.source);
+        } catch (...) {
+            track.failure = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(track));
+        }
+        examined_.notify_one();
+    }
+}

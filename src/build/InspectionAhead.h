@@ -1,0 +1,59 @@
+#pragma once
+// Opens and examines a build's tracks in order on a second thread, a few
+// tracks ahead of the one being copied. Examination only reads the sources,
+// so work done ahead of a build that stops early is simply dropped; the
+// build still logs every line in its own order, on its own thread.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/TagObject.h"
+#include "build/TrackInfo.h"
+#include "build/TrackSource.h"
+
+struct ExaminedTrack {
+    std::unique_ptr<TrackSource> source;
+    std::unique_ptr<TagObject> tags;  // linked to source; give it back with Recycle
+    TrackInfo info;
+    std::exception_ptr failure;  // what opening or examining threw, rethrown by Next
+};
+
+class InspectionAhead {
+public:
+    // paths must outlive this object.
+    explicit InspectionAhead(const std::vector<std::string>& paths, size_t depth = kDefaultDepth);
+    ~InspectionAhead();  // waits for the track in hand, drops the rest
+    InspectionAhead(const InspectionAhead&) = delete;
+    InspectionAhead& operator=(const InspectionAhead&) = delete;
+
+    // The next track in order, waiting for it if need be. Call it at most
+    // once per path.
+    ExaminedTrack Next();
+    // Hands a tag object back for a later track: each holds a decoder that
+    // costs more to set up than a track takes to examine.
+    void Recycle(std::unique_ptr<TagObject> tags);
+
+    // Enough to keep the worker busy while a track is copied; a worker that
+    // has filled the queue rests until half of it is taken, so it is woken a
+    // few times per queue rather than once per track.
+    static constexpr size_t kDefaultDepth = 16;
+
+private:
+    void Work();
+
+    const std::vector<std::string>& paths_;
+    const size_t depth_;
+    std::mutex mutex_;
+    std::condition_variable examined_;  // a track joined the queue
+    std::condition_variable room_;      // the queue is down to half
+    std::deque<ExaminedTrack> queue_;
+    std::vector<std::unique_ptr<TagObject>> spareTags_;
+    bool stopping_ = false;
+    std::thread worker_;  // last: it starts once everything above is ready
+};

@@ -1,0 +1,63 @@
+#include "build/TrackCopy.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "media/AudioRange.h"
+#include "build/MusicFolder.h"
+#include "media/TagObject.h"
+#include "build/TrackSource.h"
+#include "media/WindowedFile.h"
+#include "log/StatusLog.h"
+#include "platform/File.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+#include "platform/PathText.h"
+
+std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
+                         StatusLog& log) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%.5d", index);
+    const std::string destination =
+        platform::JoinPath(musicFolder, kCopyBasePrefix + std::string(1, PlaylistLetter(type)) + number + info.extension);
+    log.LogLine("# Destination File: " + destination, true);
+    std::string extensionWithoutDot = info.extension.empty() ? std::string() : info.extension.substr(1);
+    log.LogLine("Copy " + info.baseName + "." + extensionWithoutDot + " to " + destination, false);
+    return destination;
+}
+
+CopyOutcome CopyTrackFile(TrackSource& source, const std::string& destination, CopyBuffer& buffer) {
+    using platform::File;
+    if (!source.file) return {false, "cannot open " + source.path + ": " + source.openFailure};
+    std::string reason;
+    // Unbuffered, so the copy can be read back with no flush in between.
+    std::optional<File> out = File::Open(destination, File::Mode::CreateReadWrite, &reason, File::Buffering::Direct);
+    if (!out) return {false, "cannot create " + destination + ": " + reason};
+    std::optional<WindowedFile> copy;
+    CopyOutcome outcome{true, {}};
+    try {
+        const AudioRange range = FindAudioRange(*source.file);
+        const uint64_t length = range.end - range.begin;
+        if (source.file->File().CopyRangeTo(*out, range.begin, length, buffer.data(), buffer.size()) != length) {
+            throw platform::FileError("The file " + source.path + " became shorter while it was read.", source.path);
+        }
+        // Checked here, on the open copy: the strip then only opens the copy
+        // again when there is something to remove.
+        copy.emplace(std::move(*out), length, WindowedFile::Windows{0, 512, 0});
+        outcome.tagsLeft = !FindAudioRange(*copy).IsWhole(length);
+        copy->File().Close();
+    } catch (const platform::FileError&) {
+        out.reset();
+        copy.reset();
+        platform::DeleteFileAt(destination);
+        throw;
+    }
+    return outcome;
+}
+
+void StripCopyTags(TagObject& tags, const std::string& destination, const CopyOutcome& copy, StatusLog& log) {
+    log.LogLine("Removing ID3 tags from copy", false);
+    // Linking the copy first would only walk its frames once more.
+    if (copy.tagsLeft) TagObject::Strip(destination);
+    tags.Clear();
+}

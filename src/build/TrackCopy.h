@@ -1,0 +1,48 @@
+#pragma once
+// The numbered copy of an accepted track in the music folder.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "build/PlaylistType.h"
+#include "build/TrackInfo.h"
+
+class StatusLog;
+class TagObject;
+struct TrackSource;
+
+inline constexpr size_t kCopyBufferSize = 524288;
+
+// One buffer for a whole build, reused for every track and block. Left
+// uninitialised, so its pages are only touched when a copy cannot stay
+// inside the kernel.
+class CopyBuffer {
+public:
+    char* data() { return bytes_.get(); }
+    size_t size() const { return kCopyBufferSize; }
+
+private:
+    std::unique_ptr<char[]> bytes_ = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
+};
+
+// musicFolder + separator + "HVRFile" + type letter + index ("%.5d") + the
+// source's extension; logs the destination and the "Copy ..." line.
+std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
+                         StatusLog& log);
+
+struct CopyOutcome {
+    bool copied = false;
+    std::string failure;     // why no copy was made, when copied is false
+    bool tagsLeft = false;   // the copy, read back, still ends or starts with a tag
+};
+
+// Copies the source's audio, without the tags around it, to destination in
+// one pass (inside the kernel where the platform can, else through buffer),
+// then reads the copy's ends back while it is still open. A source or
+// destination that does not open gives copied == false and the reason. A
+// read or write error part-way, or a source that shrinks while it is copied,
+// removes the partial copy and throws platform::FileError.
+CopyOutcome CopyTrackFile(TrackSource& source, const std::string& destination, CopyBuffer& buffer);
+
+// Logs the strip and removes any tag the copy was found to hold.
+void StripCopyTags(TagObject& tags, const std::string& destination, const CopyOutcome& copy, StatusLog& log);

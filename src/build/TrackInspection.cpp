@@ -1,0 +1,122 @@
+#include "build/TrackInspection.h"
+
+#include <optional>
+
+#include "build/TrackSource.h"
+#include "log/StatusLog.h"
+#include "platform/FileSystem.h"
+#include "platform/PathText.h"
+#include "platform/Utf8.h"
+
+namespace {
+
+std::string WithoutControlCharacters(std::string text) {
+    for (char& c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = ' ';
+    }
+    // C1 controls (U+0080..U+009F) are two bytes in UTF-8: C2 80..C2 9F.
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) == 0xC2 && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            text.replace(i, 2, " ");
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+size_t CharacterCount(const std::string& utf8) {
+    size_t count = 0;
+    platform::ForEachCodePoint(utf8, [&count](std::optional<char32_t>) { ++count; });
+    return count;
+}
+
+TrackInfo ExamineTrack(TagObject& tags, TrackSource& source) {
+    TrackInfo info;
+    info.sourcePath = source.path;
+    if (source.file) {
+        tags.Link(*source.file);
+    } else {
+        tags.Clear();
+    }
+    if (std::optional<Mp3HeaderInfo> header = tags.GetMp3HeaderInfo()) {
+        info.headerFound = true;
+        info.length = header->time;
+        info.vbrBitrate = header->vbrBitrate;
+    }
+    platform::PathParts parts = platform::SplitPath(source.path);
+    info.baseName = parts.baseName;
+    info.extension = parts.extension;
+    // A source that would not open may still be examined, and its copy then
+    // fails with the reason.
+    info.size = source.file ? std::optional(source.file->Size()) : platform::FileSize(source.path);
+    if (!info.size) {
+        // Only a path that is truly gone is reported as gone; a folder that
+        // may not be searched hides a file that still exists.
+        info.sizeError = platform::IsGone(source.path) ? "the file no longer exists" : "the file cannot be read";
+    }
+    return info;
+}
+
+void LogExamination(const TrackInfo& info, StatusLog& log) {
+    if (info.headerFound) {
+        log.LogLine("# MP3 header found", true);
+        log.LogLine("# MP3 length: " + std::to_string(info.length), true);
+        log.LogLine("# MP3 VBR bitrate: " + std::to_string(info.vbrBitrate), true);
+    } else {
+        log.LogLine("# No MP3 header found", true);
+    }
+}
+
+TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log) {
+    if (!info.size) {
+        log.LogLine("File: " + info.baseName + info.extension + " cannot be read (" + info.sizeError + "), ignoring.",
+                    false);
+        tags.Clear();
+        return TrackVerdict::Unreadable;
+    }
+    // A negative limit (left by a failed validation) rejects every file.
+    bool tooLarge = maxSizeMb < 0 || *info.size > static_cast<uint64_t>(maxSizeMb) * kBytesPerMb;
+    if (tooLarge) {
+        log.LogLine("# File size: " + std::to_string(*info.size), true);
+        log.LogLine("File: " + info.baseName + info.extension, false);
+        log.LogLine("is too large, ignoring.", false);
+        tags.Clear();
+        return TrackVerdict::TooLarge;
+    }
+    if (info.vbrBitrate != 0 && !(info.vbrBitrate > 0 && allowVbr != 0)) {
+        log.LogLine("File: " + info.baseName + info.extension, false);
+        log.LogLine("is VBR encoded, ignoring.", false);
+        tags.Clear();
+        return TrackVerdict::VbrEncoded;
+    }
+    return TrackVerdict::Accepted;
+}
+
+void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log) {
+    TagTexts texts = tags.GetTexts();
+    info.title = texts.title;
+    info.subtitle = texts.subtitle;
+    info.artist = texts.artist;
+    info.album = texts.album;
+    tags.Clear();
+    log.LogLine("# MP3 Song Title: " + info.title, true);
+    log.LogLine("# MP3 Song Subtitle: " + info.subtitle, true);
+    log.LogLine("# MP3 Lead Artist: " + info.artist, true);
+    log.LogLine("# MP3 Album: " + info.album, true);
+}
+
+std::string FormatExtinf(const TrackInfo& info, int32_t useFileNames) {
+    const std::string start = "#EXTINF:" + std::to_string(info.length) + ",";
+    const std::string fileNameForm = start + WithoutControlCharacters(info.baseName);
+    if (useFileNames != 0) return fileNameForm;
+    std::string line = start;
+    if (!info.artist.empty()) line += info.artist + " - ";
+    if (!info.album.empty()) line += info.album + " - ";
+    if (!info.title.empty()) line += info.title;
+    if (!info.subtitle.empty()) line += " (" + info.subtitle + ")";
+    line = WithoutControlCharacters(line);
+    return CharacterCount(line) < 19 ? fileNameForm : line;
+}

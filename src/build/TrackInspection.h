@@ -1,0 +1,33 @@
+#pragma once
+// Per-track findings and the verdict on whether a track goes into the playlist.
+#include <cstdint>
+#include <string>
+
+#include "media/TagObject.h"
+#include "build/TrackInfo.h"
+
+class StatusLog;
+struct TrackSource;
+
+inline constexpr uint64_t kBytesPerMb = 1048576;
+
+// Links the source to the tag object (which keeps its tags) and fills
+// everything but the tag texts. Reads the source and nothing else, so it may
+// run ahead of the build on another thread.
+TrackInfo ExamineTrack(TagObject& tags, TrackSource& source);
+// The header lines of an examination.
+void LogExamination(const TrackInfo& info, StatusLog& log);
+
+// Size test, then VBR test. A rejection is logged and empties the tag object.
+TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log);
+
+// Fills the four tag texts, empties the tag object and logs the texts.
+void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log);
+
+// The playlist entry's "#EXTINF:" line, without line end. Control characters
+// in the title become spaces so no tag or file name can add playlist lines.
+std::string FormatExtinf(const TrackInfo& info, int32_t useFileNames);
+
+// Length in characters of UTF-8 text as the playlist's single-byte code page
+// stores it: one per character, one per byte that is not valid UTF-8.
+size_t CharacterCount(const std::string& utf8);

@@ -1,0 +1,17 @@
+#pragma once
+// A source track opened once, for both its inspection and its copy.
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "media/WindowedFile.h"
+
+struct TrackSource {
+    explicit TrackSource(std::string sourcePath) : path(std::move(sourcePath)) {
+        file = WindowedFile::Open(path, &openFailure);
+    }
+
+    std::string path;
+    std::optional<WindowedFile> file;  // empty when the source would not open
+    std::string openFailure;           // the system's reason, when it would not
+};

@@ -1,0 +1,32 @@
+#include "cli/Console.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+void StdoutStatusList::AddLine(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    ++count_;
+}
+
+ProgressDisplay::ProgressDisplay() : enabled_(isatty(fileno(stderr)) != 0) {}
+
+void ProgressDisplay::Show(size_t done, size_t total) {
+    if (!enabled_) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "\r%zu of %zu tracks", done, total);
+    std::fflush(stderr);
+    shown_ = true;
+}
+
+void ProgressDisplay::Finish() {
+    if (shown_) std::fputc('\n', stderr);
+    shown_ = false;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A list of text lines in insertion order: the status list and the track
+// list. The window backs it with a list box, harvola-build with standard
+// output, the tests with a plain vector.
+#include <string>
+#include <vector>
+
+class LineListControl {
+public:
+    virtual ~LineListControl() = default;
+    virtual void AddLine(const std::string& line) = 0;
+    virtual void AddLines(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) AddLine(line);
+    }
+    virtual void Reset() = 0;
+    virtual int Count() const = 0;
+    // Selects a line and scrolls it into view.
+    virtual void SelectLine(int index) = 0;
+};
+
+// A list that keeps nothing: for a track list nobody sees.
+class DiscardedLines : public LineListControl {
+public:
+    void AddLine(const std::string&) override { ++count_; }
+    void Reset() override { count_ = 0; }
+    int Count() const override { return count_; }
+    void SelectLine(int) override {}
+
+private:
+    int count_ = 0;
+};

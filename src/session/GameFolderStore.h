@@ -1,0 +1,26 @@
+#pragma once
+// Where the remembered game folder lives between runs: the user's settings
+// file on Linux, the registry on Windows. Each front end brings its own.
+#include <string>
+
+class GameFolderStore {
+public:
+    virtual ~GameFolderStore() = default;
+    // Empty when nothing is stored or the store cannot be read.
+    virtual std::string Read() const = 0;
+    // A failed write is ignored, as the window cannot do anything about it.
+    virtual void Write(const std::string& folder) = 0;
+};
+
+// Keeps the folder in memory only: for the tests and for a front end that
+// must not touch the user's settings.
+class MemoryGameFolderStore : public GameFolderStore {
+public:
+    std::string Read() const override { return folder; }
+    void Write(const std::string& value) override {
+        folder = value;
+        ++writes;
+    }
+    std::string folder;
+    int writes = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The dialog's members that a build reads, as they stand when it starts.
+#include <cstdint>
+#include <string>
+
+#include "build/BuildOptions.h"
+#include "build/PlaylistType.h"
+#include "log/LogSwitches.h"
+
+// Selection 0 of the type combo is Gameplay; anything else, "nothing selected"
+// included, is the login screen.
+inline PlaylistType PlaylistTypeFromSelection(int selection) {
+    return selection == 0 ? PlaylistType::Gameplay : PlaylistType::LoginScreen;
+}
+
+// m_bSaveLog and m_bDebug come from LogSwitches, which the status log reads.
+struct JobSettings : LogSwitches {
+    std::string m_strGameFolder;
+    int32_t m_bAllowVbr = 0;
+    int32_t m_bUseFileNames = 0;
+    int32_t m_nMaxSizeMb = 0;
+};
+
+// The engine's options for a build of the given type with these settings.
+BuildOptions ToBuildOptions(const JobSettings& settings, PlaylistType type, const std::string& codePage,
+                            const std::string& logFileName);

@@ -1,0 +1,53 @@
+#pragma once
+// Plain values standing in for the window's controls, for harvola-build and
+// the tests. Observers let a holder notify its owner the way a widget does.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "session/Controls.h"
+#include "session/DialogControls.h"
+
+class TextHolder : public NumberEditControl {
+public:
+    std::string GetText() const override { return text; }
+    void SetText(const std::string& value) override {
+        text = value;
+        if (onChange) onChange();
+    }
+    void FocusAndSelectAll() override { ++focusRequests; }
+
+    std::string text;
+    int focusRequests = 0;
+    std::function<void()> onChange;  // like an edit's change notification
+};
+
+class CheckHolder : public CheckControl {
+public:
+    bool IsChecked() const override { return checked; }
+    void SetChecked(bool value) override { checked = value; }
+    bool checked = false;
+};
+
+class SelectionHolder : public SelectionControl {
+public:
+    int GetCurSel() const override { return selection; }
+    void SetCurSel(int index) override { selection = index; }
+    int selection = -1;
+};
+
+class LineListHolder : public LineListControl {
+public:
+    void AddLine(const std::string& line) override {
+        lines.push_back(line);
+    }
+    void Reset() override { lines.clear(); selected = -1; }
+    int Count() const override { return static_cast<int>(lines.size()); }
+    void SelectLine(int index) override { selected = index; }
+
+    std::vector<std::string> lines;
+    int selected = -1;
+};
+
+// A full set of holders in the dialog's binding order.
+using HeldControls = BoundControls<SelectionHolder, TextHolder, LineListHolder, CheckHolder, TextHolder>;
