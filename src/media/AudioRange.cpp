@@ -1,14 +1,17 @@
-#include "job/AudioRange.h"
+#include "media/AudioRange.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "media/Id3v2Header.h"
+
 namespace {
 
-constexpr uint64_t kId3v2HeaderSize = 10;
+constexpr uint64_t kId3v2HeaderSize = Id3v2Header::kSize;
 constexpr uint64_t kId3v1Size = 128;
 constexpr uint64_t kId3v1EnhancedSize = 227;  // "TAG+" block in front of ID3v1
 constexpr uint64_t kApeFooterSize = 32;
@@ -22,17 +25,6 @@ bool StartsWith(const uint8_t* bytes, std::string_view text) {
 
 uint32_t LittleEndian32(const uint8_t* b) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-// ID3v2 header or footer: "ID3"/"3DI", version, revision, flags, syncsafe size.
-// Returns the whole tag size (header, body, footer) or 0 when the bytes are not one.
-uint64_t Id3v2TagSize(const uint8_t* b, std::string_view marker) {
-    if (!StartsWith(b, marker) || b[3] == 0xFF || b[4] == 0xFF) return 0;
-    if (((b[6] | b[7] | b[8] | b[9]) & 0x80) != 0) return 0;
-    uint64_t body = uint64_t(b[6]) << 21 | uint64_t(b[7]) << 14 | uint64_t(b[8]) << 7 | b[9];
-    // Only ID3v2.4 defines the footer flag; older versions may use the bit otherwise.
-    bool footer = b[3] == 4 && (b[5] & 0x10) != 0;
-    return kId3v2HeaderSize + body + (footer ? kId3v2HeaderSize : 0);
 }
 
 // Peels one tag off the end of [begin, end); returns its start, or end when
@@ -128,11 +120,14 @@ private:
     uint64_t Id3v2Footer(uint64_t end) {
         uint8_t footer[kId3v2HeaderSize];
         if (!Fits(2 * kId3v2HeaderSize, end) || !ReadAt(end - kId3v2HeaderSize, footer, sizeof footer)) return end;
-        uint64_t size = Id3v2TagSize(footer, "3DI");
-        if (size == 0 || !Fits(size, end)) return end;
+        const std::optional<Id3v2Header> tag = Id3v2Header::ParseFooter(footer);
+        if (!tag || !Fits(tag->TagSize(), end)) return end;
+        const uint64_t start = end - tag->TagSize();
         uint8_t header[kId3v2HeaderSize];
-        uint64_t start = end - size;
-        if (!ReadAt(start, header, sizeof header) || Id3v2TagSize(header, "ID3") != size) return end;
+        if (!ReadAt(start, header, sizeof header)) return end;
+        // The header in front must describe the same tag.
+        const std::optional<Id3v2Header> front = Id3v2Header::ParseHeader(header);
+        if (!front || front->TagSize() != tag->TagSize()) return end;
         return start;
     }
 
@@ -150,9 +145,9 @@ AudioRange FindAudioRange(WindowedFile& file) {
     // least a header, so the loop ends.
     uint8_t header[kId3v2HeaderSize];
     while (fileSize - range.begin >= kId3v2HeaderSize && file.ReadAt(range.begin, header, sizeof header)) {
-        uint64_t size = Id3v2TagSize(header, "ID3");
-        if (size == 0 || size > fileSize - range.begin) break;
-        range.begin += size;
+        const std::optional<Id3v2Header> tag = Id3v2Header::ParseHeader(header);
+        if (!tag || tag->TagSize() > fileSize - range.begin) break;
+        range.begin += tag->TagSize();
     }
 
     // Each peeled tag is at least ten bytes long and must fit above begin.

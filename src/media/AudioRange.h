@@ -3,7 +3,7 @@
 // front; APE, Lyrics3 v1/v2 and ID3v1 behind, in any order and repeated.
 #include <cstdint>
 
-#include "job/WindowedFile.h"
+#include "media/WindowedFile.h"
 
 struct AudioRange {
     uint64_t begin = 0;

@@ -1,4 +1,4 @@
-#include "job/CodePage.h"
+#include "media/CodePage.h"
 
 #include <iconv.h>
 

@@ -1,26 +1,13 @@
 #pragma once
 // The build's tag object: the tags and MPEG stream facts of one file at a
 // time, read with TagLib (ID3v2.2-2.4, ID3v1) and libmpg123 (frame walk).
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-class WindowedFile;
-
-struct Mp3HeaderInfo {
-    int32_t time = 0;        // length in whole seconds, rounded to nearest
-    int32_t vbrBitrate = 0;  // average bits per second when frames use more than one bit rate, else 0
-};
-
-// Texts of TIT2, TIT3, TPE1, TALB in UTF-8; the last frame of a kind wins and
-// a field the ID3v2 tag lacks comes from ID3v1.
-struct TagTexts {
-    std::string title;
-    std::string subtitle;
-    std::string artist;
-    std::string album;
-};
+#include "media/StreamProbe.h"
+#include "media/TagTexts.h"
+#include "media/WindowedFile.h"
 
 class TagObject {
 public:

@@ -1,4 +1,4 @@
-#include "job/WindowedFile.h"
+#include "media/WindowedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,11 +51,11 @@ size_t WindowedFile::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
         if (!tail_.loaded) Load(tail_, tailStart, static_cast<size_t>(size_ - tailStart));
         return Serve(tail_, offset, buffer, count);
     }
-    if (offset < size_ && count < windows_.near) {
-        if (!near_.Holds(offset, count)) {
-            Load(near_, offset, static_cast<size_t>(std::min<uint64_t>(windows_.near, size_ - offset)));
+    if (offset < size_ && count < windows_.nearby) {
+        if (!nearby_.Holds(offset, count)) {
+            Load(nearby_, offset, static_cast<size_t>(std::min<uint64_t>(windows_.nearby, size_ - offset)));
         }
-        return Serve(near_, offset, buffer, count);
+        return Serve(nearby_, offset, buffer, count);
     }
     return file_.ReadUpTo(offset, buffer, count);
 }

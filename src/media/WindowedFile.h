@@ -14,11 +14,11 @@ public:
     struct Windows {
         size_t head = 0;  // the file's first bytes
         size_t tail = 0;  // its last bytes
-        size_t near = 0;  // bytes from where a small read elsewhere asked, the last one kept
+        size_t nearby = 0;  // bytes from where a small read elsewhere asked, the last one kept
     };
     // The first frames behind a tag of a few kilobytes fit in the head; the
     // ID3v1 tag and APE or Lyrics3 footers fit in the tail. Longer tags at
-    // the end are read through the near window.
+    // the end are read through the nearby window.
     static constexpr Windows kTrackWindows{16 * 1024, 4 * 1024, 16 * 1024};
 
     // size is the file's size when it was opened; windows shorter than that
@@ -59,5 +59,5 @@ private:
     platform::File file_;
     uint64_t size_;
     Windows windows_;
-    Window head_, tail_, near_;
+    Window head_, tail_, nearby_;
 };
