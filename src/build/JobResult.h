@@ -9,6 +9,9 @@ struct JobError {
         InvalidOption,  // a setting the job refuses (size limit, code page)
         NoGameFolder,   // no game folder given, or none there
         FileFailure,    // a file operation failed part-way
+        Busy,           // another build or reset is writing the same music folder
+        Refused,        // the job would have had to act through a link
+        Interrupted,    // a stop was requested (SIGINT, SIGTERM)
     };
     Kind kind;
     std::string message;  // for the user: what failed and why

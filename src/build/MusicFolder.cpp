@@ -1,9 +1,12 @@
 #include "build/MusicFolder.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "log/LineListControl.h"
 #include "log/StatusLog.h"
+#include "platform/EntryOps.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
@@ -46,27 +49,73 @@ bool CreateFolderChain(const std::string& path) {
     return platform::CreateSingleFolder(path);
 }
 
-void DeleteTree(const std::string& folder) {
+std::optional<JobError> LockMusicFolder(const std::string& musicFolder, std::optional<platform::FolderLock>& lock) {
+    platform::FolderLock::Outcome outcome = platform::FolderLock::TryLock(musicFolder);
+    lock = std::move(outcome.lock);
+    if (lock || outcome.refusal != platform::FolderLock::Refusal::Busy) return std::nullopt;
+    return JobError{JobError::Kind::Busy,
+                    "Another Harvola is writing to " + musicFolder + ". Try again when it has finished.", musicFolder};
+}
+
+std::optional<std::string> LinkOnTheWay(const std::string& gameFolder) {
+    std::string path = gameFolder;
+    for (const char* component : {"res", "Sound", "Music"}) {
+        path = ExistingCaseOf(path, component);
+        std::optional<platform::EntryFacts> facts = platform::ExamineEntry(path);
+        if (!facts) return std::nullopt;  // nothing further down to empty
+        if (facts->kind == platform::EntryFacts::Kind::Link) return path;
+    }
+    return std::nullopt;
+}
+
+size_t DeleteTree(const std::string& folder, LineListControl& report) {
+    auto tell = [&report](const std::string& line) {
+        report.AddLine(line);
+        report.SelectLine(report.Count() - 1);
+    };
     // A folder given with its separator gets no second one.
     const std::string_view parent =
         !folder.empty() && folder.back() == kSeparator ? std::string_view(folder).substr(0, folder.size() - 1) : folder;
+    size_t stayed = 0;
     for (const platform::FolderEntry& entry : EntriesOf(folder)) {
-        std::string child = platform::JoinPath(parent, entry.name);
-        if (entry.isFolder && !entry.isLink) {
-            DeleteTree(child);
-            platform::RemoveEmptyFolder(child);
-        } else {
-            platform::DeleteFileAt(child);
+        const std::string child = platform::JoinPath(parent, entry.name);
+        std::string reason;
+        std::optional<platform::EntryFacts> facts = platform::ExamineEntry(child, &reason);
+        if (!facts) {
+            tell("Could not delete " + child + ": " + reason);
+            ++stayed;
+            continue;
+        }
+        if (facts->kind != platform::EntryFacts::Kind::Folder) {
+            if (!platform::RemoveEntry(child, &reason)) {
+                tell("Could not delete " + child + ": " + reason);
+                ++stayed;
+            }
+            continue;
+        }
+        if (facts->mountPoint) {
+            tell("Left alone: " + child + " has another file system mounted on it.");
+            ++stayed;
+            continue;
+        }
+        const size_t stayedInside = DeleteTree(child, report);
+        if (stayedInside > 0) {
+            stayed += stayedInside;  // a folder that is not empty cannot go
+        } else if (!platform::RemoveFolder(child, &reason)) {
+            tell("Could not delete " + child + ": " + reason);
+            ++stayed;
         }
     }
+    return stayed;
 }
 
-void DeleteByPrefix(const std::string& musicFolder, const std::string& prefix, StatusLog& log) {
+void DeleteByPrefix(const std::string& musicFolder, const std::string& prefix, StatusLog& log,
+                    const std::set<std::string>& keep) {
     for (const platform::FolderEntry& entry : EntriesOf(musicFolder)) {
         if (entry.isFolder) continue;
-        if (entry.name.substr(0, 8) != prefix) continue;
+        if (entry.name.substr(0, 8) != prefix || keep.count(entry.name) != 0) continue;
         std::string path = platform::JoinPath(musicFolder, entry.name);
-        platform::DeleteFileAt(path);
+        platform::RemoveEntry(path);
         log.LogLine("# Deleting: " + path, true);
     }
 }

@@ -4,16 +4,40 @@
 #include <stdexcept>
 
 #include "build/MusicFolder.h"
+#include "build/PartialFiles.h"
 #include "log/StatusLog.h"
 #include "media/CodePage.h"
+#include "platform/EntryOps.h"
 #include "platform/FileError.h"
+#include "platform/FileSystem.h"
+#include "platform/PathText.h"
 
 namespace {
 
-// A game folder left empty would put the music folder at the root.
+// A game folder left empty would put the music folder at the root; one that
+// does not exist is most likely mistyped, and a music folder made there
+// would never be read by the game.
 std::optional<JobError> CheckGameFolder(const std::string& gameFolder) {
-    if (gameFolder.empty()) return JobError{JobError::Kind::NoGameFolder, kChooseFolderFirst};
+    if (gameFolder.empty()) return JobError{JobError::Kind::NoGameFolder, kChooseFolderFirst, {}};
+    if (platform::Examine(gameFolder) != platform::PathKind::Folder) {
+        return JobError{JobError::Kind::NoGameFolder,
+                        "The ZAQ folder " + gameFolder + " does not exist. Please choose the folder the game is installed in.",
+                        gameFolder};
+    }
     return std::nullopt;
+}
+
+// Files are written under temporary names; the user knows them by the
+// names they were to have.
+std::string WithFinalNames(std::string text) {
+    const std::string suffix = kPartialSuffix;
+    for (size_t at = text.find(suffix); at != std::string::npos; at = text.find(suffix, at)) text.erase(at, suffix.size());
+    return text;
+}
+
+void Tell(LineListControl& lines, const std::string& line) {
+    lines.AddLine(line);
+    lines.SelectLine(lines.Count() - 1);
 }
 
 }  // namespace
@@ -34,12 +58,37 @@ JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::stri
     try {
         return RunPlaylistBuild(options, trackPaths, *codePage, log, afterTrack);
     } catch (const platform::FileError& error) {
-        return JobResult::Failed(JobError::Kind::FileFailure, error.what(), error.Path());
+        return JobResult::Failed(JobError::Kind::FileFailure, WithFinalNames(error.what()), WithFinalNames(error.Path()));
     }
 }
 
-JobResult ResetPlaylist(const std::string& gameFolder, LineListControl& /*statusLines*/) {
+JobResult ResetPlaylist(const std::string& gameFolder, LineListControl& statusLines) {
     if (std::optional<JobError> error = CheckGameFolder(gameFolder)) return {error};
-    DeleteTree(MusicFolderPath(gameFolder));
+    if (std::optional<std::string> link = LinkOnTheWay(gameFolder)) {
+        return JobResult::Failed(JobError::Kind::Refused,
+                                 "Nothing was deleted: " + *link +
+                                     " is a link, and emptying the music folder would empty what it leads to.",
+                                 *link);
+    }
+    const std::string musicFolder = MusicFolderPath(gameFolder);
+    if (platform::Examine(musicFolder) == platform::PathKind::Missing) return JobResult::Done();  // nothing to empty
+    std::optional<platform::FolderLock> lock;
+    if (std::optional<JobError> refusal = LockMusicFolder(musicFolder, lock)) return {refusal};
+
+    // The playlists go first, so the game never lists a copy already gone.
+    for (PlaylistType type : {PlaylistType::Gameplay, PlaylistType::LoginScreen}) {
+        const std::string playlist = platform::JoinPath(musicFolder, PlaylistFileName(type));
+        std::string reason;
+        if (platform::ExamineEntry(playlist) && !platform::RemoveEntry(playlist, &reason)) {
+            Tell(statusLines, "Could not delete " + playlist + ": " + reason);
+        }
+    }
+    const size_t stayed = DeleteTree(musicFolder, statusLines);
+    if (stayed > 0) {
+        return JobResult::Failed(JobError::Kind::FileFailure,
+                                 "The music folder " + musicFolder + " is not empty: " + std::to_string(stayed) +
+                                     (stayed == 1 ? " entry" : " entries") + " could not be deleted.",
+                                 musicFolder);
+    }
     return JobResult::Done();
 }

@@ -9,6 +9,7 @@
 #include "build/TrackSource.h"
 #include "media/WindowedFile.h"
 #include "log/StatusLog.h"
+#include "platform/EntryOps.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
@@ -30,8 +31,11 @@ CopyOutcome CopyTrackFile(TrackSource& source, const std::string& destination, C
     using platform::File;
     if (!source.file) return {false, "cannot open " + source.path + ": " + source.openFailure};
     std::string reason;
-    // Unbuffered, so the copy can be read back with no flush in between.
-    std::optional<File> out = File::Open(destination, File::Mode::CreateReadWrite, &reason, File::Buffering::Direct);
+    // Whatever had the name goes first, so a link placed there is never
+    // written through. Unbuffered, so the copy can be read back with no flush
+    // in between.
+    platform::RemoveEntry(destination);
+    std::optional<File> out = File::Open(destination, File::Mode::NewReadWrite, &reason, File::Buffering::Direct);
     if (!out) return {false, "cannot create " + destination + ": " + reason};
     std::optional<WindowedFile> copy;
     CopyOutcome outcome{true, {}};

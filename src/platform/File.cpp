@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include <sys/stat.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -15,15 +18,69 @@ namespace platform {
 
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
+namespace {
+
+const char* StdioMode(File::Mode mode) {
+    switch (mode) {
+        case File::Mode::Read: return "rb";
+        case File::Mode::CreateWrite: return "wb";
+        case File::Mode::CreateReadWrite: return "w+b";
+        case File::Mode::AppendCreate: return "ab";
+        case File::Mode::NewWrite: return "wbx";
+        case File::Mode::NewReadWrite: return "w+bx";
+    }
+    return "rb";
+}
+
+#ifndef _WIN32
+int OpenFlags(File::Mode mode) {
+    switch (mode) {
+        case File::Mode::Read: return O_RDONLY | O_NONBLOCK;
+        case File::Mode::CreateWrite: return O_WRONLY | O_CREAT | O_TRUNC;
+        case File::Mode::CreateReadWrite: return O_RDWR | O_CREAT | O_TRUNC;
+        case File::Mode::AppendCreate: return O_WRONLY | O_CREAT | O_APPEND;
+        case File::Mode::NewWrite: return O_WRONLY | O_CREAT | O_EXCL;
+        case File::Mode::NewReadWrite: return O_RDWR | O_CREAT | O_EXCL;
+    }
+    return O_RDONLY;
+}
+
+// Opens without waiting on a FIFO, and lets only regular files and folders
+// through: a FIFO or device named like a track would block or never end.
+std::FILE* OpenHandle(const std::string& path, File::Mode mode) {
+    int fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (mode == File::Mode::Read) {
+        struct stat info {};
+        const int error = ::fstat(fd, &info) != 0                         ? errno
+                          : S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? 0
+                                                                           : ENOTSUP;
+        if (error != 0) {
+            ::close(fd);
+            errno = error;
+            return nullptr;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    std::FILE* handle = ::fdopen(fd, StdioMode(mode));
+    if (handle == nullptr) ::close(fd);
+    return handle;
+}
+#endif
+
+}  // namespace
+
 std::optional<File> File::Open(const std::string& path, Mode mode, std::string* reason, Buffering buffering) {
-    const char* how = mode == Mode::Read              ? "rb"
-                      : mode == Mode::CreateWrite     ? "wb"
-                      : mode == Mode::CreateReadWrite ? "w+b"
-                                                      : "ab";
     errno = 0;
-    std::FILE* handle = std::fopen(path.c_str(), how);
+#ifdef _WIN32
+    std::FILE* handle = std::fopen(path.c_str(), StdioMode(mode));
+#else
+    std::FILE* handle = OpenHandle(path, mode);
+#endif
     if (handle == nullptr) {
-        if (reason != nullptr) *reason = ErrorText(errno != 0 ? errno : EIO);
+        if (reason != nullptr) {
+            *reason = errno == ENOTSUP ? std::string("it is not a regular file") : ErrorText(errno != 0 ? errno : EIO);
+        }
         return std::nullopt;
     }
     if (buffering == Buffering::Direct) std::setvbuf(handle, nullptr, _IONBF, 0);
@@ -153,6 +210,16 @@ File::Status File::GetStatus() {
     struct stat info {};
     if (::fstat(fileno(handle_), &info) != 0) Fail(errno, "reading");
     return {static_cast<uint64_t>(info.st_size), S_ISDIR(info.st_mode)};
+#endif
+}
+
+void File::Sync() {
+    errno = 0;
+    if (std::fflush(handle_) != 0) Fail(errno, "writing");
+#ifdef _WIN32
+    if (_commit(_fileno(handle_)) != 0) Fail(errno, "writing");
+#else
+    if (::fsync(fileno(handle_)) != 0) Fail(errno, "writing");
 #endif
 }
 

@@ -15,6 +15,8 @@ public:
         CreateWrite,   // created or truncated, write only
         CreateReadWrite,  // created or truncated, and read back while open
         AppendCreate,  // created when missing, every write goes to its end
+        NewWrite,      // a new file only: fails when anything, a link included, has the name
+        NewReadWrite,  // the same, and read back while open
     };
     enum class Buffering { Buffered, Direct };
 
@@ -23,7 +25,9 @@ public:
         bool folder = false;  // some systems open folders for reading as if they were files
     };
 
-    // The opened file, or nullopt with the system's reason in *reason.
+    // The opened file, or nullopt with the system's reason in *reason. Read
+    // opens regular files and folders only, and never waits: a FIFO or a
+    // device is refused at once.
     static std::optional<File> Open(const std::string& path, Mode mode, std::string* reason = nullptr,
                                     Buffering buffering = Buffering::Buffered);
 
@@ -50,6 +54,8 @@ public:
     uint64_t CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize);
     uint64_t Size() { return GetStatus().size; }
     Status GetStatus();
+    // Writes what is buffered and waits until the system has it on disk.
+    void Sync();
     void Close();
 
     const std::string& Path() const { return path_; }

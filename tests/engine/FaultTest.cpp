@@ -140,11 +140,11 @@ TEST(FaultDiskFull, ACopyThatFillsTheDiskIsRemovedAndOnlyWholeCopiesAreListed) {
     EXPECT_EQ(result.error->path, failedCopy);
     EXPECT_EQ(h.messages.shown, std::vector<std::string>{result.error->message});
     EXPECT_FALSE(h.Logged("Finished"));
-    EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3", "inflight.m3u"}));
-    std::vector<std::string> listed = ExpectListedCopiesAreWhole(
-        h.music, fixtures::ReadBytes(h.music + "/inflight.m3u"),
-        {{"HVRFileG00000.mp3", sources[0].audio}, {"HVRFileG00001.mp3", sources[1].audio}});
-    EXPECT_EQ(listed, (std::vector<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3"}));
+    // The whole copies are in place; no playlist stood before and none
+    // half-written stands now.
+    EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3"}));
+    EXPECT_TRUE(fixtures::ReadBytes(h.music + "/HVRFileG00000.mp3") == sources[0].audio);
+    EXPECT_TRUE(fixtures::ReadBytes(h.music + "/HVRFileG00001.mp3") == sources[1].audio);
     ExpectSourcesIntact(sources);
 }
 
@@ -170,8 +170,8 @@ TEST(FaultDiskFull, APlaylistThatCannotBeSavedAfterTheCopiesFailsNamingIt) {
     EXPECT_EQ(result.error->message, "Disk full while accessing " + playlist + ".");
     EXPECT_EQ(result.error->path, playlist);
     EXPECT_FALSE(h.Logged("Finished"));
-    ExpectListedCopiesAreWhole(h.music, fixtures::ReadBytes(playlist),
-                               {{"HVRFileG00000.mp3", sources[0].audio}, {"HVRFileG00001.mp3", sources[1].audio}});
+    // The unsaved playlist never appears, half-written or not.
+    EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3"}));
     ExpectSourcesIntact(sources);
 }
 

@@ -72,7 +72,7 @@ TEST(InspectionAhead, ALongBuildLogsEveryTrackUnderItsOwnSourceLineInDropOrder) 
         playlist += "#EXTINF:2," + fs::path(paths[i]).stem().string() + "\r\n" + fixtures::GameplayCopyName(i) + "\r\n";
         EXPECT_TRUE(fixtures::ReadBytes(copy) == cbr) << copy;
     }
-    expected.push_back("Finished");
+    expected.insert(expected.end(), {"# Cleaning Gameplay music", "Finished"});
 
     const std::vector<std::string>& lines = h.Lines();
     const auto firstSource = std::find_if(lines.begin(), lines.end(),

@@ -67,11 +67,13 @@ TEST(DeleteTree, EmptiesTheFolderDepthFirstAndKeepsIt) {
     Touch(music + "/a.mp3");
     Touch(music + "/sub/b.mp3");
     Touch(music + "/sub/deeper/c.txt");
-    DeleteTree(music + "/");  // a trailing separator changes nothing
+    LineListHolder report;
+    EXPECT_EQ(DeleteTree(music + "/", report), 0u);  // a trailing separator changes nothing
     EXPECT_TRUE(fs::is_directory(music));
     EXPECT_TRUE(fs::is_empty(music));
-    DeleteTree(music);
-    DeleteTree(dir.Join("missing"));
+    EXPECT_EQ(DeleteTree(music, report), 0u);
+    EXPECT_EQ(DeleteTree(dir.Join("missing"), report), 0u);
+    EXPECT_TRUE(report.lines.empty());
     EXPECT_TRUE(fs::is_directory(music));
     EXPECT_FALSE(fs::exists(dir.Join("missing")));
 }
@@ -87,7 +89,8 @@ TEST(DeleteTree, RemovesLinksButNeverWhatTheyLeadTo) {
     fs::create_directory_symlink(outside, music + "/link-to-folder");
     fs::create_symlink(dir.Join("single.mp3"), music + "/link-to-file.mp3");
     fs::create_symlink(dir.Join("nowhere"), music + "/dangling");
-    DeleteTree(music);
+    LineListHolder report;
+    EXPECT_EQ(DeleteTree(music, report), 0u);
     EXPECT_TRUE(fs::is_empty(music));
     EXPECT_EQ(fixtures::ReadBytes(outside + "/song.mp3"), "x");
     EXPECT_EQ(fixtures::ReadBytes(outside + "/deep/keep.txt"), "x");

@@ -149,12 +149,12 @@ TEST(PlaylistBuild, StatusLinesOfOneTrackInDebugMode) {
     const std::string copy = h.music + "/HVRFileG00000.mp3";
     const std::vector<std::string> expected = {
         "# HRV file: HVRFile", "# Max file size: 10", "# Use filenames only: 0", "# Allow VBR: 0",
-        "# ZAQ Path: " + h.music, "Recreating music folder", "# Cleaning Gameplay music",
-        "# Deleting: " + h.music + "/HVRFileG00007.mp3", "# M3U file: " + h.music + "/inflight.m3u",
+        "# ZAQ Path: " + h.music, "Recreating music folder", "# M3U file: " + h.music + "/inflight.m3u",
         "# Source file: " + mp3, "Reading ID3 tags from orginal file", "# MP3 header found", "# MP3 length: 2",
         "# MP3 VBR bitrate: 0", "# MP3 Song Title: T", "# MP3 Song Subtitle: S", "# MP3 Lead Artist: A",
         "# MP3 Album: B", "# Destination File: " + copy, "Copy Song.mp3 to " + copy, "Removing ID3 tags from copy",
-        "Finished"};
+        // The old copies go once the new playlist stands.
+        "# Cleaning Gameplay music", "# Deleting: " + h.music + "/HVRFileG00007.mp3", "Finished"};
     EXPECT_EQ(h.Lines(), expected);
     EXPECT_FALSE(fs::exists(h.music + "/HVRFileG00007.mp3"));
 }
@@ -257,7 +257,8 @@ TEST(PlaylistBuild, ACopyCutShortIsRemovedAndTheRunEndsWithTheFailure) {
     EXPECT_NE(result.error->message.find(h.music + "/HVRFileG00000.mp3"), std::string::npos);
     EXPECT_FALSE(fs::exists(h.music + "/HVRFileG00000.mp3"));
     EXPECT_FALSE(h.Logged("Finished"));
-    EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n");
+    // No playlist stood before, so none stands now, and nothing half-written is left.
+    EXPECT_EQ(h.MusicNames(), std::set<std::string>{});
 }
 
 TEST(ResetPlaylist, EmptiesTheMusicFolderOnlyAndSaysSo) {

@@ -1,0 +1,52 @@
+#include "platform/FolderLock.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/FileError.h"
+
+namespace platform {
+
+FolderLock::Outcome FolderLock::TryLock(const std::string& folder) {
+    Outcome outcome;
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        outcome.reason = ErrorText(errno);
+        return outcome;
+    }
+    // flock locks belong to the open file description, so two opens in one
+    // process (the window and a test, say) exclude each other too.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        outcome.refusal = error == EWOULDBLOCK ? Refusal::Busy : Refusal::Failed;
+        outcome.reason = ErrorText(error);
+        return outcome;
+    }
+    outcome.lock = FolderLock(fd);
+    return outcome;
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+FolderLock::~FolderLock() { Release(); }
+
+void FolderLock::Release() {
+    if (handle_ < 0) return;
+    ::close(static_cast<int>(handle_));  // closing drops the lock
+    handle_ = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// One writer per folder, across processes: an exclusive lock held on the
+// folder itself for as long as the object lives. The folder is never
+// deleted by the work it guards, so the lock cannot vanish under a writer.
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class FolderLock {
+public:
+    enum class Refusal { Busy, Failed };
+    struct Outcome;
+
+    // Takes the lock without waiting: Busy when another writer holds it,
+    // Failed (with the system's reason) when the folder cannot be opened.
+    static Outcome TryLock(const std::string& folder);
+
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+
+private:
+    explicit FolderLock(long handle) : handle_(handle) {}
+    void Release();
+
+    long handle_ = -1;  // a file descriptor, or a HANDLE on Windows
+};
+
+struct FolderLock::Outcome {
+    std::optional<FolderLock> lock;
+    Refusal refusal = Refusal::Failed;  // when lock is empty
+    std::string reason;
+};
+
+}  // namespace platform
