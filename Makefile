@@ -3,7 +3,7 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake make pkg-config qt6-base-dev libtag1-dev libmpg123-dev \
-            lame vorbis-tools fonts-dejavu-core libgtest-dev libgmock-dev zlib1g-dev
+            lame vorbis-tools fonts-dejavu-core libgtest-dev libgmock-dev zlib1g-dev libcli11-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench clean

@@ -1,63 +1,85 @@
 #include "cli/BuildCommand.h"
 
-#include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
+#include <charconv>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "cli/ArgumentScan.h"
+#include "cli/CommandOptions.h"
+#include "cli/HelpText.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
-std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+// The music folder is made outermost-first from an absolute path: the folder
+// is made absolute, without "." or ".." parts, doubled or trailing
+// separators. Its bytes are otherwise kept, valid UTF-8 or not.
+std::string AbsoluteFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(platform::ToFsPath(folder), ec);
+    if (ec) return folder;
+    std::filesystem::path normal = absolute.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();  // "/a/b/"
+    return platform::FromFsPath(normal.make_preferred());
+}
 
-ParsedCommand Usage(const QCommandLineParser& parser, const QString& error) {
-    return {std::nullopt, 2, (error + "\n\n" + parser.helpText()).toStdString()};
+// A whole number with blanks around it and one sign allowed, nothing else.
+std::optional<int> WholeNumber(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    const bool negative = text.front() == '-';
+    if (text.front() == '+' || negative) text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+    long long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (negative) value = -value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::string AsciiLowerCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
 }
 
 }  // namespace
 
-ParsedCommand ParseBuildCommand(const QStringList& arguments, const QString& storedGameFolder) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Builds a ZAQ playlist from MP3 and Ogg files and folders, as the Harvola window does.");
-    const QCommandLineOption help({"h", "help"}, "Show this help.");
-    const QCommandLineOption gameFolder("game-folder", "The ZAQ installation folder (default: the one the window remembers).", "DIR");
-    const QCommandLineOption type("type", "Playlist type: gameplay or login (default: gameplay).", "TYPE", "gameplay");
-    const QCommandLineOption maxSize("max-size-mb", "Leave out files larger than N MB, 1 to 512 (default: 10).", "N", "10");
-    const QCommandLineOption allowVbr("allow-vbr", "Accept variable-bit-rate files.");
-    const QCommandLineOption useFileNames("use-file-names", "Title playlist entries by file name instead of tags.");
-    const QCommandLineOption shuffle("shuffle", "Put the tracks into random order first.");
-    const QCommandLineOption saveLog("save-log", "Append the status lines to hvq.log in the current folder.");
-    const QCommandLineOption debug("debug", "Show the debug lines too.");
-    const QCommandLineOption codePage("code-page", "Code page of the playlist (default: WINDOWS-1252).", "NAME");
-    const QCommandLineOption reset("reset", "Empty the music folder instead of building.");
-    parser.addOptions({help, gameFolder, type, maxSize, allowVbr, useFileNames, shuffle, saveLog, debug, codePage, reset});
-    parser.addPositionalArgument("PATH", "Files and folders to collect, in order.", "PATH...");
-
-    if (!parser.parse(arguments)) return Usage(parser, parser.errorText());
-    if (parser.isSet(help)) return {std::nullopt, 0, parser.helpText().toStdString()};
+ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const std::string& storedGameFolder) {
+    const std::string program = arguments.empty() ? "harvola-build" : arguments.front();
+    auto usage = [&program](const std::string& error) {
+        return ParsedCommand{std::nullopt, 2, error + "\n\n" + cli::HelpText(program)};
+    };
+    const std::vector<std::string> words(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+    cli::ScannedArguments scanned = cli::ScanArguments(words);
+    if (scanned.error) return usage(*scanned.error);
+    if (scanned.IsSet(cli::kHelpOption)) return {std::nullopt, 0, cli::HelpText(program)};
 
     BuildCommand command;
-    command.reset = parser.isSet(reset);
-    QString folder = parser.isSet(gameFolder) ? parser.value(gameFolder) : storedGameFolder;
-    // The music folder is made outermost-first from an absolute path.
-    if (!folder.isEmpty()) folder = QDir::toNativeSeparators(QDir(folder).absolutePath());
-    command.options.gameFolder = Bytes(folder);
+    command.reset = scanned.IsSet(cli::kResetOption);
+    const std::string folder = scanned.LastValue(cli::kGameFolderOption, storedGameFolder);
+    if (!folder.empty()) command.options.gameFolder = AbsoluteFolder(folder);
 
-    const QString typeName = parser.value(type).toLower();
-    if (typeName != "gameplay" && typeName != "login") return Usage(parser, "Unknown playlist type: " + typeName);
+    const std::string typeName = AsciiLowerCase(scanned.LastValue(cli::kTypeOption, cli::kDefaultType));
+    if (typeName != "gameplay" && typeName != "login") return usage("Unknown playlist type: " + typeName);
     command.options.type = typeName == "gameplay" ? PlaylistType::Gameplay : PlaylistType::LoginScreen;
 
-    bool isNumber = false;
-    const int size = parser.value(maxSize).toInt(&isNumber);
-    if (!isNumber || MaxSizeError(size)) return Usage(parser, "--max-size-mb takes a whole number from 1 to 512.");
-    command.options.maxSizeMb = size;
+    const std::optional<int> size = WholeNumber(scanned.LastValue(cli::kMaxSizeOption, cli::kDefaultMaxSize));
+    if (!size || MaxSizeError(*size)) return usage("--max-size-mb takes a whole number from 1 to 512.");
+    command.options.maxSizeMb = *size;
 
-    command.options.allowVbr = parser.isSet(allowVbr);
-    command.options.useFileNames = parser.isSet(useFileNames);
-    command.shuffle = parser.isSet(shuffle);
-    command.options.log.m_bSaveLog = parser.isSet(saveLog) ? 1 : 0;
-    command.options.log.m_bDebug = parser.isSet(debug) ? 1 : 0;
-    if (parser.isSet(codePage)) command.options.codePage = parser.value(codePage).toStdString();
-    for (const QString& path : parser.positionalArguments()) command.paths.push_back(Bytes(path));
-    if (command.reset && !command.paths.empty()) return Usage(parser, "--reset takes no PATH.");
+    command.options.allowVbr = scanned.IsSet(cli::kAllowVbrOption);
+    command.options.useFileNames = scanned.IsSet(cli::kUseFileNamesOption);
+    command.shuffle = scanned.IsSet(cli::kShuffleOption);
+    command.options.log.m_bSaveLog = scanned.IsSet(cli::kSaveLogOption) ? 1 : 0;
+    command.options.log.m_bDebug = scanned.IsSet(cli::kDebugOption) ? 1 : 0;
+    if (scanned.IsSet(cli::kCodePageOption)) command.options.codePage = scanned.LastValue(cli::kCodePageOption, {});
+    command.paths = std::move(scanned.paths);
+    if (command.reset && !command.paths.empty()) return usage("--reset takes no PATH.");
     return {command, 0, {}};
 }

@@ -1,6 +1,6 @@
 #pragma once
-// harvola-build's command line: what to collect and how to build.
-#include <QStringList>
+// harvola-build's command line: what to collect and how to build. Plain C++
+// (no Qt): every argument is bytes and stays as given.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,5 +20,6 @@ struct ParsedCommand {
     std::string output;  // usage or help text
 };
 
+// arguments: the command line as started, the program's name first.
 // storedGameFolder is the folder the window remembers, used when none is given.
-ParsedCommand ParseBuildCommand(const QStringList& arguments, const QString& storedGameFolder);
+ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const std::string& storedGameFolder);

@@ -1,7 +1,7 @@
 // harvola-build: the window's build and reset, from the command line.
-#include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "build/PlaylistJob.h"
 #include "cli/BuildCommand.h"
@@ -9,6 +9,7 @@
 #include "log/StatusLog.h"
 #include "platform/Clock.h"
 #include "platform/FileError.h"
+#include "platform/Interruption.h"
 #include "settings/QtGameFolderStore.h"
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackRandomizer.h"
@@ -19,7 +20,8 @@ namespace {
 int Fail(const JobError& error) {
     std::fflush(stdout);
     std::fprintf(stderr, "harvola-build: %s\n", error.message.c_str());
-    return error.kind == JobError::Kind::InvalidOption ? 2 : 1;
+    if (error.kind == JobError::Kind::InvalidOption) return 2;
+    return error.kind == JobError::Kind::Interrupted ? 130 : 1;
 }
 
 int Reset(const BuildCommand& command, StdoutStatusList& statusList) {
@@ -53,16 +55,16 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(harvola::kCompanyKey);
-    QCoreApplication::setApplicationName("harvola-build");
-
+    // The store names its settings itself, so no Qt application object is needed.
     const std::string storedFolder = harvola::QtGameFolderStore().Read();
-    ParsedCommand parsed = ParseBuildCommand(QCoreApplication::arguments(), QFile::decodeName(storedFolder.c_str()));
+    ParsedCommand parsed = ParseBuildCommand(std::vector<std::string>(argv, argv + argc), storedFolder);
     if (!parsed.command) {
         std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
+    // A stop asked for with Ctrl+C or kill ends the build at its next safe
+    // point, with its temporary files removed and the old playlist intact.
+    platform::StopOnInterruptSignals();
     StdoutStatusList statusList;
     return parsed.command->reset ? Reset(*parsed.command, statusList) : Build(*parsed.command, statusList);
 }

@@ -1,0 +1,47 @@
+#pragma once
+// harvola-build's options, once: the parser is set up from this table and
+// the help text is laid out from it, so the two cannot drift apart.
+#include <array>
+#include <string_view>
+
+namespace cli {
+
+struct OptionSpec {
+    std::string_view shortName;    // one letter, or empty
+    std::string_view longName;     // without the dashes
+    std::string_view valueName;    // empty for a switch that takes no value
+    std::string_view description;  // one paragraph; the help wraps it
+};
+
+inline constexpr OptionSpec kHelpOption{"h", "help", "", "Show this help."};
+inline constexpr OptionSpec kGameFolderOption{
+    "", "game-folder", "DIR", "The ZAQ installation folder (default: the one the window remembers)."};
+inline constexpr OptionSpec kTypeOption{"", "type", "TYPE", "Playlist type: gameplay or login (default: gameplay)."};
+inline constexpr OptionSpec kMaxSizeOption{"", "max-size-mb", "N",
+                                           "Leave out files larger than N MB, 1 to 512 (default: 10)."};
+inline constexpr OptionSpec kAllowVbrOption{"", "allow-vbr", "", "Accept variable-bit-rate files."};
+inline constexpr OptionSpec kUseFileNamesOption{"", "use-file-names", "",
+                                                "Title playlist entries by file name instead of tags."};
+inline constexpr OptionSpec kShuffleOption{"", "shuffle", "", "Put the tracks into random order first."};
+inline constexpr OptionSpec kSaveLogOption{"", "save-log", "",
+                                           "Append the status lines to hvq.log in the current folder."};
+inline constexpr OptionSpec kDebugOption{"", "debug", "", "Show the debug lines too."};
+inline constexpr OptionSpec kCodePageOption{"", "code-page", "NAME",
+                                            "Code page of the playlist (default: WINDOWS-1252)."};
+inline constexpr OptionSpec kResetOption{"", "reset", "", "Empty the music folder instead of building."};
+
+// In the order the help lists them.
+inline constexpr std::array<const OptionSpec*, 11> kOptions = {
+    &kHelpOption,    &kGameFolderOption, &kTypeOption,    &kMaxSizeOption, &kAllowVbrOption, &kUseFileNamesOption,
+    &kShuffleOption, &kSaveLogOption,    &kDebugOption,   &kCodePageOption, &kResetOption};
+
+inline constexpr std::string_view kProgramDescription =
+    "Builds a ZAQ playlist from MP3 and Ogg files and folders, as the Harvola window does.";
+inline constexpr std::string_view kPathsName = "PATH";
+inline constexpr std::string_view kPathsSyntax = "PATH...";
+inline constexpr std::string_view kPathsDescription = "Files and folders to collect, in order.";
+
+inline constexpr std::string_view kDefaultType = "gameplay";
+inline constexpr std::string_view kDefaultMaxSize = "10";
+
+}  // namespace cli

@@ -1,0 +1,12 @@
+#pragma once
+// harvola-build's help, laid out from the option table: a usage line naming
+// the program as it was started, the description, then one column of option
+// names and one of descriptions wrapped to fit 79 columns.
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+std::string HelpText(std::string_view programName);
+
+}  // namespace cli
