@@ -8,6 +8,7 @@
 #include "cli/ArgumentScan.h"
 #include "cli/CommandOptions.h"
 #include "cli/HelpText.h"
+#include "log/VisibleText.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -52,8 +53,9 @@ std::string AsciiLowerCase(std::string text) {
 
 ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const std::string& storedGameFolder) {
     const std::string program = arguments.empty() ? "harvola-build" : arguments.front();
+    // An error may quote a word of the command line, which may hold control characters.
     auto usage = [&program](const std::string& error) {
-        return ParsedCommand{std::nullopt, 2, error + "\n\n" + cli::HelpText(program)};
+        return ParsedCommand{std::nullopt, 2, VisibleText(error) + "\n\n" + cli::HelpText(program)};
     };
     const std::vector<std::string> words(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
     cli::ScannedArguments scanned = cli::ScanArguments(words);

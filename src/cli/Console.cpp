@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "log/VisibleText.h"
+
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
@@ -11,7 +13,8 @@
 #endif
 
 void StdoutStatusList::AddLine(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    const std::string visible = VisibleText(line);
+    std::fwrite(visible.data(), 1, visible.size(), stdout);
     std::fputc('\n', stdout);
     ++count_;
 }

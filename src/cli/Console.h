@@ -1,6 +1,7 @@
 #pragma once
-// harvola-build's console: status lines on standard output exactly as the
-// window lists them, and a progress line on a terminal.
+// harvola-build's console: status lines on standard output as the window
+// lists them, control characters shown as "\xHH", and a progress line on a
+// terminal.
 #include <cstddef>
 #include <string>
 

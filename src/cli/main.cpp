@@ -7,6 +7,7 @@
 #include "cli/BuildCommand.h"
 #include "cli/Console.h"
 #include "log/StatusLog.h"
+#include "log/VisibleText.h"
 #include "platform/Clock.h"
 #include "platform/FileError.h"
 #include "platform/Interruption.h"
@@ -19,7 +20,7 @@ namespace {
 // Options the engine refused are usage errors, like bad options.
 int Fail(const JobError& error) {
     std::fflush(stdout);
-    std::fprintf(stderr, "harvola-build: %s\n", error.message.c_str());
+    std::fprintf(stderr, "harvola-build: %s\n", VisibleText(error.message).c_str());
     if (error.kind == JobError::Kind::InvalidOption) return 2;
     return error.kind == JobError::Kind::Interrupted ? 130 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "log/VisibleText.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -34,7 +35,8 @@ void StatusLog::AppendToFile(const std::string& text) {
         return;
     }
     openFailureShown_ = false;
-    file->Write(text);
+    // The list shows control characters harmlessly; a file may be read on a terminal.
+    file->Write(VisibleText(text));
     file->Write(std::string(platform::kLineBreak));
     file->Close();
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "session/ValueHolders.h"
 #include "log/StatusLog.h"
@@ -87,4 +88,28 @@ TEST(StatusLog, AFailedWriteThrowsNamingTheFileAfterTheLineIsShown) {
         EXPECT_EQ(error.Path(), "/dev/full");
     }
     EXPECT_EQ(list.lines, std::vector<std::string>{"lost line"});
+}
+
+TEST(StatusLog, TheFileShowsControlCharactersAsEscapesAndTheListKeepsTheLine) {
+    struct Case {
+        std::string line;
+        std::string saved;
+    };
+    const std::vector<Case> cases = {
+        {"Copy \x1b[2J.mp3", "Copy \\x1b[2J.mp3"},                    // ESC: would clear the screen
+        {"Fake\rFinished", "Fake\\x0dFinished"},                       // CR: would overwrite the line
+        {"Two\nlines", "Two\\x0alines"},                               // LF: would forge a line
+        {"bell\a tab\t del\x7f", "bell\\x07 tab\\x09 del\\x7f"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"csi \xc2\x9b" "2J nel \xc2\x85 last \xc2\x9f", "csi \\xc2\\x9b2J nel \\xc2\\x85 last \\xc2\\x9f"},
+        {"C:\\x1b\\music \xc2\xa0\xc3\xa9\xe2\x82\xac", "C:\\x1b\\music \xc2\xa0\xc3\xa9\xe2\x82\xac"},  // kept
+        {"cut \xc2", "cut \xc2"},                                      // a lead byte at the end stays
+    };
+    for (const Case& c : cases) {
+        LogUnderTest t;
+        t.settings.m_bSaveLog = 1;
+        t.log.LogLine(c.line, false);
+        EXPECT_EQ(fixtures::ReadBytes(t.fileName), c.saved + "\n") << c.saved;
+        EXPECT_EQ(t.list.lines, std::vector<std::string>{c.line}) << c.saved;
+    }
 }

@@ -1,0 +1,11 @@
+#pragma once
+// Text made safe for a terminal or a log file: a file name may hold ESC, CR
+// or other control characters, which would move the cursor, clear the
+// screen or forge and hide status lines. They are shown as escapes instead.
+#include <string>
+#include <string_view>
+
+// The C0 controls (0x00-0x1F), DEL (0x7F) and the C1 controls (U+0080 to
+// U+009F, the UTF-8 pairs C2 80 to C2 9F) become "\xHH" per byte, ESC as
+// "\x1b", NEL as "\xc2\x85". Everything else stays as it is, a backslash too.
+std::string VisibleText(std::string_view text);
