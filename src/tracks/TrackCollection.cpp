@@ -1,10 +1,12 @@
 #include "tracks/TrackCollection.h"
 
+#include <algorithm>
+
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
 void TrackCollection::OnDropFiles(const std::vector<std::string>& droppedPaths) {
-    walkedFolders_.clear();
+    foldersBeingWalked_.clear();
     for (const std::string& path : droppedPaths) {
         platform::PathKind kind = platform::Examine(path);
         if (kind == platform::PathKind::Missing) continue;
@@ -14,7 +16,6 @@ void TrackCollection::OnDropFiles(const std::vector<std::string>& droppedPaths) 
             AddTrack(path);
         }
     }
-    walkedFolders_.clear();
 }
 
 void TrackCollection::AddDroppedFolder(const std::string& path) {
@@ -25,10 +26,13 @@ void TrackCollection::AddDroppedFolder(const std::string& path) {
         return;
     }
     std::optional<std::string> identity = platform::FolderIdentity(path);
-    if (!identity || !walkedFolders_.insert(*identity).second) return;
-
+    if (!identity) return;
+    if (std::find(foldersBeingWalked_.begin(), foldersBeingWalked_.end(), *identity) != foldersBeingWalked_.end()) {
+        return;  // a link back to a folder being walked: entering it would never end
+    }
     std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(path);
     if (!entries) return;
+    foldersBeingWalked_.push_back(*identity);
     for (const platform::FolderEntry& entry : *entries) {
         if (entry.name.empty() || entry.name.front() == '.') continue;
         std::string child = platform::JoinPath(path, entry.name);
@@ -39,6 +43,7 @@ void TrackCollection::AddDroppedFolder(const std::string& path) {
             AddTrack(child);
         }
     }
+    foldersBeingWalked_.pop_back();
 }
 
 bool TrackCollection::IsAcceptedExtension(const std::string& path) {

@@ -2,7 +2,6 @@
 // Turns one drop of files and folders into new entries at the end of the
 // track list: ".mp3" and ".ogg" files, folders walked depth-first in listing
 // order. Everything else is passed over without a word.
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,9 @@ public:
 
 private:
     TrackList& tracks_;
-    // Real folders walked during the current drop: a folder reached again
-    // through a link (a link to a parent makes a loop) is not walked twice.
-    std::set<std::string> walkedFolders_;
+    // Identities of the folders being walked, outermost first. Only a folder
+    // among them is skipped: reaching it again is a link back up, a loop. A
+    // folder dropped twice, or reached again through a link from elsewhere,
+    // gives its tracks again, as a file dropped twice does.
+    std::vector<std::string> foldersBeingWalked_;
 };

@@ -92,3 +92,16 @@ TEST(HarvolaBuild, UsesTheFolderTheWindowRemembersAndResets) {
     EXPECT_EQ(reset.out, "The ZAQ default playlist is restored.\n");
     EXPECT_TRUE(fs::is_empty(cli.music));
 }
+
+TEST(HarvolaBuild, AFolderNamedTwiceIsListedTwiceLikeAFileNamedTwice) {
+    Cli cli;
+    const std::string folder = cli.dir.Join("F");
+    fs::create_directories(folder);
+    fixtures::EncodeMp3(cli.dir, "F/b.mp3", 1.0, {"-b", "128"});
+    const std::string a = fixtures::EncodeMp3(cli.dir, "A.mp3", 1.0, {"-b", "128"});
+    Outcome run = cli.Run({"--game-folder", cli.game, "--use-file-names", folder, folder, a, a});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"),
+              "#EXTM3U\r\n#EXTINF:1,b\r\nHVRFileG00000.mp3\r\n#EXTINF:1,b\r\nHVRFileG00001.mp3\r\n"
+              "#EXTINF:1,A\r\nHVRFileG00002.mp3\r\n#EXTINF:1,A\r\nHVRFileG00003.mp3\r\n");
+}

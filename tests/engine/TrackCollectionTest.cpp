@@ -81,7 +81,7 @@ TEST(TrackCollection, DuplicatesStayAndMissingPathsAreSkipped) {
     EXPECT_EQ(c.box.lines, std::vector<std::string>(3, "a.mp3"));
 }
 
-TEST(TrackCollection, SymbolicLinkLoopsEndAndEachRealFolderIsWalkedOnce) {
+TEST(TrackCollection, ALinkBackUpEndsButAFolderReachedAgainFromElsewhereGivesItsTracksAgain) {
     fixtures::TempDir dir;
     const std::string root = dir.Join("root");
     Touch(root + "/one.mp3");
@@ -90,9 +90,46 @@ TEST(TrackCollection, SymbolicLinkLoopsEndAndEachRealFolderIsWalkedOnce) {
     fs::create_directory_symlink(root + "/inner", root + "/also-inner");
     Collector c;
     c.Drop({root});
-    // "also-inner" sorts before "inner": the folder is walked there, once.
-    const std::vector<std::string> expected = {root + "/also-inner/two.mp3", root + "/one.mp3"};
+    // "also-inner" sorts before "inner": the same folder, walked through both.
+    const std::vector<std::string> expected = {root + "/also-inner/two.mp3", root + "/inner/two.mp3",
+                                               root + "/one.mp3"};
     EXPECT_EQ(c.tracks.Paths(), expected);
+}
+
+// F/one.mp3, F/sub/two.mp3, F/sub/up -> F (a loop two levels up),
+// F/zz-sub -> F/sub (a second way to the sub-folder) and A.mp3 beside F.
+TEST(TrackCollection, OnlyAFolderBeingWalkedIsSkippedSoEveryOtherRepeatIsListed) {
+    fixtures::TempDir dir;
+    const std::string f = dir.Join("F");
+    const std::string a = dir.Join("A.mp3");
+    Touch(a);
+    Touch(f + "/one.mp3");
+    Touch(f + "/sub/two.mp3");
+    fs::create_directory_symlink(f, f + "/sub/up");
+    fs::create_directory_symlink(f + "/sub", f + "/zz-sub");
+    const std::vector<std::string> walkOfF = {f + "/one.mp3", f + "/sub/two.mp3", f + "/zz-sub/two.mp3"};
+    auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        std::vector<std::string> drop;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {{f, f, a, a}, join({walkOfF, walkOfF, {a, a}})},
+        {{f, f + "/sub"}, join({walkOfF, {f + "/sub/two.mp3", f + "/sub/up/one.mp3"}})},
+        // From the sub-folder, F is no ancestor: walked once, up to the way back into sub.
+        {{f + "/sub"}, {f + "/sub/two.mp3", f + "/sub/up/one.mp3"}},
+        {{f + "/zz-sub", f + "/sub"},
+         {f + "/zz-sub/two.mp3", f + "/zz-sub/up/one.mp3", f + "/sub/two.mp3", f + "/sub/up/one.mp3"}},
+    };
+    for (const Case& test : cases) {
+        Collector c;
+        c.Drop(test.drop);
+        EXPECT_EQ(c.tracks.Paths(), test.expected) << test.drop.size() << " paths from " << test.drop.front();
+    }
 }
 
 TEST(TrackCollection, ListsStayInStepWithDisplayNames) {
