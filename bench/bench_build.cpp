@@ -1,15 +1,18 @@
 // harvola-build against a plain `cp` of the same tagged files, both timed in
 // the same run on a warm page cache, best of nine (a shared virtual machine
 // is noisy); prints the ratio. Three libraries: 200 tracks of about 5 MB and
-// 1,000 small tracks with small and with large tags.
+// 1,000 small tracks with small and with large tags. A fourth library, 200
+// tracks of about 5 MB with 60 KB of cover art, also prints the CPU time
+// (user + system) of both children beside the wall time, against targets.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "support/Fixtures.h"
 #include "support/Process.h"
@@ -18,36 +21,82 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Seconds args take to run; a failed run ends the benchmark.
-double Run(const std::vector<std::string>& args) {
+struct Cost {
+    double wall = 1e9;
+    double cpu = 1e9;  // user + system of the child
+};
+
+double CpuSecondsOfChildren() {
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Wall and CPU seconds args take to run; a failed run ends the benchmark.
+// RUSAGE_CHILDREN grows by what the waited-for child used.
+Cost Run(const std::vector<std::string>& args) {
     int status = -1;
-    const double seconds = fixtures::TimedRun(args, &status);
+    const double cpuBefore = CpuSecondsOfChildren();
+    Cost cost;
+    cost.wall = fixtures::TimedRun(args, &status);
+    cost.cpu = CpuSecondsOfChildren() - cpuBefore;
     if (status != 0) {
         std::fprintf(stderr, "%s failed\n", args[0].c_str());
         std::exit(1);
     }
-    return seconds;
+    return cost;
 }
 
-void Measure(const char* label, size_t count, size_t targetBytes, size_t tagRoom) {
+// A picture frame holding bytes of something shaped like a JPEG, as a tagger
+// writes cover art.
+std::string CoverArtFrame(size_t bytes) {
+    std::string picture = "\xFF\xD8\xFF\xE0";
+    picture.reserve(bytes);
+    uint32_t state = 12345;
+    while (picture.size() + 2 < bytes) {
+        state = state * 1103515245u + 12345u;
+        picture.push_back(static_cast<char>(state >> 16));
+    }
+    picture += "\xFF\xD9";
+    std::string body;
+    body += '\0';  // Latin-1 description
+    body += std::string("image/jpeg") + '\0';
+    body += '\x03';  // front cover
+    body += '\0';    // empty description
+    body += picture;
+    return fixtures::Id3v2Frame("APIC", body, 3);
+}
+
+struct Library {
+    const char* label;
+    size_t count;
+    size_t targetBytes;
+    size_t tagRoom;      // padding in the tag
+    size_t coverBytes;   // 0: no picture frame
+    bool showCpu;
+};
+
+void Measure(const Library& library) {
     fixtures::TempDir dir;
     // One real encoder output of the wanted size (128 kbit/s is 16,000 bytes a
     // second), with the Info frame LAME writes, copied under every track's name.
-    const double seconds = static_cast<double>(targetBytes) / 16000.0;
+    const double seconds = static_cast<double>(library.targetBytes) / 16000.0;
     std::string audio = fixtures::ReadBytes(fixtures::EncodeMp3(dir, "seed.mp3", seconds, {"-b", "128"}));
     const std::string source = dir.Join("library");
     fs::create_directories(source);
     std::vector<std::string> files;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < library.count; ++i) {
         std::string path = source + "/" + std::to_string(1000 + i) + " Track.mp3";
         fixtures::WriteBytes(path, audio);
+        std::vector<std::string> frames = {
+            fixtures::Id3v2Frame("TIT2",
+                                 fixtures::TextFrameBody("Title " + std::to_string(i), fixtures::TextEncoding::Latin1),
+                                 3),
+            fixtures::Id3v2Frame("TPE1", fixtures::TextFrameBody("Artist", fixtures::TextEncoding::Latin1), 3)};
+        if (library.coverBytes > 0) frames.push_back(CoverArtFrame(library.coverBytes));
         // A tag with tagRoom bytes of padding: 64 KiB is what cover art would take.
-        fixtures::PrependBytes(
-            path, fixtures::Id3v2TagFromFrames(
-                      {fixtures::Id3v2Frame("TIT2", fixtures::TextFrameBody("Title " + std::to_string(i),
-                                                                            fixtures::TextEncoding::Latin1), 3),
-                       fixtures::Id3v2Frame("TPE1", fixtures::TextFrameBody("Artist", fixtures::TextEncoding::Latin1), 3)},
-                      3, tagRoom));
+        fixtures::PrependBytes(path, fixtures::Id3v2TagFromFrames(frames, 3, library.tagRoom));
         fixtures::AddId3v1(path, {"Title", "", "Artist", "Album"});
         files.push_back(path);
     }
@@ -59,7 +108,7 @@ void Measure(const char* label, size_t count, size_t targetBytes, size_t tagRoom
     cp.insert(cp.end(), files.begin(), files.end());
     cp.push_back(copies);
 
-    double best[2] = {1e9, 1e9};
+    Cost best[2];
     for (int round = 0; round < 9; ++round) {
         // Both start from an empty destination with nothing left to write
         // back: removing the last round's copies and flushing what earlier
@@ -67,21 +116,33 @@ void Measure(const char* label, size_t count, size_t targetBytes, size_t tagRoom
         fs::remove_all(copies);
         fs::create_directories(copies);
         sync();
-        best[0] = std::min(best[0], Run(cp));
+        Cost copy = Run(cp);
         fs::remove_all(game + "/res");
         sync();
-        best[1] = std::min(best[1], Run({tool, "--game-folder", game, "--max-size-mb", "512", source}));
+        Cost build = Run({tool, "--game-folder", game, "--max-size-mb", "512", source});
+        for (auto [slot, cost] : {std::pair{0, copy}, std::pair{1, build}}) {
+            best[slot].wall = std::min(best[slot].wall, cost.wall);
+            best[slot].cpu = std::min(best[slot].cpu, cost.cpu);
+        }
     }
-    double megabytes = static_cast<double>(count * fs::file_size(files[0])) / 1048576.0;
-    std::printf("%-22s %6zu tracks %8.1f MB   cp %7.3f s   harvola-build %7.3f s   ratio %5.2f\n", label, count,
-                megabytes, best[0], best[1], best[1] / best[0]);
+    double megabytes = static_cast<double>(library.count * fs::file_size(files[0])) / 1048576.0;
+    std::printf("%-26s %6zu tracks %8.1f MB   cp %7.3f s   harvola-build %7.3f s   ratio %5.2f\n", library.label,
+                library.count, megabytes, best[0].wall, best[1].wall, best[1].wall / best[0].wall);
+    if (library.showCpu) {
+        std::printf("%-26s   CPU  cp %7.3f s   harvola-build %7.3f s   ratio %5.2f (target <= 1.50)\n", "",
+                    best[0].cpu, best[1].cpu, best[1].cpu / best[0].cpu);
+        std::printf("%-26s   wall cp %7.3f s   harvola-build %7.3f s   ratio %5.2f (target <= 1.30)\n", "",
+                    best[0].wall, best[1].wall, best[1].wall / best[0].wall);
+    }
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main() {
-    Measure("5 MB, 64 KiB tags", 200, 5 * 1048576, 64 * 1024);
-    Measure("200 KB, 64 KiB tags", 1000, 200 * 1024, 64 * 1024);
-    Measure("200 KB, 1 KiB tags", 1000, 200 * 1024, 1024);
+    Measure({"5 MB, 64 KiB tags", 200, 5 * 1048576, 64 * 1024, 0, false});
+    Measure({"200 KB, 64 KiB tags", 1000, 200 * 1024, 64 * 1024, 0, false});
+    Measure({"200 KB, 1 KiB tags", 1000, 200 * 1024, 1024, 0, false});
+    Measure({"5 MB, 60 KB cover art", 200, 5 * 1048576, 1024, 60 * 1000, true});
     return 0;
 }

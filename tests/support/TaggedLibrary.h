@@ -1,0 +1,30 @@
+#pragma once
+// Libraries of small real MP3 tracks tagged as a player's would be: title,
+// artist and a cover picture in front, ID3v1 behind, so every copy differs
+// from its source.
+#include <string>
+#include <vector>
+
+#include "support/Fixtures.h"
+#include "support/WholePlaylist.h"
+
+namespace fixtures {
+
+struct TaggedTrack {
+    std::string path;
+    std::string audio;  // the encoder's bytes, which a copy must hold exactly
+};
+
+// count tracks in dir/folder named "<folder> NN.mp3", CBR 128 kbit/s, track
+// i lasting seconds + (i % distinct) / 20 s: distinct encoder runs, cycled
+// (0: every track its own audio).
+std::vector<TaggedTrack> MakeTaggedLibrary(const TempDir& dir, const std::string& folder, size_t count,
+                                           double seconds, size_t distinct = 0);
+
+std::vector<std::string> PathsOf(const std::vector<TaggedTrack>& tracks);
+
+// The Gameplay copy name of each position, with the audio of whichever
+// library has a track there.
+AcceptedAudio GameplayCopiesOf(const std::vector<std::vector<TaggedTrack>>& libraries);
+
+}  // namespace fixtures
