@@ -54,6 +54,12 @@ JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::stri
     } catch (const std::invalid_argument& error) {
         return JobResult::Failed(JobError::Kind::InvalidOption, error.what());
     }
+    if (!codePage->ReadableByGame()) {
+        return JobResult::Failed(JobError::Kind::InvalidOption,
+                                 "The playlist cannot be written in " + options.codePage +
+                                     ": the game reads single-byte code pages such as WINDOWS-1252, WINDOWS-1250, "
+                                     "ISO-8859-1, or UTF-8.");
+    }
     StatusLog log(options.log, statusLines, options.logFileName);
     try {
         return RunPlaylistBuild(options, trackPaths, *codePage, log, afterTrack);

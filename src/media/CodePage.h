@@ -3,6 +3,7 @@
 // reads its playlist in. Characters the code page lacks, and bytes that are
 // not valid UTF-8, become "?".
 #include <memory>
+#include <optional>
 #include <string>
 
 class CodePage {
@@ -17,8 +18,19 @@ public:
 
     std::string Encode(const std::string& utf8);
 
+    // Whether the game can read a playlist in this code page, found by trying
+    // the converter: printable ASCII comes out byte for byte, and a letter
+    // outside ASCII comes out, if at all, as one or more bytes above ASCII,
+    // with no byte-order mark. The Windows and ISO single-byte pages and
+    // UTF-8 pass; UTF-16, UTF-32, UTF-7 and ISO-2022 do not.
+    bool ReadableByGame() const { return readableByGame_; }
+
 private:
+    // One character, or nullopt when the code page lacks it.
+    std::optional<std::string> EncodeCharacter(char32_t value);
+    bool ProbeReadableByGame();
+
     struct Converter;
     std::unique_ptr<Converter> converter_;
-    bool asciiUnchanged_ = false;  // ASCII text passes through as it is
+    bool readableByGame_ = false;  // ASCII text passes through as it is, too
 };

@@ -105,3 +105,24 @@ TEST(HarvolaBuild, AFolderNamedTwiceIsListedTwiceLikeAFileNamedTwice) {
               "#EXTM3U\r\n#EXTINF:1,b\r\nHVRFileG00000.mp3\r\n#EXTINF:1,b\r\nHVRFileG00001.mp3\r\n"
               "#EXTINF:1,A\r\nHVRFileG00002.mp3\r\n#EXTINF:1,A\r\nHVRFileG00003.mp3\r\n");
 }
+
+TEST(HarvolaBuild, ACodePageTheGameCannotReadIsAUsageErrorNamingGoodOnes) {
+    Cli cli;
+    const std::string a = fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"});
+    for (const std::string name : {"UTF-16", "UTF-7"}) {
+        Outcome run = cli.Run({"--game-folder", cli.game, "--code-page", name, a});
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_EQ(run.err, "harvola-build: The playlist cannot be written in " + name +
+                               ": the game reads single-byte code pages such as WINDOWS-1252, WINDOWS-1250, "
+                               "ISO-8859-1, or UTF-8.\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(fs::exists(cli.music)) << name;
+    }
+    Outcome unknown = cli.Run({"--game-folder", cli.game, "--code-page", "NO-SUCH-PAGE", a});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "harvola-build: Unknown code page: NO-SUCH-PAGE\n");
+
+    Outcome central = cli.Run({"--game-folder", cli.game, "--code-page", "WINDOWS-1250", a});
+    ASSERT_EQ(central.status, 0) << central.err;
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), "#EXTM3U\r\n#EXTINF:1,a\r\nHVRFileG00000.mp3\r\n");
+}
