@@ -31,6 +31,11 @@ void PlaylistSession::OnDropFiles(const std::vector<std::string>& droppedPaths) 
 void PlaylistSession::OnRandomizeTracks() { RandomizeTracks(tracks_, log_, settings_, clock_); }
 
 JobResult PlaylistSession::OnStart() {
+    // The build uses what the window shows: the folder typed last, and a
+    // size that passes the rule. A refused size was just shown to the user.
+    if (!exchange_.UpdateData(true)) {
+        return JobResult::Failed(JobError::Kind::InvalidOption, "The size limit was refused.");
+    }
     const PlaylistType type = PlaylistTypeFromSelection(controls_.comboType.GetCurSel());
     JobResult result = BuildPlaylist(ToBuildOptions(settings_, type, codePageName_, logFileName_), tracks_.Paths(),
                                      controls_.statusList, afterTrack_);
@@ -39,6 +44,7 @@ JobResult PlaylistSession::OnStart() {
 }
 
 JobResult PlaylistSession::OnResetPlaylist() {
+    settings_.m_strGameFolder = controls_.gameFolder.GetText();  // the folder the window shows
     JobResult result = ResetPlaylist(settings_.m_strGameFolder, controls_.statusList);
     if (result.Succeeded()) {
         messages_.Plain(kPlaylistRestored);

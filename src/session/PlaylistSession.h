@@ -41,9 +41,11 @@ public:
     void OnChangeGameFolder();
     void OnDropFiles(const std::vector<std::string>& droppedPaths);
     void OnRandomizeTracks();
-    // Runs the build with the settings as they stand and the type selected
-    // now. A refusal or failure is also shown in a message box.
+    // Takes the values from the controls (a size outside the rule stops
+    // here, with its message) and runs the build with the type selected now.
+    // A refusal or failure is also shown in a message box.
     JobResult OnStart();
+    // Empties the music folder of the game folder the window shows.
     JobResult OnResetPlaylist();
 
     // Called after each track that passed the size test during OnStart.

@@ -1,12 +1,15 @@
 #include "ui/ControlAdapters.h"
 
+#include <QFile>
+
 #include <QStringList>
 
 namespace ui {
 
-std::string LineEditText::GetText() const { return edit_.text().toStdString(); }
+// The edit holds the game folder: a path, whose bytes go through the file name codec.
+std::string LineEditText::GetText() const { return QFile::encodeName(edit_.text()).toStdString(); }
 
-void LineEditText::SetText(const std::string& text) { edit_.setText(QString::fromStdString(text)); }
+void LineEditText::SetText(const std::string& text) { edit_.setText(QFile::decodeName(text.c_str())); }
 
 std::string NumberEditText::GetText() const { return edit_.text().toStdString(); }
 

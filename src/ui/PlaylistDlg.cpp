@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,7 +101,8 @@ CPlaylistDlg::CPlaylistDlg(QWidget* parent) : QDialog(parent), messages_(this) {
     connect(m_listTracks, &ui::TrackListBox::filesDropped, this, [this](const QStringList& dropped) {
         std::vector<std::string> paths;
         paths.reserve(static_cast<size_t>(dropped.size()));
-        for (const QString& path : dropped) paths.push_back(path.toStdString());
+        // Paths are bytes: the file name codec gives back exactly those on disk.
+        for (const QString& path : dropped) paths.push_back(QFile::encodeName(path).toStdString());
         OnDropFiles(paths);
     });
     const std::initializer_list<QAbstractButton*> optionBoxes = {m_checkAllowVbr, m_checkUseFileNames, m_checkDebug,
@@ -286,7 +288,7 @@ void CPlaylistDlg::OnBrowse() {
     const int result = dialog.BrowseForFolder(QString::fromLatin1(kBrowseTitle), QString(),
                                               CPathDialog::kReturnOnlyFsDirs | CPathDialog::kReturnFsAncestors, this);
     if (result != CPathDialog::kOk) return;
-    session_->Settings().m_strGameFolder = dialog.GetPath().toStdString();
+    session_->Settings().m_strGameFolder = QFile::encodeName(dialog.GetPath()).toStdString();
     session_->UpdateData(false);
     OnChangeGameFolder();
 }

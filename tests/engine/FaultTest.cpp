@@ -59,46 +59,6 @@ void FillUp(const std::string& path) {
     ASSERT_EQ(error, ENOSPC);
 }
 
-std::string EntriesText(const std::string& playlist) {
-    return playlist.substr(std::min(playlist.size(), std::string("#EXTM3U\r\n").size()));
-}
-
-// Checks the playlist lists only copies that exist and hold the whole audio
-// they were made from; returns the listed copy names.
-std::vector<std::string> ExpectListedCopiesAreWhole(const std::string& music, const std::string& playlist,
-                                                    const std::map<std::string, std::string>& audioByCopy) {
-    std::vector<std::string> listed;
-    if (playlist.empty()) return listed;
-    EXPECT_EQ(playlist.rfind("#EXTM3U\r\n", 0), 0u);
-    std::string rest = EntriesText(playlist);
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < rest.size();) {
-        size_t end = rest.find("\r\n", start);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "unterminated playlist line: " << rest.substr(start);
-            break;
-        }
-        lines.push_back(rest.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(lines.size() % 2, 0u);
-    for (size_t i = 1; i < lines.size(); i += 2) {
-        const std::string& name = lines[i];
-        listed.push_back(name);
-        auto audio = audioByCopy.find(name);
-        if (audio == audioByCopy.end()) {
-            ADD_FAILURE() << "unexpected entry " << name;
-            continue;
-        }
-        if (!fs::is_regular_file(music + "/" + name)) {
-            ADD_FAILURE() << name << " is listed but missing";
-            continue;
-        }
-        EXPECT_TRUE(fixtures::ReadBytes(music + "/" + name) == audio->second) << name << " is not the whole audio";
-    }
-    return listed;
-}
-
 // An MP3 with tags around its audio, so a copy's bytes show that only the
 // audio went over.
 struct Source {

@@ -333,6 +333,52 @@ TEST_F(DialogTest, StartBuildsThePlaylistWhileTheWindowTakesNoInput) {
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{kPlaylistRestored});
 }
 
+TEST_F(DialogTest, StartAndResetUseTheFolderTypedOverTheRememberedOne) {
+    fixtures::TempDir dir;
+    const std::string remembered = dir.Join("Old ZAQ");
+    const std::string typed = dir.Join("New ZAQ");
+    fs::create_directories(remembered + "/res/Sound/Music");
+    fixtures::WriteBytes(remembered + "/res/Sound/Music/HVRFileG00000.mp3", "the old folder's copy");
+    fs::create_directories(typed);
+    fixtures::EncodeMp3(dir, "one.mp3", 1.0, {"-b", "128"});
+    dialog->OnDropFiles({dir.Join("one.mp3")});
+    ChooseGameFolder(remembered);
+
+    auto* folder = Control<QLineEdit>("id1003");
+    folder->selectAll();
+    QTest::keyClicks(folder, QString::fromStdString(typed));
+    Click("id1000");
+    EXPECT_TRUE(fs::exists(typed + "/res/Sound/Music/inflight.m3u"));
+    EXPECT_EQ(fixtures::ReadBytes(remembered + "/res/Sound/Music/HVRFileG00000.mp3"), "the old folder's copy");
+
+    Click("id1018");
+    EXPECT_TRUE(fs::is_empty(typed + "/res/Sound/Music"));
+    EXPECT_EQ(fixtures::ReadBytes(remembered + "/res/Sound/Music/HVRFileG00000.mp3"), "the old folder's copy");
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{kPlaylistRestored});
+}
+
+TEST_F(DialogTest, StartWithARefusedSizeShowsTheSizeMessageAndDoesNothingElse) {
+    fixtures::TempDir dir;
+    const std::string game = dir.Join("ZAQ");
+    const std::string music = game + "/res/Sound/Music";
+    const std::string before = "#EXTM3U\r\n#EXTINF:1,old\r\nHVRFileG00000.mp3\r\n";
+    fs::create_directories(music);
+    fixtures::WriteBytes(music + "/inflight.m3u", before);
+    fixtures::WriteBytes(music + "/HVRFileG00000.mp3", "old copy");
+    fixtures::EncodeMp3(dir, "one.mp3", 1.0, {"-b", "128"});
+    dialog->OnDropFiles({dir.Join("one.mp3")});
+    ChooseGameFolder(game);
+
+    Control<QLineEdit>("id1012")->setText("0");  // refused at once, then Start
+    boxes.boxes.clear();
+    const QStringList statusBefore = Lines("id1017");
+    Click("id1000");
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{kOutOfRange});
+    EXPECT_EQ(Lines("id1017"), statusBefore);
+    EXPECT_EQ(fixtures::ReadBytes(music + "/inflight.m3u"), before);
+    EXPECT_EQ(fixtures::ReadBytes(music + "/HVRFileG00000.mp3"), "old copy");
+}
+
 TEST_F(DialogTest, StartWithoutAGameFolderAsksForOne) {
     Click("id1000");
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -423,10 +469,14 @@ TEST_F(DialogTest, TypedFolderIsStoredAtEveryKeyAndShownAtTheNextStart) {
         QTest::keyClick(folder, typed[length - 1].toLatin1());
         EXPECT_EQ(uitest::RememberedFolder(), typed.left(length));
     }
-    // Typing alone moves nothing into the settings: Start still has no folder.
+    // Typing alone moves nothing into the settings, but Start takes the
+    // folder the window shows, and finds it missing.
     EXPECT_EQ(Settings().m_strGameFolder, "");
     Click("id1000");
-    EXPECT_EQ(boxes.Texts(), std::vector<QString>{kChooseFolderFirst});
+    EXPECT_EQ(Settings().m_strGameFolder, typed.toStdString());
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<QString>{"The ZAQ folder /games/zaq does not exist. Please choose the folder the game is "
+                                   "installed in."});
 
     dialog.reset();
     Open();
