@@ -15,17 +15,6 @@
 
 namespace {
 
-class NullList : public LineListControl {
-public:
-    void AddLine(const std::string&) override { ++count_; }
-    void Reset() override { count_ = 0; }
-    int Count() const override { return count_; }
-    void SelectLine(int) override {}
-
-private:
-    int count_ = 0;
-};
-
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 }  // namespace
@@ -37,7 +26,7 @@ int main() {
         paths.reserve(count);
         for (size_t i = 0; i < count; ++i) paths.push_back("/home/player/Music/Album " + std::to_string(i / 12) +
                                                            "/" + std::to_string(i % 12) + " Track.mp3");
-        NullList box, status;
+        DiscardedLines box, status;
         JobSettings settings;
         StatusLog log(settings, status, "unused.log");
         TrackList tracks(box);
