@@ -6,7 +6,7 @@ PACKAGES := g++ cmake make pkg-config qt6-base-dev libtag1-dev libmpg123-dev \
             lame vorbis-tools fonts-dejavu-core libgtest-dev libgmock-dev zlib1g-dev libcli11-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench clean windows-deps windows-smoke
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -37,3 +37,12 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Windows cross build: MinGW-w64 static dependencies in $(BUILD)/windows/deps,
+# programs run under Wine. Nothing here is part of `make test`.
+windows-deps:
+	SUDO="$(SUDO)" bash windows/deps.sh $(abspath $(BUILD))
+
+# Cross-builds a small program against those dependencies and runs it under Wine.
+windows-smoke: windows-deps
+	bash windows/smoke/run.sh $(abspath $(BUILD))

@@ -1,0 +1,389 @@
+#!/usr/bin/env bash
+# Cross-builds Harvola's Windows dependencies as static MinGW-w64 libraries,
+# from Debian's source packages: zlib, TagLib, libmpg123, GoogleTest/gmock.
+#
+#   windows/deps.sh [BUILD_DIR]        (or HARVOLA_BUILD=BUILD_DIR)
+#
+# BUILD_DIR defaults to <repo>/build. Everything lands in BUILD_DIR/windows/deps:
+#   src/     Debian source packages, unpacked and patched
+#   work/    build trees
+#   prefix/  include/, lib/*.a, lib/pkgconfig/*.pc, lib/cmake/GTest
+#   stamps/  one file per finished step, holding what it was built from
+#   logs/    one log per step
+# A step runs again only when its inputs change, so a second call is a quick
+# no-op. Package installs use $SUDO (empty when running as root).
+set -euo pipefail
+shopt -s inherit_errexit
+
+script_start=$(date +%s)
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-${HARVOLA_BUILD:-$repo/build}}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+deps=$build/windows/deps
+src=$deps/src
+work=$deps/work
+prefix=$deps/prefix
+stamps=$deps/stamps
+logs=$deps/logs
+toolchain=$repo/cmake/mingw-w64-x86_64.cmake
+host=x86_64-w64-mingw32
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+if [ -z "${SUDO+set}" ]; then
+  SUDO=$([ "$(id -u)" = 0 ] || echo sudo)
+fi
+
+packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
+          wine wine64 dpkg-dev cmake make pkg-config googletest patch quilt
+          bzip2 xz-utils zip libcli11-dev)
+
+timings=()
+
+log() { printf '[windows-deps] %s\n' "$*"; }
+die() { printf '[windows-deps] error: %s\n' "$*" >&2; exit 1; }
+
+# Runs "$@" with its output in logs/<name>.log; shows the log's end on failure.
+# The subshell keeps errexit, which bash drops inside `if` and `||` conditions.
+run_logged() {
+  local name=$1 status; shift
+  set +e
+  ( set -e; "$@" ) >>"$logs/$name.log" 2>&1
+  status=$?
+  set -e
+  if [ "$status" != 0 ]; then
+    tail -n 40 "$logs/$name.log" >&2
+    die "$name failed; full log: $logs/$name.log"
+  fi
+}
+
+# Runs step <name> <key> <function> unless stamps/<name> already holds <key>.
+step() {
+  local name=$1 key=$2 fn=$3 t0
+  if [ -f "$stamps/$name" ] && [ "$(cat "$stamps/$name")" = "$key" ]; then
+    return 0
+  fi
+  log "$name ..."
+  t0=$(date +%s)
+  rm -f "$stamps/$name" "$logs/$name.log"
+  "$fn"
+  printf '%s\n' "$key" >"$stamps/$name"
+  timings+=("$(printf '%-18s %4ss' "$name" $(( $(date +%s) - t0 )))")
+}
+
+# --- Debian packages -------------------------------------------------------
+
+apt_updated=no
+apt_update() {
+  if [ "$apt_updated" = no ]; then
+    $SUDO apt-get update
+    apt_updated=yes
+  fi
+}
+
+install_packages() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'ok installed' >/dev/null || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  local t0; t0=$(date +%s)
+  apt_update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  timings+=("$(printf '%-18s %4ss' packages $(( $(date +%s) - t0 )))")
+}
+
+# Writes deb-src entries mirroring the enabled deb entries of Debian's own
+# archive (same URIs, suites, components and key), in the file's own format.
+deb_src_entries() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk '
+      function flush() {
+        if (is_deb && is_debian && enabled) { print stanza; print "" }
+        stanza = ""; is_deb = 0; is_debian = 0; enabled = 1
+      }
+      function add(line) { stanza = stanza (stanza == "" ? "" : "\n") line }
+      BEGIN { enabled = 1 }
+      /^[[:space:]]*$/ { flush(); next }
+      /^#/ { next }
+      /^Enabled:[[:space:]]*(no|false)/ { enabled = 0 }
+      /^Types:/ {
+        if ($0 ~ /[[:space:]]deb([[:space:]]|$)/) is_deb = 1
+        add("Types: deb-src"); next
+      }
+      /^URIs:/ && /debian\.org\/debian/ { is_debian = 1 }
+      /^Signed-By:.*debian-archive-keyring/ { is_debian = 1 }
+      { add($0) }
+      END { flush() }' "$f"
+  done
+}
+
+deb_src_lines() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n -E 's@^[[:space:]]*deb([[:space:]].*debian\.org/debian.*)$@deb-src\1@p' "$f"
+  done
+}
+
+has_deb_src() {
+  grep -qsE '^[[:space:]]*deb-src[[:space:]]' /etc/apt/sources.list /etc/apt/sources.list.d/*.list && return 0
+  grep -qsE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources
+}
+
+ensure_source_index() {
+  if apt-cache showsrc zlib 2>/dev/null | grep '^Package: zlib' >/dev/null; then
+    return 0
+  fi
+  if ! has_deb_src; then
+    local entries
+    entries=$(deb_src_entries)
+    if [ -n "$entries" ]; then
+      log "adding /etc/apt/sources.list.d/harvola-deb-src.sources"
+      printf '%s\n' "$entries" | $SUDO tee /etc/apt/sources.list.d/harvola-deb-src.sources >/dev/null
+    else
+      entries=$(deb_src_lines)
+      [ -n "$entries" ] || die "found no deb entry for Debian's archive to mirror as deb-src"
+      log "adding /etc/apt/sources.list.d/harvola-deb-src.list"
+      printf '%s\n' "$entries" | $SUDO tee /etc/apt/sources.list.d/harvola-deb-src.list >/dev/null
+    fi
+  fi
+  apt_updated=no
+  apt_update
+  apt-cache showsrc zlib 2>/dev/null | grep '^Package: zlib' >/dev/null || die "apt still knows no source packages"
+}
+
+# --- Source packages -------------------------------------------------------
+
+# Versions of a source package that apt knows, newest first.
+source_versions() {
+  local v sorted=() i inserted
+  for v in $(apt-cache showsrc "$1" | awk '/^Version:/ { print $2 }' | sort -u); do
+    inserted=no
+    for i in "${!sorted[@]}"; do
+      if dpkg --compare-versions "$v" gt "${sorted[$i]}"; then
+        sorted=("${sorted[@]:0:$i}" "$v" "${sorted[@]:$i}")
+        inserted=yes
+        break
+      fi
+    done
+    [ "$inserted" = yes ] || sorted+=("$v")
+  done
+  printf '%s\n' "${sorted[@]}"
+}
+
+dsc_path() { echo "$src/download/${1}_${2#*:}.dsc"; }
+
+# True when the .dsc and every file it lists are present with the right
+# SHA-256. Upstream signatures (.asc) are not needed to build and are skipped:
+# the archive does not serve every one of them.
+dsc_complete() {
+  local dsc=$1 sum size name
+  [ -f "$dsc" ] || return 1
+  while read -r sum size name; do
+    [ -n "$name" ] || continue
+    case $name in *.asc) continue ;; esac
+    [ -f "$src/download/$name" ] || return 1
+    echo "$sum  $src/download/$name" | sha256sum --quiet -c - >/dev/null 2>&1 || return 1
+  done < <(awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 } on' "$dsc")
+}
+
+# Downloads source package $1 and prints the version it got. Tries the newest
+# version first and falls back to older ones: a security update's files are
+# not always on the mirror even when its index lists them.
+fetch_source() {
+  local pkg=$1 v sandbox=()
+  [ "$(id -u)" = 0 ] && sandbox=(-o APT::Sandbox::User=root)
+  mkdir -p "$src/download"
+  touch "$src/download/unavailable"
+  for v in $(source_versions "$pkg"); do
+    # Versions the mirror failed to serve before are not asked for again;
+    # delete download/unavailable to retry them.
+    grep -qxF "$pkg=$v" "$src/download/unavailable" && continue
+    if ! dsc_complete "$(dsc_path "$pkg" "$v")"; then
+      (cd "$src/download" && apt-get "${sandbox[@]}" source --download-only "$pkg=$v") \
+        >>"$logs/fetch-$pkg.log" 2>&1 || true
+    fi
+    if dsc_complete "$(dsc_path "$pkg" "$v")"; then
+      echo "$v"
+      return 0
+    fi
+    log "$pkg $v: the mirror does not serve all its files, trying an older version" >&2
+    echo "$pkg=$v" >>"$src/download/unavailable"
+  done
+  die "could not download the source of $pkg (see $logs/fetch-$pkg.log)"
+}
+
+# Unpacks source package $1 version $2 into src/$1 and applies Debian's patches
+# except those named in the remaining arguments.
+unpack_source() {
+  local pkg=$1 ver=$2; shift 2
+  local dsc orig debian tmp top patch opts
+  dsc=$(dsc_path "$pkg" "$ver")
+  orig=$(awk '/^Files:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $3 }' "$dsc" | grep -E '\.orig\.tar\.[a-z0-9]+$')
+  debian=$(awk '/^Files:/ { on = 1; next } /^[^ ]/ { on = 0 } on { print $3 }' "$dsc" | grep -E '\.debian\.tar\.[a-z0-9]+$')
+  tmp=$(mktemp -d "$src/.unpack.XXXXXX")
+  tar -xf "$src/download/$orig" -C "$tmp"
+  top=$(find "$tmp" -mindepth 1 -maxdepth 1 -type d)
+  [ "$(echo "$top" | wc -l)" = 1 ] || die "$orig does not hold a single top folder"
+  tar -xf "$src/download/$debian" -C "$top"
+  rm -rf "${src:?}/$pkg"
+  mv "$top" "$src/$pkg"
+  rmdir "$tmp"
+  [ -f "$src/$pkg/debian/patches/series" ] || return 0
+  while read -r patch opts; do
+    case $patch in ''|'#'*) continue ;; esac
+    if printf '%s\n' "$@" | grep -xF "$patch" >/dev/null; then
+      echo "skipping $patch"
+      continue
+    fi
+    echo "applying $patch"
+    patch -d "$src/$pkg" --batch --forward ${opts:--p1} <"$src/$pkg/debian/patches/$patch"
+  done <"$src/$pkg/debian/patches/series"
+}
+
+# --- Builds ----------------------------------------------------------------
+
+build_zlib() {
+  rm -rf "$work/zlib"
+  mkdir -p "$work/zlib"
+  cd "$work/zlib"
+  run_logged zlib env CHOST=$host CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib \
+    CFLAGS="-O2" "$src/zlib/configure" --static --prefix="$prefix"
+  run_logged zlib make -j "$jobs" libz.a
+  run_logged zlib make install
+  cd - >/dev/null
+}
+
+cmake_cross() {
+  local name=$1 source=$2; shift 2
+  rm -rf "${work:?}/$name"
+  run_logged "$name" cmake -S "$source" -B "$work/$name" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DHARVOLA_WINDOWS_DEPS_PREFIX="$prefix" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_INSTALL_LIBDIR=lib \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF \
+    "$@"
+  run_logged "$name" cmake --build "$work/$name" -j "$jobs"
+  run_logged "$name" cmake --install "$work/$name"
+}
+
+build_taglib() {
+  # TAGLIB_STATIC is defined for the library itself by BUILD_SHARED_LIBS=OFF;
+  # consumers get it from taglib.pc, see fix_pkgconfig.
+  cmake_cross taglib "$src/taglib" \
+    -DWITH_ZLIB=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF
+  grep -q 'ZLIB_LIBRARY.*libz\.a' "$work/taglib/CMakeCache.txt" \
+    || die "TagLib did not pick up the cross-built zlib"
+}
+
+build_googletest() {
+  cmake_cross googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+}
+
+build_mpg123() {
+  rm -rf "$work/mpg123"
+  mkdir -p "$work/mpg123"
+  cd "$work/mpg123"
+  # Only the decoder library is built: no audio output, modules or network.
+  run_logged mpg123 "$src/mpg123/configure" --host=$host CC=$host-gcc-posix \
+    --prefix="$prefix" --enable-static --disable-shared \
+    --with-audio=dummy --enable-modules=no --enable-network=no
+  run_logged mpg123 make -j "$jobs" src/libmpg123/libmpg123.la
+  install -d "$prefix/include" "$prefix/lib/pkgconfig"
+  install -m 644 src/libmpg123/.libs/libmpg123.a "$prefix/lib/"
+  install -m 644 src/libmpg123/mpg123.h "$src/mpg123/src/libmpg123/fmt123.h" "$prefix/include/"
+  install -m 644 libmpg123.pc "$prefix/lib/pkgconfig/"
+  cd - >/dev/null
+}
+
+# CLI11 is headers and a CMake package file only: Debian's copy is put in the
+# prefix, where the cross build's lookups are confined.
+install_cli11() {
+  rm -rf "$prefix/include/CLI" "$prefix/share/cmake/CLI11"
+  install -d "$prefix/include" "$prefix/share/cmake"
+  cp -r /usr/include/CLI "$prefix/include/"
+  cp -r /usr/share/cmake/CLI11 "$prefix/share/cmake/"
+}
+
+# The prefix holds static libraries only, so every consumer needs what a
+# shared build would hide: the private link flags of each library, and
+# TAGLIB_STATIC, without which TagLib's headers ask for __imp_ (DLL) symbols.
+# Folding them into Libs and Cflags makes plain `pkg-config` and CMake's
+# pkg_check_modules(IMPORTED_TARGET) give a complete link line.
+fix_pkgconfig() {
+  local pc
+  for pc in "$prefix"/lib/pkgconfig/{zlib,taglib,libmpg123}.pc; do
+    awk '
+      /^Libs\.private:/ { sub(/^Libs\.private:[[:space:]]*/, ""); private = private " " $0; next }
+      { lines[++n] = $0 }
+      END {
+        for (i = 1; i <= n; i++) {
+          if (lines[i] ~ /^Libs:/ && private != "") lines[i] = lines[i] private
+          print lines[i]
+        }
+      }' "$pc" >"$pc.tmp"
+    mv "$pc.tmp" "$pc"
+  done
+  pc=$prefix/lib/pkgconfig/taglib.pc
+  grep -q -- '-DTAGLIB_STATIC' "$pc" || sed -i -E 's/^(Cflags:.*)$/\1 -DTAGLIB_STATIC/' "$pc"
+  # taglib-config is a host script that would print the same flags; remove
+  # it so nothing picks a half-right answer from it.
+  rm -f "$prefix/bin/taglib-config" "$prefix/bin/taglib-config.cmd"
+  rmdir "$prefix/bin" 2>/dev/null || true
+}
+
+# --- Main ------------------------------------------------------------------
+
+mkdir -p "$src" "$work" "$prefix" "$stamps" "$logs"
+exec 9>"$deps/.lock"
+flock 9
+
+log "build folder: $build"
+install_packages
+command -v $host-g++-posix >/dev/null || die "$host-g++-posix not found after installing packages"
+ensure_source_index
+
+recipe() { declare -f "$@" | sha256sum | cut -c1-16; }
+# A moved build folder rebuilds: the .pc files hold absolute paths.
+toolchain_key="$(sha256sum "$toolchain" | cut -c1-16) $prefix"
+gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+
+declare -A version
+for pkg in zlib taglib mpg123; do
+  version[$pkg]=$(fetch_source "$pkg")
+done
+
+# Debian switches TagLib to its own utf8cpp package; the bundled copy is used.
+taglib_skip=0001-Use-system-libutf8cpp-library.patch
+unpack_zlib()   { run_logged src-zlib   unpack_source zlib   "${version[zlib]}"; }
+unpack_taglib() { run_logged src-taglib unpack_source taglib "${version[taglib]}" $taglib_skip; }
+unpack_mpg123() { run_logged src-mpg123 unpack_source mpg123 "${version[mpg123]}"; }
+src_key_zlib="${version[zlib]} $(recipe unpack_source)"
+src_key_taglib="${version[taglib]} $taglib_skip $(recipe unpack_source)"
+src_key_mpg123="${version[mpg123]} $(recipe unpack_source)"
+step src-zlib   "$src_key_zlib"   unpack_zlib
+step src-taglib "$src_key_taglib" unpack_taglib
+step src-mpg123 "$src_key_mpg123" unpack_mpg123
+
+zlib_key="$src_key_zlib $toolchain_key $(recipe build_zlib)"
+step zlib       "$zlib_key"                                                         build_zlib
+step taglib     "$src_key_taglib $toolchain_key $(recipe cmake_cross build_taglib) zlib: $zlib_key" build_taglib
+step mpg123     "$src_key_mpg123 $toolchain_key $(recipe build_mpg123)"            build_mpg123
+step googletest "$gtest_version $toolchain_key $(recipe cmake_cross build_googletest)" build_googletest
+step cli11      "$(dpkg-query -W -f='${Version}' libcli11-dev) $prefix $(recipe install_cli11)" install_cli11
+fix_pkgconfig
+
+log "prefix: $prefix"
+if [ ${#timings[@]} -gt 0 ]; then
+  log "timings:"
+  printf '  %s\n' "${timings[@]}"
+else
+  log "everything up to date"
+fi
+log "total $(( $(date +%s) - script_start ))s, prefix $(du -sh "$prefix" | cut -f1), deps folder $(du -sh "$deps" | cut -f1)"
