@@ -57,10 +57,8 @@ TEST(FaultCli, AFullDiskWhileCopyingExitsOneNamingTheCopyAndListsOnlyWholeCopies
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "harvola-build: Disk full while accessing " + cli.music + "/HVRFileG00002.mp3.\n");
     EXPECT_EQ(run.out.find("Finished"), std::string::npos);
-    EXPECT_EQ(NamesIn(cli.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3", "inflight.m3u"}));
-    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"),
-              "#EXTM3U\r\n#EXTINF:1,A title long enough 1.mp3\r\nHVRFileG00000.mp3\r\n"
-              "#EXTINF:1,A title long enough 2.mp3\r\nHVRFileG00001.mp3\r\n");
+    // The whole copies stay; no playlist stood before, and none half-written stands now.
+    EXPECT_EQ(NamesIn(cli.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3"}));
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_TRUE(fixtures::ReadBytes(cli.music + "/HVRFileG0000" + std::to_string(i) + ".mp3") == audio[i]) << i;
     }
