@@ -7,6 +7,7 @@
 
 void TrackCollection::OnDropFiles(const std::vector<std::string>& droppedPaths) {
     foldersBeingWalked_.clear();
+    foldersEntered_ = 0;
     for (const std::string& path : droppedPaths) {
         platform::PathKind kind = platform::Examine(path);
         if (kind == platform::PathKind::Missing) continue;
@@ -30,8 +31,10 @@ void TrackCollection::AddDroppedFolder(const std::string& path) {
     if (std::find(foldersBeingWalked_.begin(), foldersBeingWalked_.end(), *identity) != foldersBeingWalked_.end()) {
         return;  // a link back to a folder being walked: entering it would never end
     }
+    if (foldersEntered_ >= maxFolders_) return;
     std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(path);
     if (!entries) return;
+    ++foldersEntered_;
     foldersBeingWalked_.push_back(*identity);
     for (const platform::FolderEntry& entry : *entries) {
         if (entry.name.empty() || entry.name.front() == '.') continue;

@@ -9,7 +9,13 @@
 
 class TrackCollection {
 public:
-    explicit TrackCollection(TrackList& tracks) : tracks_(tracks) {}
+    // Links that lead twice to the same sub-folder, level after level, make a
+    // walk that doubles with every level without ever looping; no real
+    // library has this many folders, so a drop stops entering folders there.
+    static constexpr size_t kMaxFoldersPerDrop = 200000;
+
+    explicit TrackCollection(TrackList& tracks, size_t maxFoldersPerDrop = kMaxFoldersPerDrop)
+        : tracks_(tracks), maxFolders_(maxFoldersPerDrop) {}
 
     // The dropped paths, in the order the drag listed them.
     void OnDropFiles(const std::vector<std::string>& droppedPaths);
@@ -25,4 +31,6 @@ private:
     // folder dropped twice, or reached again through a link from elsewhere,
     // gives its tracks again, as a file dropped twice does.
     std::vector<std::string> foldersBeingWalked_;
+    size_t maxFolders_;
+    size_t foldersEntered_ = 0;  // during the current drop
 };

@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/Privileges.h"
 #include "support/SessionHarness.h"
+#include "tracks/TrackCollection.h"
 
 namespace fs = std::filesystem;
 using fixtures::RunUnprivileged;
@@ -260,6 +261,26 @@ TEST(HostileTrees, FolderLinkLoopsEndAndOnlyALinkBackUpIsSkipped) {
         expected[fs::canonical(root + "/" + name).string()] = times;
     }
     EXPECT_EQ(seen, expected);
+}
+
+TEST(HostileTrees, LinksThatDoubleEveryLevelStopAtTheFolderLimit) {
+    fixtures::TempDir dir;
+    // Level k holds one track and two links to level k+1: 2^18 walks of the
+    // deepest level, and not one loop for the guard to catch.
+    const int levels = 18;
+    for (int k = 0; k < levels; ++k) {
+        const std::string level = dir.Join("L" + std::to_string(k));
+        Touch(level + "/t.mp3");
+        if (k + 1 < levels) {
+            fs::create_directory_symlink("../L" + std::to_string(k + 1), level + "/a");
+            fs::create_directory_symlink("../L" + std::to_string(k + 1), level + "/b");
+        }
+    }
+    DiscardedLines shown;
+    TrackList tracks(shown);
+    const size_t limit = 1000;
+    TrackCollection(tracks, limit).OnDropFiles({dir.Join("L0"), dir.Join("L0")});
+    EXPECT_EQ(tracks.Count(), limit) << "one track per folder entered, and the limit counts per drop";
 }
 
 TEST(HostileTrees, LinksNamedLikeTracksThatLeadNowhereAreNotCollected) {
