@@ -135,6 +135,31 @@ private:
     uint64_t begin_;
 };
 
+// Where the frames (and the zero padding after them) of an ID3v2.3 or 2.4
+// tag at begin end, counted from begin; 0 when the tag cannot be walked
+// (other versions, unsynchronisation, an extended header), holds no frame
+// or leaves nothing behind.
+uint64_t FramesEnd(WindowedFile& file, uint64_t begin, const Id3v2Header& tag) {
+    if ((tag.version != 3 && tag.version != 4) || tag.Unsynchronised() || tag.HasExtendedHeader()) return 0;
+    const uint64_t size = file.Size() - begin;
+    uint64_t pos = kId3v2HeaderSize;
+    uint8_t frame[kId3v2HeaderSize];
+    while (size - pos >= kId3v2HeaderSize && file.ReadAt(begin + pos, frame, sizeof frame)) {
+        if (!std::all_of(frame, frame + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); })) {
+            break;
+        }
+        const uint64_t body = tag.version == 4 ? Id3v2SyncsafeNumber(frame + 4)
+                                               : uint64_t(frame[4]) << 24 | uint64_t(frame[5]) << 16 |
+                                                     uint64_t(frame[6]) << 8 | frame[7];
+        if (body > size - pos - kId3v2HeaderSize) break;
+        pos += kId3v2HeaderSize + body;
+    }
+    if (pos == kId3v2HeaderSize) return 0;
+    uint8_t byte = 0;
+    while (pos < size && file.ReadAt(begin + pos, &byte, 1) && byte == 0) ++pos;
+    return pos == size ? 0 : pos;
+}
+
 }  // namespace
 
 AudioRange FindAudioRange(WindowedFile& file) {
@@ -146,7 +171,13 @@ AudioRange FindAudioRange(WindowedFile& file) {
     uint8_t header[kId3v2HeaderSize];
     while (fileSize - range.begin >= kId3v2HeaderSize && file.ReadAt(range.begin, header, sizeof header)) {
         const std::optional<Id3v2Header> tag = Id3v2Header::ParseHeader(header);
-        if (!tag || tag->TagSize() > fileSize - range.begin) break;
+        if (!tag) break;
+        if (tag->TagSize() > fileSize - range.begin) {
+            // A tag that claims more than the file holds ends where its
+            // frames do; without frames it is taken as audio.
+            range.begin += FramesEnd(file, range.begin, *tag);
+            break;
+        }
         range.begin += tag->TagSize();
     }
 

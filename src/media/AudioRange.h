@@ -12,5 +12,7 @@ struct AudioRange {
 };
 
 // Never fails on malformed tags: a tag whose sizes do not fit the file is
-// taken as audio. Read errors throw platform::FileError.
+// taken as audio, except an ID3v2 tag in front that claims more than the file
+// holds yet has whole frames: it ends where they and its zero padding do.
+// Read errors throw platform::FileError.
 AudioRange FindAudioRange(WindowedFile& file);

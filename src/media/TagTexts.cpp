@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
@@ -12,6 +15,7 @@
 #include <taglib/tfile.h>
 
 #include "media/Id3v2Header.h"
+#include "media/PlainId3v2.h"
 #include "media/TextDecoding.h"
 
 namespace {
@@ -40,20 +44,25 @@ uint64_t FirstId3v2Size(WindowedFile& file, const AudioRange& range) {
     return tag ? std::min(tag->TagSize(), range.begin) : 0;
 }
 
-// The last frame of a kind wins; values of a multi-value frame are joined
-// with "/", as ID3v2.3 writers separate them.
+// An ID3v2.4 tag appended behind the audio, found through its footer:
+// offset and size, or size 0 when there is none.
+std::pair<uint64_t, uint64_t> AppendedId3v2(WindowedFile& file, const AudioRange& range) {
+    uint8_t bytes[Id3v2Header::kSize];
+    if (file.Size() - range.end < 2 * Id3v2Header::kSize || !file.ReadAt(range.end, bytes, sizeof bytes)) return {0, 0};
+    const std::optional<Id3v2Header> header = Id3v2Header::ParseHeader(bytes);
+    if (!header || !header->HasFooter() || header->TagSize() > file.Size() - range.end) return {0, 0};
+    return {range.end, header->TagSize()};
+}
+
+// The last frame of a kind wins; of the NUL-separated strings of an ID3v2.4
+// frame the first is the text.
 std::string LastText(const TagLib::ID3v2::Tag& tag, const char* id) {
     const auto& map = tag.frameListMap();
     auto found = map.find(id);
     if (found == map.end() || found->second.isEmpty()) return {};
     const auto* frame = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame*>(found->second.back());
-    if (frame == nullptr) return {};
-    std::string text;
-    for (const auto& value : frame->fieldList()) {
-        if (!text.empty()) text += '/';
-        text += DecodeTagLibText(value);
-    }
-    return text;
+    if (frame == nullptr || frame->fieldList().isEmpty()) return {};
+    return DecodeTagLibText(frame->fieldList().front());
 }
 
 void FillMissing(std::string& field, const TagLib::String& fallback) {
@@ -86,9 +95,14 @@ TagTexts ReadTagTexts(WindowedFile& file, const AudioRange& range) {
     const uint64_t fileSize = file.Size();
     TagTexts texts;
     // The first tag in front is the one players read; later ones are left
-    // over from taggers that prepended instead of replacing.
-    if (uint64_t size = FirstId3v2Size(file, range); size > 0) {
-        TagLib::ByteVector bytes = ReadBytes(file, 0, size);
+    // over from taggers that prepended instead of replacing. Without one, an
+    // ID3v2.4 tag appended behind the audio takes its place.
+    std::pair<uint64_t, uint64_t> tagAt{0, FirstId3v2Size(file, range)};
+    if (tagAt.second == 0) tagAt = AppendedId3v2(file, range);
+    const TagLib::ByteVector raw = tagAt.second > 0 ? ReadBytes(file, tagAt.first, tagAt.second) : TagLib::ByteVector();
+    // TagLib misreads several layouts; it gets them rewritten plainly.
+    if (const std::optional<std::string> plain = PlainId3v2(std::string_view(raw.data(), raw.size()))) {
+        TagLib::ByteVector bytes(plain->data(), static_cast<unsigned int>(plain->size()));
         MaskBrokenUtf8InTextFrames(bytes);
         TagLib::ByteVectorStream stream(bytes);
         MemoryFile memory(&stream);

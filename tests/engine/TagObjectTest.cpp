@@ -400,10 +400,10 @@ std::vector<TextCase> TextCases() {
                                        Frame3("TPE1", Latin1("Plain"))},
                                       3),
          "", {"Squeezed " + japanese, "", "Plain", ""}},
-        {"multiple values joined",
+        {"first of several values",
          fixtures::Id3v2TagFromFrames(
              {Frame4("TPE1", fixtures::TextFrameBody(std::string("One\0Two", 7), TextEncoding::Utf8))}, 4),
-         "", {"", "", "One/Two", ""}},
+         "", {"", "", "One", ""}},
         {"lone UTF-16 surrogates",
          fixtures::Id3v2TagFromFrames({Frame3("TIT2", std::string("\x01\xFF\xFE" "A\0\x00\xD8" "B\0\x00\xDC", 11))}, 3),
          "", {"A\xEF\xBF\xBD" "B\xEF\xBF\xBD", "", "", ""}},

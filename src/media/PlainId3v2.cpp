@@ -1,0 +1,167 @@
+#include "media/PlainId3v2.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "media/Id3v2Header.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = Id3v2Header::kSize;  // the frame header is as long
+
+// Header flags.
+constexpr uint8_t kUnsynchronised = 0x80;
+constexpr uint8_t kExtendedHeader = 0x40;  // compression in ID3v2.2
+constexpr uint8_t kFooter = 0x10;
+
+// Frame flags of ID3v2.3 and of ID3v2.4.
+constexpr uint16_t k23Compressed = 0x0080, k23Encrypted = 0x0040, k23Grouped = 0x0020;
+constexpr uint16_t k24Grouped = 0x0040, k24Compressed = 0x0008, k24Encrypted = 0x0004, k24Unsynchronised = 0x0002,
+                   k24DataLength = 0x0001;
+
+uint8_t At(std::string_view bytes, size_t i) { return static_cast<uint8_t>(bytes[i]); }
+
+uint32_t BigEndian(std::string_view b, size_t i) {
+    return uint32_t(At(b, i)) << 24 | uint32_t(At(b, i + 1)) << 16 | uint32_t(At(b, i + 2)) << 8 | At(b, i + 3);
+}
+
+uint32_t Synchsafe(std::string_view b, size_t i) {
+    return Id3v2SyncsafeNumber(reinterpret_cast<const uint8_t*>(b.data()) + i);
+}
+
+void PutBigEndian(std::string& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((value >> shift) & 0xFF);
+}
+
+void PutSynchsafe(std::string& out, uint32_t value) {
+    for (int shift = 21; shift >= 0; shift -= 7) out += char((value >> shift) & 0x7F);
+}
+
+// Undoes unsynchronisation: every 0xFF 0x00 loses its zero.
+std::string Resynchronise(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out += bytes[i];
+        if (At(bytes, i) == 0xFF && i + 1 < bytes.size() && bytes[i + 1] == '\0') ++i;
+    }
+    return out;
+}
+
+bool IsFrameId(std::string_view bytes, size_t at) {
+    for (size_t i = at; i < at + 4; ++i) {
+        const char c = bytes[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// ID3v2.4 frame size; like TagLib, a size that only makes sense as a plain
+// number (as iTunes wrote them) is read as one.
+uint32_t FrameSize24(std::string_view body, size_t pos) {
+    const uint32_t synchsafe = Synchsafe(body, pos + 4);
+    const uint32_t plain = BigEndian(body, pos + 4);
+    if (plain == synchsafe) return synchsafe;
+    const auto followedByFrame = [&](uint32_t size) {
+        const size_t next = pos + kHeaderSize + size;
+        return next == body.size() || (next + 4 <= body.size() && (body[next] == '\0' || IsFrameId(body, next)));
+    };
+    if ((plain & 0x80808080u) != 0 || (!followedByFrame(synchsafe) && followedByFrame(plain))) return plain;
+    return synchsafe;
+}
+
+// A text frame whose encoding byte is none of the four cannot be read.
+bool HasUnknownEncoding(std::string_view id, std::string_view data) {
+    return id[0] == 'T' && !data.empty() && At(data, 0) > 3;
+}
+
+// The frames of an ID3v2.3 or 2.4 body (extended header already skipped),
+// rewritten without what TagLib misreads.
+std::string PlainFrames(std::string_view body, int version, bool tagUnsynchronised) {
+    std::string out;
+    size_t pos = 0;
+    while (pos + kHeaderSize <= body.size() && IsFrameId(body, pos)) {
+        const std::string_view id = body.substr(pos, 4);
+        const uint32_t size = version == 4 ? FrameSize24(body, pos) : BigEndian(body, pos + 4);
+        uint16_t flags = uint16_t(At(body, pos + 8) << 8 | At(body, pos + 9));
+        if (size > body.size() - pos - kHeaderSize) break;
+        std::string data(body.substr(pos + kHeaderSize, size));
+        pos += kHeaderSize + size;
+
+        bool encrypted = false;
+        size_t extra = 0;  // bytes of the data that stay in front of the body
+        if (version == 3) {
+            encrypted = (flags & k23Encrypted) != 0;
+            if ((flags & k23Compressed) != 0) extra = 4;
+            if (encrypted) ++extra;
+            if ((flags & k23Grouped) != 0) {
+                if (data.size() <= extra) continue;
+                data.erase(extra, 1);
+            }
+            flags &= k23Compressed;
+        } else {
+            if (tagUnsynchronised || (flags & k24Unsynchronised) != 0) data = Resynchronise(data);
+            encrypted = (flags & k24Encrypted) != 0;
+            if ((flags & k24Grouped) != 0) {
+                if (data.empty()) continue;
+                data.erase(0, 1);
+            }
+            if ((flags & k24DataLength) != 0) extra = 4;
+            flags &= k24Compressed | k24DataLength;
+        }
+        const bool compressed = (flags & (k23Compressed | k24Compressed)) != 0;
+        if (encrypted || data.size() <= extra) continue;
+        if (!compressed && HasUnknownEncoding(id, std::string_view(data).substr(extra))) continue;
+
+        out += id;
+        if (version == 4) {
+            PutSynchsafe(out, uint32_t(data.size()));
+        } else {
+            PutBigEndian(out, uint32_t(data.size()));
+        }
+        out += char(flags >> 8);
+        out += char(flags & 0xFF);
+        out += data;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> PlainId3v2(std::string_view tag) {
+    if (tag.size() < kHeaderSize || tag.substr(0, 3) != "ID3") return std::nullopt;
+    const int version = At(tag, 3);
+    const uint8_t flags = At(tag, 5);
+    const size_t stated = Synchsafe(tag, 6);
+    std::string_view rest = tag.substr(kHeaderSize);
+    if (rest.size() > stated) rest = rest.substr(0, stated);
+
+    // ID3v2.2 defined a compression flag but never a scheme: such a tag is
+    // to be ignored whole.
+    if (version == 2) {
+        if ((flags & kExtendedHeader) != 0) return std::nullopt;
+        std::string out(tag.substr(0, 6));
+        PutSynchsafe(out, uint32_t(rest.size()));
+        return out + std::string(rest);
+    }
+    if (version != 3 && version != 4) return std::nullopt;
+
+    // ID3v2.3 unsynchronises the whole tag, extended header included;
+    // ID3v2.4 unsynchronises frame by frame.
+    std::string body = version == 3 && (flags & kUnsynchronised) != 0 ? Resynchronise(rest) : std::string(rest);
+    if ((flags & kExtendedHeader) != 0 && body.size() >= 4) {
+        // ID3v2.3: plain size without its own four bytes; ID3v2.4: synchsafe,
+        // counting itself.
+        const size_t extended =
+            version == 3 ? size_t(BigEndian(body, 0)) + 4 : size_t(Synchsafe(body, 0));
+        body.erase(0, std::min(extended, body.size()));
+    }
+    const std::string frames = PlainFrames(body, version, version == 4 && (flags & kUnsynchronised) != 0);
+
+    std::string out = "ID3";
+    out += char(version);
+    out += '\0';
+    out += '\0';  // no flags left
+    PutSynchsafe(out, uint32_t(frames.size()));
+    return out + frames;
+}
