@@ -6,7 +6,7 @@ PACKAGES := g++ cmake make pkg-config qt6-base-dev libtag1-dev libmpg123-dev \
             lame vorbis-tools fonts-dejavu-core libgtest-dev libgmock-dev zlib1g-dev libcli11-dev
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench clean windows-deps windows-smoke
+.PHONY: deps configure build run test bench clean windows-deps windows-smoke windows test-windows
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -46,3 +46,34 @@ windows-deps:
 # Cross-builds a small program against those dependencies and runs it under Wine.
 windows-smoke: windows-deps
 	bash windows/smoke/run.sh $(abspath $(BUILD))
+
+# harvola-build.exe, cross-built in $(WINDOWS_BUILD) and packed with a short
+# README for players into dist/harvola-windows-x64.zip.
+WINDOWS_BUILD   := $(BUILD)/windows/cross
+WINDOWS_PREFIX  := $(abspath $(BUILD))/windows/deps/prefix
+WINDOWS_ZIP     := dist/harvola-windows-x64.zip
+WINDOWS_TARGETS ?= harvola-build
+
+$(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DHARVOLA_WINDOWS_DEPS_PREFIX=$(WINDOWS_PREFIX) -DHARVOLA_QT=OFF -DCMAKE_BUILD_TYPE=Release \
+	  -DHARVOLA_LINUX_BUILD_EXE=$(abspath $(BUILD))/bin/harvola-build
+
+windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(WINDOWS_TARGETS)
+	@if x86_64-w64-mingw32-objdump -p $(WINDOWS_BUILD)/bin/harvola-build.exe | grep 'DLL Name' \
+	    | grep -viE '(KERNEL32|ADVAPI32|SHELL32|SHLWAPI|USER32|GDI32|COMCTL32|COMDLG32|OLE32|msvcrt)\.dll'; then \
+	  echo "harvola-build.exe needs a DLL that Windows does not ship" >&2; exit 1; fi
+	rm -rf $(WINDOWS_BUILD)/zip && mkdir -p $(WINDOWS_BUILD)/zip dist
+	cp $(WINDOWS_BUILD)/bin/harvola-build.exe $(WINDOWS_BUILD)/zip/
+	sed 's/$$/\r/' windows/README-players.txt >$(WINDOWS_BUILD)/zip/README.txt
+	rm -f $(WINDOWS_ZIP) && cd $(WINDOWS_BUILD)/zip && zip -q -X -9 $(abspath $(WINDOWS_ZIP)) harvola-build.exe README.txt
+	@echo "Built $(WINDOWS_ZIP)"
+
+# The engine's tests and harvola-build.exe under Wine (prefix in
+# $(BUILD)/windows/wineprefix), and the same playlists built by the Linux and
+# the Windows harvola-build compared byte for byte.
+test-windows: deps configure windows
+	cmake --build $(BUILD) -j $(JOBS) --target harvola-build
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests
+	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)

@@ -6,12 +6,13 @@
 #include "build/PlaylistJob.h"
 #include "cli/BuildCommand.h"
 #include "cli/Console.h"
+#include "cli/StartUp.h"
+#include "cli/UserSettings.h"
 #include "log/StatusLog.h"
 #include "log/VisibleText.h"
 #include "platform/Clock.h"
 #include "platform/FileError.h"
 #include "platform/Interruption.h"
-#include "settings/QtGameFolderStore.h"
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackRandomizer.h"
 
@@ -56,9 +57,9 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // The store names its settings itself, so no Qt application object is needed.
-    const std::string storedFolder = harvola::QtGameFolderStore().Read();
-    ParsedCommand parsed = ParseBuildCommand(std::vector<std::string>(argv, argv + argc), storedFolder);
+    UseUtf8Console();
+    const std::string storedFolder = OpenUserGameFolderStore()->Read();
+    ParsedCommand parsed = ParseBuildCommand(Utf8Arguments(argc, argv), storedFolder);
     if (!parsed.command) {
         std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;

@@ -1,28 +1,11 @@
+// What is the same on every system: the probe and the encoding of a line a
+// character at a time. The converter itself is in CodePageIconv.cpp and
+// CodePageWin.cpp.
 #include "media/CodePage.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <stdexcept>
 #include <string_view>
 
 #include "platform/Utf8.h"
-
-struct CodePage::Converter {
-    iconv_t handle = reinterpret_cast<iconv_t>(-1);
-};
-
-CodePage::CodePage(const std::string& name) : converter_(std::make_unique<Converter>()) {
-    converter_->handle = iconv_open(name.c_str(), "UTF-32LE");
-    if (converter_->handle == reinterpret_cast<iconv_t>(-1)) {
-        throw std::invalid_argument("Unknown code page: " + name);
-    }
-    readableByGame_ = ProbeReadableByGame();
-}
-
-CodePage::~CodePage() {
-    if (converter_->handle != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_->handle);
-}
 
 bool CodePage::ProbeReadableByGame() {
     // Every ASCII character a playlist line may hold, line break included.
@@ -47,21 +30,6 @@ bool CodePage::ProbeReadableByGame() {
         }
     }
     return true;
-}
-
-std::optional<std::string> CodePage::EncodeCharacter(char32_t value) {
-    unsigned char in[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                           static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-    char encoded[16];
-    char* inPtr = reinterpret_cast<char*>(in);
-    size_t inLeft = sizeof in;
-    char* outPtr = encoded;
-    size_t outLeft = sizeof encoded;
-    iconv(converter_->handle, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(converter_->handle, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return std::nullopt;
-    // Flush a stateful encoding's shift back to its initial state.
-    iconv(converter_->handle, nullptr, nullptr, &outPtr, &outLeft);
-    return std::string(encoded, static_cast<size_t>(outPtr - encoded));
 }
 
 std::string CodePage::Encode(const std::string& utf8) {

@@ -1,13 +1,16 @@
 #include "support/Fixtures.h"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,7 +23,9 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/textidentificationframe.h>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace fixtures {
 namespace fs = std::filesystem;
@@ -43,6 +48,32 @@ void PutSyncsafe(std::string& out, uint32_t value) {
     for (int shift = 21; shift >= 0; shift -= 7) out += char((value >> shift) & 0x7F);
 }
 
+// Our UTF-8 path text as the library's path type, and back.
+fs::path FsPath(const std::string& path) {
+#ifdef _WIN32
+    return fs::path(std::u8string(path.begin(), path.end()));
+#else
+    return fs::path(path);
+#endif
+}
+
+std::string PathText(const fs::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
+#ifdef _WIN32
+// The Windows build of the tests runs under Wine, where lame and oggenc are
+// not at hand: it reads the encodings a Linux run left in the shared cache.
+[[noreturn]] void Run(const std::vector<std::string>& argv) {
+    throw std::runtime_error("cannot run " + argv[0] +
+                             " here: run the Linux tests with the same HARVOLA_FIXTURE_CACHE first");
+}
+#else
 // Runs a program found on PATH with exactly these arguments (no shell).
 void Run(const std::vector<std::string>& argv) {
     std::vector<char*> args;
@@ -56,6 +87,20 @@ void Run(const std::vector<std::string>& argv) {
         Require(errno == EINTR, "cannot wait for " + argv[0]);
     }
     Require(WIFEXITED(status) && WEXITSTATUS(status) == 0, argv[0] + " failed");
+}
+#endif
+
+// Where encodings are also kept between processes, when the environment
+// names a folder: a Linux run fills it, a Windows run reads it. Files are
+// named by a hash of what made them.
+std::string SharedCacheFile(const std::string& key, const std::string& extension) {
+    const char* folder = std::getenv("HARVOLA_FIXTURE_CACHE");
+    if (folder == nullptr || *folder == '\0') return {};
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    return PathText(FsPath(folder) / (name + extension));
 }
 
 // Encoded files are kept for the rest of the process, one per variant.
@@ -73,9 +118,22 @@ public:
         std::lock_guard lock(mutex_);
         auto found = files_.find(key);
         if (found != files_.end()) return found->second;
+        const std::string shared = SharedCacheFile(key, extension);
+        if (!shared.empty() && fs::exists(FsPath(shared))) {
+            files_.emplace(key, shared);
+            return shared;
+        }
         std::string wav = Wav(seconds, sampleRate);
         std::string out = dir_.Join("out" + std::to_string(files_.size()) + extension);
         encode(wav, out);
+        if (!shared.empty()) {
+            // Written under a temporary name and renamed, for runs in parallel.
+            std::error_code ignored;
+            fs::create_directories(FsPath(shared).parent_path(), ignored);
+            const fs::path partial = FsPath(shared + "." + std::to_string(std::random_device()()));
+            fs::copy_file(FsPath(out), partial, ignored);
+            fs::rename(partial, FsPath(shared), ignored);
+        }
         files_.emplace(key, out);
         return out;
     }
@@ -101,7 +159,7 @@ private:
 
 std::string CopyTo(const std::string& cached, const TempDir& dir, const std::string& name) {
     std::string path = dir.Join(name);
-    fs::copy_file(cached, path, fs::copy_options::overwrite_existing);
+    fs::copy_file(FsPath(cached), FsPath(path), fs::copy_options::overwrite_existing);
     return path;
 }
 
@@ -194,27 +252,27 @@ TempDir::TempDir() {
     const fs::path base = fs::temp_directory_path();
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
         fs::path candidate = base / ("harvola-test-" + std::to_string(random()));
-        if (fs::create_directory(candidate)) path_ = candidate.string();
+        if (fs::create_directory(candidate)) path_ = PathText(candidate);
     }
     Require(!path_.empty(), "cannot create a temporary folder");
 }
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    fs::remove_all(FsPath(path_), ignored);
 }
 
-std::string TempDir::Join(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string TempDir::Join(const std::string& name) const { return PathText(FsPath(path_) / FsPath(name)); }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.close();
     Require(!out.fail(), "cannot write " + path);
 }
 
 std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     Require(in.is_open(), "cannot read " + path);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -222,7 +280,7 @@ std::string ReadBytes(const std::string& path) {
 void PrependBytes(const std::string& path, const std::string& bytes) { WriteBytes(path, bytes + ReadBytes(path)); }
 
 void AppendBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
+    std::ofstream out(FsPath(path), std::ios::binary | std::ios::app);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.close();
     Require(!out.fail(), "cannot append to " + path);

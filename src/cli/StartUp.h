@@ -1,0 +1,13 @@
+#pragma once
+// What harvola-build was started with, as the UTF-8 the program works in,
+// and a console that shows UTF-8 status lines.
+#include <string>
+#include <vector>
+
+// The command line's arguments as UTF-8. Linux hands them over as bytes;
+// Windows' argv is in the ANSI code page, which cannot hold every file name,
+// so there they are read from the wide command line instead.
+std::vector<std::string> Utf8Arguments(int argc, char* argv[]);
+
+// Makes the console show the UTF-8 the status lines are written in.
+void UseUtf8Console();

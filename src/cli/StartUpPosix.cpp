@@ -1,0 +1,5 @@
+#include "cli/StartUp.h"
+
+std::vector<std::string> Utf8Arguments(int argc, char* argv[]) { return std::vector<std::string>(argv, argv + argc); }
+
+void UseUtf8Console() {}  // terminals take the bytes as they are

@@ -1,0 +1,6 @@
+#include "cli/UserSettings.h"
+
+#include "settings/QtGameFolderStore.h"
+
+// The store names its settings itself, so no Qt application object is needed.
+std::unique_ptr<GameFolderStore> OpenUserGameFolderStore() { return std::make_unique<harvola::QtGameFolderStore>(); }

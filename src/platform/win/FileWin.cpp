@@ -1,0 +1,184 @@
+// File on Windows: opened with CreateFileW (UTF-16 path, shared so that a
+// finished copy can be renamed while a reader still has it open), then used
+// through the C library's FILE for buffering like everywhere else.
+#include "platform/File.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/FileError.h"
+#include "platform/win/WideText.h"
+
+namespace platform {
+
+std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
+
+namespace {
+
+struct OpenWay {
+    DWORD access;
+    DWORD disposition;
+    int descriptorFlags;
+    const char* stdioMode;
+};
+
+OpenWay WayOf(File::Mode mode) {
+    switch (mode) {
+        case File::Mode::Read: return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb"};
+        case File::Mode::CreateWrite: return {GENERIC_WRITE, CREATE_ALWAYS, _O_WRONLY, "wb"};
+        case File::Mode::CreateReadWrite: return {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, _O_RDWR, "w+b"};
+        case File::Mode::AppendCreate: return {FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS, _O_WRONLY | _O_APPEND, "ab"};
+        case File::Mode::NewWrite: return {GENERIC_WRITE, CREATE_NEW, _O_WRONLY, "wb"};
+        case File::Mode::NewReadWrite: return {GENERIC_READ | GENERIC_WRITE, CREATE_NEW, _O_RDWR, "w+b"};
+    }
+    return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb"};
+}
+
+HANDLE SystemHandle(std::FILE* handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(handle))); }
+
+// Opens for the mode; only files on disk and folders pass for reading, so a
+// device named like a track (CON, a pipe) is refused at once. CREATE_NEW
+// fails for any entry of that name, a link included.
+std::FILE* OpenHandle(const std::string& path, File::Mode mode, std::string& reason) {
+    const OpenWay way = WayOf(mode);
+    // Folders open for reading only with backup semantics, as on Linux.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == File::Mode::Read ? FILE_FLAG_BACKUP_SEMANTICS : 0);
+    HANDLE file = CreateFileW(win::Widen(path).c_str(), way.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, way.disposition, flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = win::LastErrorText();
+        return nullptr;
+    }
+    if (mode == File::Mode::Read && GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        reason = "it is not a regular file";
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), way.descriptorFlags | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        reason = ErrorText(errno != 0 ? errno : EMFILE);
+        return nullptr;
+    }
+    std::FILE* handle = _fdopen(descriptor, way.stdioMode);
+    if (handle == nullptr) {
+        reason = ErrorText(errno != 0 ? errno : EMFILE);
+        _close(descriptor);
+    }
+    return handle;
+}
+
+}  // namespace
+
+std::optional<File> File::Open(const std::string& path, Mode mode, std::string* reason, Buffering buffering) {
+    std::string why;
+    std::FILE* handle = OpenHandle(path, mode, why);
+    if (handle == nullptr) {
+        if (reason != nullptr) *reason = why;
+        return std::nullopt;
+    }
+    if (buffering == Buffering::Direct) std::setvbuf(handle, nullptr, _IONBF, 0);
+    return File(handle, path);
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) { other.handle_ = nullptr; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != nullptr) std::fclose(handle_);
+        handle_ = other.handle_;
+        path_ = std::move(other.path_);
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+File::~File() {
+    if (handle_ != nullptr) std::fclose(handle_);
+}
+
+void File::Fail(int errorNumber, const char* action) {
+    if (errorNumber == ENOSPC) throw FileError("Disk full while accessing " + path_ + ".", path_);
+    throw FileError(std::string("An error occurred while ") + action + " " + path_ + ": " +
+                        ErrorText(errorNumber != 0 ? errorNumber : EIO) + ".",
+                    path_);
+}
+
+size_t File::Read(void* buffer, size_t count) {
+    errno = 0;
+    size_t got = std::fread(buffer, 1, count, handle_);
+    if (got < count && std::ferror(handle_)) Fail(errno, "reading");
+    return got;
+}
+
+size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
+    // ReadFile at an offset moves the file pointer of a synchronous handle,
+    // so the position is put back through the C library, which also keeps
+    // its own buffer right.
+    const int64_t position = _ftelli64(handle_);
+    Seek(offset);
+    size_t got = Read(buffer, count);
+    Seek(static_cast<uint64_t>(position));
+    return got;
+}
+
+void File::Write(const void* data, size_t count) {
+    if (count == 0) return;
+    errno = 0;
+    if (std::fwrite(data, 1, count, handle_) != count) Fail(errno, "writing");
+}
+
+void File::Seek(uint64_t offset) {
+    errno = 0;
+    if (_fseeki64(handle_, static_cast<__int64>(offset), SEEK_SET) != 0) Fail(errno, "seeking in");
+}
+
+uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {
+    uint64_t copied = 0;
+    Seek(offset);
+    while (copied < length) {
+        size_t got = Read(buffer, static_cast<size_t>(std::min<uint64_t>(length - copied, bufferSize)));
+        if (got == 0) break;
+        destination.Write(buffer, got);
+        copied += got;
+    }
+    return copied;
+}
+
+File::Status File::GetStatus() {
+    errno = 0;
+    std::fflush(handle_);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(SystemHandle(handle_), &info)) {
+        win::LastErrorText();
+        Fail(errno, "reading");
+    }
+    return {(static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+}
+
+void File::Sync() {
+    errno = 0;
+    if (std::fflush(handle_) != 0) Fail(errno, "writing");
+    if (!FlushFileBuffers(SystemHandle(handle_))) {
+        win::LastErrorText();
+        Fail(errno, "writing");
+    }
+}
+
+void File::Close() {
+    if (handle_ == nullptr) return;
+    std::FILE* handle = handle_;
+    handle_ = nullptr;
+    errno = 0;
+    bool failed = std::ferror(handle) != 0;
+    int closeError = std::fclose(handle) != 0 ? errno : 0;
+    if (closeError != 0 || failed) Fail(closeError, "writing");
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// A stop asked for from the console (Ctrl+C, Ctrl+Break, closing the
+// window) on Windows. The handler runs on a thread of its own, so it only
+// sets the flag that long work checks at its safe points.
+#include "platform/Interruption.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+std::atomic<bool> stopRequested{false};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    stopRequested = true;
+    return TRUE;
+}
+}  // namespace
+
+void RequestStop() { stopRequested = true; }
+
+bool StopRequested() { return stopRequested; }
+
+void StopOnInterruptSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Builds the same playlists with the Linux harvola-build and with
+# harvola-build.exe under Wine, and checks that both leave the same bytes
+# behind: playlists, numbered copies and file names, after a Gameplay build,
+# a Login Screen build, a second build over the first, a reset, and a build
+# after the reset. Only the status lines may differ (they show the paths).
+#
+#   tests/windows/compare-builds.sh LINUX_HARVOLA_BUILD WINDOWS_HARVOLA_BUILD_EXE [WORK_DIR]
+#
+# The library is made here with lame: non-ASCII file names, folder names and
+# tags (UTF-16 and Latin-1 frames), a VBR track, and a file that is no MP3.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 LINUX_HARVOLA_BUILD WINDOWS_HARVOLA_BUILD_EXE [WORK_DIR]" >&2
+  exit 64
+fi
+linux_exe=$(realpath "$1")
+windows_exe=$(realpath "$2")
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+work=${3:-$(mktemp -d)}
+mkdir -p "$work"
+work=$(realpath "$work")
+wine_run=("$repo/windows/wine-run.sh")
+[ -n "${WINEPREFIX:-}" ] && wine_run+=(--prefix "$WINEPREFIX")
+
+rm -rf "$work/library" "$work/game-linux" "$work/game-windows" "$work/out"
+mkdir -p "$work/library/Sous-dossier é" "$work/game-linux" "$work/game-windows" "$work/out"
+
+# --- the library ------------------------------------------------------------
+export LC_ALL=C.UTF-8
+# A 16-bit stereo WAV file whose samples are a fixed byte pattern: the same
+# audio every run.
+le() {  # le VALUE BYTES: VALUE little-endian, as printf escapes
+  local i
+  for ((i = 0; i < $2; i++)); do printf '\\x%02x' $(( ($1 >> (8 * i)) & 255 )); done
+}
+wav() {  # wav OUT PATTERN BYTES
+  local bytes=$(( $3 / 4 * 4 ))
+  { printf 'RIFF'; printf "$(le $((36 + bytes)) 4)"; printf 'WAVEfmt '
+    printf "$(le 16 4)$(le 1 2)$(le 2 2)$(le 44100 4)$(le 176400 4)$(le 4 2)$(le 16 2)"
+    printf 'data'; printf "$(le "$bytes" 4)"
+    head -c "$bytes" < <(yes "$2"); } >"$1"
+}
+encode() {  # encode OUT PATTERN BYTES LAME-ARGS...
+  local out=$1 pattern=$2 bytes=$3; shift 3
+  wav "$work/in.wav" "$pattern" "$bytes"
+  lame --quiet "$@" "$work/in.wav" "$out"
+}
+lib=$work/library
+encode "$lib/Café del Mar.mp3"           'Harvola 1' 700000 -b 128 --id3v2-only --id3v2-utf16 \
+       --tt 'Nuit d’été à Paris' --ta 'Émilie' --tl 'Ça va'
+encode "$lib/Motörhead – Ace.mp3"         'zaq-2!' 500000 -b 160 --id3v2-only --id3v2-latin1 \
+       --tt 'Ace of Spädes' --ta 'Motörhead'
+encode "$lib/日本の歌.mp3"                 'third' 400000 -b 96 --id3v2-only --id3v2-utf16 \
+       --tt '夜の歌 € Ж' --ta 'アーティスト'
+encode "$lib/no tags.mp3"                 'plain' 300000 -b 128 -t
+encode "$lib/variable.mp3"                'vbr vbr vbr' 600000 -V 2
+encode "$lib/Sous-dossier é/Ωmega.mp3"    'omega' 350000 -b 192 --id3v1-only --tt 'Omega' --ta 'Band'
+printf 'not an mp3 at all\n' >"$lib/Sous-dossier é/readme.mp3"
+
+# --- the two programs -------------------------------------------------------
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# run NAME ARGS...: runs both programs on their own game folder with the same
+# arguments; every game folder or library path is given as @GAME and @LIB.
+run() {
+  local name=$1; shift
+  local linux_args=() windows_args=() a
+  for a in "$@"; do
+    case $a in
+      @GAME) linux_args+=("$work/game-linux"); windows_args+=("$(windows_path "$work/game-windows")") ;;
+      @LIB*) linux_args+=("$lib${a#@LIB}"); windows_args+=("$(windows_path "$lib${a#@LIB}")") ;;
+      *) linux_args+=("$a"); windows_args+=("$a") ;;
+    esac
+  done
+  local linux_status=0 windows_status=0
+  "$linux_exe" "${linux_args[@]}" >"$work/out/$name.linux.txt" 2>&1 || linux_status=$?
+  (cd "$work/out" && "${wine_run[@]}" "$windows_exe" "${windows_args[@]}") >"$work/out/$name.windows.txt" 2>&1 \
+    || windows_status=$?
+  if [ "$linux_status" != "$windows_status" ]; then
+    echo "FAIL $name: exit status $linux_status on Linux, $windows_status on Windows" >&2
+    tail -n 5 "$work/out/$name.linux.txt" "$work/out/$name.windows.txt" >&2
+    exit 1
+  fi
+  compare "$name"
+  # The status lines must match too, once the paths are written the same way.
+  sed -e 's/\r$//' -e 's|\\|/|g' -e "s|Z:$work/game-windows|$work/game-linux|g" -e "s|Z:$work/|$work/|g" \
+    "$work/out/$name.windows.txt" >"$work/out/$name.windows-as-linux.txt"
+  if ! diff "$work/out/$name.linux.txt" "$work/out/$name.windows-as-linux.txt" >&2; then
+    echo "FAIL $name: the status lines differ beyond their paths" >&2
+    exit 1
+  fi
+}
+
+# The music folders must match name for name and byte for byte.
+compare() {
+  local name=$1 listing_linux listing_windows
+  listing_linux=$(cd "$work/game-linux" && find . -mindepth 1 | LC_ALL=C sort)
+  listing_windows=$(cd "$work/game-windows" && find . -mindepth 1 | LC_ALL=C sort)
+  if [ "$listing_linux" != "$listing_windows" ]; then
+    echo "FAIL $name: the game folders hold different entries" >&2
+    diff <(echo "$listing_linux") <(echo "$listing_windows") >&2 || true
+    exit 1
+  fi
+  if ! diff -r "$work/game-linux" "$work/game-windows" >"$work/out/$name.diff" 2>&1; then
+    echo "FAIL $name: files differ" >&2
+    cat "$work/out/$name.diff" >&2
+    exit 1
+  fi
+  local files
+  files=$(cd "$work/game-linux" && find . -type f | wc -l)
+  echo "ok   $name ($files files alike)"
+}
+
+run gameplay     --game-folder @GAME --allow-vbr @LIB
+run login        --game-folder @GAME --type login --max-size-mb 1 "@LIB/Sous-dossier é" "@LIB/日本の歌.mp3"
+run gameplay-again --game-folder @GAME @LIB "@LIB/Café del Mar.mp3"
+run file-names   --game-folder @GAME --use-file-names --code-page UTF-8 @LIB
+run reset        --reset --game-folder @GAME
+run after-reset  --game-folder @GAME --code-page WINDOWS-1250 --allow-vbr @LIB
+run bad-page     --game-folder @GAME --code-page UTF-16 @LIB
+
+# Alike is not enough: the titles must have come through in the code page.
+grep -q $'Nuit d\x92\xe9t\xe9 ? Paris' "$work/game-windows/res/Sound/Music/inflight.m3u" \
+  || { echo "FAIL: the Windows-1250 title is missing from inflight.m3u" >&2; exit 1; }
+echo "Linux and Windows builds left identical files in $work"
