@@ -47,12 +47,13 @@ windows-deps:
 windows-smoke: windows-deps
 	bash windows/smoke/run.sh $(abspath $(BUILD))
 
-# harvola-build.exe, cross-built in $(WINDOWS_BUILD) and packed with a short
-# README for players into dist/harvola-windows-x64.zip.
+# harvola.exe (the window) and harvola-build.exe, cross-built in
+# $(WINDOWS_BUILD) and packed with a short README for players into
+# dist/harvola-windows-x64.zip.
 WINDOWS_BUILD   := $(BUILD)/windows/cross
 WINDOWS_PREFIX  := $(abspath $(BUILD))/windows/deps/prefix
 WINDOWS_ZIP     := dist/harvola-windows-x64.zip
-WINDOWS_TARGETS ?= harvola-build
+WINDOWS_TARGETS ?= harvola-build harvola
 
 $(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
@@ -61,13 +62,15 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
 
 windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(WINDOWS_TARGETS)
-	@if x86_64-w64-mingw32-objdump -p $(WINDOWS_BUILD)/bin/harvola-build.exe | grep 'DLL Name' \
-	    | grep -viE '(KERNEL32|ADVAPI32|SHELL32|SHLWAPI|USER32|GDI32|COMCTL32|COMDLG32|OLE32|msvcrt)\.dll'; then \
-	  echo "harvola-build.exe needs a DLL that Windows does not ship" >&2; exit 1; fi
+	@for exe in harvola-build.exe harvola.exe; do \
+	  if x86_64-w64-mingw32-objdump -p $(WINDOWS_BUILD)/bin/$$exe | grep 'DLL Name' \
+	      | grep -viE '(KERNEL32|ADVAPI32|SHELL32|SHLWAPI|USER32|GDI32|COMCTL32|COMDLG32|OLE32|msvcrt)\.dll'; then \
+	    echo "$$exe needs a DLL that Windows does not ship" >&2; exit 1; fi; \
+	done
 	rm -rf $(WINDOWS_BUILD)/zip && mkdir -p $(WINDOWS_BUILD)/zip dist
-	cp $(WINDOWS_BUILD)/bin/harvola-build.exe $(WINDOWS_BUILD)/zip/
+	cp $(WINDOWS_BUILD)/bin/harvola-build.exe $(WINDOWS_BUILD)/bin/harvola.exe $(WINDOWS_BUILD)/zip/
 	sed 's/$$/\r/' windows/README-players.txt >$(WINDOWS_BUILD)/zip/README.txt
-	rm -f $(WINDOWS_ZIP) && cd $(WINDOWS_BUILD)/zip && zip -q -X -9 $(abspath $(WINDOWS_ZIP)) harvola-build.exe README.txt
+	rm -f $(WINDOWS_ZIP) && cd $(WINDOWS_BUILD)/zip && zip -q -X -9 $(abspath $(WINDOWS_ZIP)) harvola.exe harvola-build.exe README.txt
 	@echo "Built $(WINDOWS_ZIP)"
 
 # The engine's tests and harvola-build.exe under Wine (prefix in
@@ -77,3 +80,4 @@ test-windows: deps configure windows
 	cmake --build $(BUILD) -j $(JOBS) --target harvola-build
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests
 	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
+	bash tests/win32/window_test.sh $(WINDOWS_BUILD)/bin/harvola.exe $(WINDOWS_BUILD)/window-tests

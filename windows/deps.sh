@@ -36,7 +36,8 @@ fi
 
 packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
           wine wine64 dpkg-dev cmake make pkg-config googletest patch quilt
-          bzip2 xz-utils zip libcli11-dev)
+          bzip2 xz-utils zip libcli11-dev
+          imagemagick xvfb xauth xdotool)  # harvola.exe's icon; its window tests
 
 timings=()
 

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "ui/LinkStaticLogic.h"
+#include "linkstatic/LinkStaticLogic.h"
 
 class CLinkStatic : public QLabel {
     Q_OBJECT

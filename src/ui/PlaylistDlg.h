@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "session/PlaylistSession.h"
+#include "session/WindowTexts.h"
 #include "platform/Clock.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBox.h"
@@ -26,13 +27,13 @@ class WrappingCheckBox;
 class CPlaylistDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kCaption = "Harvola";
-    static constexpr const char* kBrowseTitle = "Please select the ZAQ installation folder (Example: C:\\WTM\\ZAQ\\)";
-    static constexpr const char* kWebTarget = "https://harvola.dev/";
-    static constexpr const char* kWebCaption = "harvola.dev";
-    static constexpr const char* kMailTarget = "mailto:team@harvola.dev";
-    static constexpr const char* kMailCaption = "team@harvola.dev";
-    static constexpr int kPauseAfterTrackMs = 50;
+    static constexpr const char* kCaption = window_texts::kCaption;
+    static constexpr const char* kBrowseTitle = window_texts::kBrowseTitle;
+    static constexpr const char* kWebTarget = window_texts::kWebTarget;
+    static constexpr const char* kWebCaption = window_texts::kWebCaption;
+    static constexpr const char* kMailTarget = window_texts::kMailTarget;
+    static constexpr const char* kMailCaption = window_texts::kMailCaption;
+    static constexpr int kPauseAfterTrackMs = window_texts::kPauseAfterTrackMs;
 
     explicit CPlaylistDlg(QWidget* parent = nullptr);
     ~CPlaylistDlg() override;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/LinkStatic.h"
-#include "ui/LinkStaticLogic.h"
+#include "linkstatic/LinkStaticLogic.h"
 #include "UiHarness.h"
 
 using namespace linkstatic;
@@ -139,6 +139,25 @@ TEST(LinkStaticLogic, OpenErrorTextsByCode) {
         EXPECT_EQ(OpenErrorText(code), "Unknown Error (" + std::to_string(code) + ") occurred.");
     }
     EXPECT_EQ(OpenErrorMessage(2), "Unable to open hyperlink:\n\nThe specified file was not found.");
+}
+
+TEST(LinkStaticLogic, FallbackCommandCutsAtThePlaceholderAndAppendsTheTarget) {
+    struct Case {
+        const char* registered;
+        const char* expected;
+    };
+    const char* target = "https://harvola.dev/";
+    const std::vector<Case> cases = {
+        // The blank before a quoted placeholder stays: two blanks precede the target.
+        {"\"C:\\Browser\\browser.exe\" \"%1\"", "\"C:\\Browser\\browser.exe\"  https://harvola.dev/"},
+        // Arguments after a bare placeholder are lost.
+        {"browser.exe -nohome %1 -new-tab", "browser.exe -nohome  https://harvola.dev/"},
+        // The quoted form wins over a bare %1 that comes first.
+        {"b.exe %1 \"%1\"", "b.exe %1  https://harvola.dev/"},
+        {"browser.exe", "browser.exe https://harvola.dev/"},
+        {"", " https://harvola.dev/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FallbackCommandLine(c.registered, target), c.expected) << c.registered;
 }
 
 namespace {

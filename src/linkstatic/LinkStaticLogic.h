@@ -3,6 +3,7 @@
 // text colour, underline, the rectangle that fits the caption, and the
 // texts of a failed open.
 #include <string>
+#include <string_view>
 
 namespace linkstatic {
 
@@ -80,5 +81,11 @@ Rect FitToText(Rect window, int frameWidth, int frameHeight, int textWidth, int 
 // The text for an open failure code, and the whole message box text.
 std::string OpenErrorText(int code);
 std::string OpenErrorMessage(int code);
+
+// When the shell cannot open a target, the command registered for web pages
+// opens it: the command is cut where its placeholder begins ("%1" in quotes,
+// else bare %1; without one it stays whole), then a blank and the target
+// follow. Whatever stood after the placeholder is dropped.
+std::string FallbackCommandLine(std::string_view registeredCommand, std::string_view target);
 
 }  // namespace linkstatic

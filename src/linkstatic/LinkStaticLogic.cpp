@@ -1,4 +1,4 @@
-#include "ui/LinkStaticLogic.h"
+#include "linkstatic/LinkStaticLogic.h"
 
 namespace linkstatic {
 
@@ -110,5 +110,14 @@ std::string OpenErrorText(int code) {
 }
 
 std::string OpenErrorMessage(int code) { return "Unable to open hyperlink:\n\n" + OpenErrorText(code); }
+
+std::string FallbackCommandLine(std::string_view registeredCommand, std::string_view target) {
+    size_t cut = registeredCommand.find("\"%1\"");
+    if (cut == std::string_view::npos) cut = registeredCommand.find("%1");
+    std::string command(registeredCommand.substr(0, cut));
+    command += ' ';
+    command += target;
+    return command;
+}
 
 }  // namespace linkstatic

@@ -1,0 +1,261 @@
+#include "win32/LinkStatic.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "platform/win/WideText.h"
+
+using platform::win::Narrow;
+using platform::win::Widen;
+
+namespace {
+
+COLORREF ToColorRef(linkstatic::Rgb rgb) {
+    return RGB(static_cast<BYTE>(rgb.red), static_cast<BYTE>(rgb.green), static_cast<BYTE>(rgb.blue));
+}
+
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// Runs a command line as WinExec would, with its codes: above 31 on
+// success, else the system's reason (0, 2, 3, 11, ...).
+int RunCommandLine(const std::wstring& commandLine, int showCommand) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(showCommand);
+    PROCESS_INFORMATION process{};
+    std::wstring writable = commandLine;
+    if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        const DWORD error = GetLastError();
+        return error <= 32 ? static_cast<int>(error) : 0;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return linkstatic::kOpenSucceeded;
+}
+
+}  // namespace
+
+CLinkStatic::~CLinkStatic() {
+    if (window_) RemoveWindowSubclass(window_, SubclassProc, 0);
+    if (fontUnderlined_) DeleteObject(fontUnderlined_);
+    if (fontPlain_) DeleteObject(fontPlain_);
+    if (handCursor_) DestroyCursor(handCursor_);
+}
+
+void CLinkStatic::SubclassDlgItem(HWND dialog, int id) {
+    window_ = GetDlgItem(dialog, id);
+    if (!window_) return;
+    PreSubclassWindow();
+    SetWindowSubclass(window_, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void CLinkStatic::PreSubclassWindow() {
+    // Clicks arrive as STN_CLICKED only with SS_NOTIFY.
+    SetWindowLongPtrW(window_, GWL_STYLE, GetWindowLongPtrW(window_, GWL_STYLE) | SS_NOTIFY);
+    const std::wstring caption = TextOf(window_);
+    if (target_.empty()) target_ = caption;
+    if (caption.empty()) SetWindowTextW(window_, target_.c_str());
+
+    auto font = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
+    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (!font) font = static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
+    LOGFONTW logFont{};
+    GetObjectW(font, sizeof(logFont), &logFont);
+    fontPlain_ = CreateFontIndirectW(&logFont);
+    logFont.lfUnderline = TRUE;
+    fontUnderlined_ = CreateFontIndirectW(&logFont);
+
+    FitToText();
+    LoadHandCursor();
+    SetUnderlineMode(linkstatic::kUnderlineOnHover);
+
+    toolTip_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, window_, nullptr, nullptr, nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = window_;
+    tool.uId = kToolId;
+    GetClientRect(window_, &tool.rect);
+    tool.lpszText = target_.data();
+    SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CLinkStatic::FitToText() {
+    if (!window_ || !fitToText_) return;
+    RECT windowRect{};
+    RECT clientRect{};
+    GetWindowRect(window_, &windowRect);
+    GetClientRect(window_, &clientRect);
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&clientRect), 2);
+    if (HWND parent = GetParent(window_)) {
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&windowRect), 2);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&clientRect), 2);
+    }
+    const std::wstring caption = TextOf(window_);
+    SIZE text{};
+    HDC dc = GetDC(window_);
+    HGDIOBJ previous = SelectObject(dc, fontUnderlined_);
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    SelectObject(dc, previous);
+    ReleaseDC(window_, dc);
+
+    const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+    linkstatic::HorizontalAlign horizontal = linkstatic::HorizontalAlign::Left;
+    if ((style & SS_TYPEMASK) == SS_CENTER) horizontal = linkstatic::HorizontalAlign::Center;
+    if ((style & SS_TYPEMASK) == SS_RIGHT) horizontal = linkstatic::HorizontalAlign::Right;
+    const linkstatic::Rect window{windowRect.left, windowRect.top, windowRect.right, windowRect.bottom};
+    const linkstatic::Rect fitted = linkstatic::FitToText(
+        window, window.Width() - (clientRect.right - clientRect.left),
+        window.Height() - (clientRect.bottom - clientRect.top), text.cx, text.cy, horizontal,
+        (style & SS_CENTERIMAGE) != 0);
+    SetWindowPos(window_, nullptr, fitted.left, fitted.top, fitted.Width(), fitted.Height(), SWP_NOZORDER);
+}
+
+void CLinkStatic::LoadHandCursor() {
+    if (handCursor_) return;
+    if (HCURSOR shared = LoadCursorW(nullptr, IDC_HAND)) handCursor_ = CopyCursor(shared);
+}
+
+void CLinkStatic::SetTarget(const std::wstring& target) {
+    target_ = target;
+    if (!window_) return;
+    FitToText();
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = window_;
+    tool.uId = kToolId;
+    tool.lpszText = target_.data();
+    SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CLinkStatic::MarkVisited(bool visited) {
+    state_.visited = visited;
+    if (window_) InvalidateRect(window_, nullptr, TRUE);
+}
+
+void CLinkStatic::SetUnderlineMode(int mode) {
+    const linkstatic::Reaction reaction = linkstatic::SetUnderlineMode(state_, mode);
+    if (window_) Apply(reaction);
+}
+
+int CLinkStatic::OpenTarget(const std::wstring& target, int showCommand) {
+    const auto shell = static_cast<int>(
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, showCommand)));
+    if (linkstatic::OpenSucceeded(shell)) return shell;
+    std::wstring fileType;
+    if (ReadDefaultRegValue(HKEY_CLASSES_ROOT, L".htm", fileType) != ERROR_SUCCESS) return shell;
+    std::wstring command;
+    if (ReadDefaultRegValue(HKEY_CLASSES_ROOT, (fileType + L"\\shell\\open\\command").c_str(), command) !=
+        ERROR_SUCCESS) {
+        return shell;
+    }
+    return RunCommandLine(Widen(linkstatic::FallbackCommandLine(Narrow(command), Narrow(target))), showCommand);
+}
+
+LONG CLinkStatic::ReadDefaultRegValue(HKEY root, const wchar_t* subKey, std::wstring& value) {
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE, &key);
+    if (opened != ERROR_SUCCESS) return opened;
+    wchar_t buffer[MAX_PATH] = {};
+    LONG size = sizeof(buffer);
+    const LONG read = RegQueryValueW(key, nullptr, buffer, &size);
+    RegCloseKey(key);
+    // A value that does not fit counts as no value: the shell's code stands.
+    if (read != ERROR_SUCCESS) return read;
+    value = buffer;
+    return ERROR_SUCCESS;
+}
+
+void CLinkStatic::ReportOpenError(int code) { messages_.Exclamation(linkstatic::OpenErrorMessage(code)); }
+
+HBRUSH CLinkStatic::CtlColor(HDC dc) const {
+    SetTextColor(dc, ToColorRef(linkstatic::TextColor(state_)));
+    SetBkMode(dc, TRANSPARENT);
+    return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+}
+
+void CLinkStatic::OnLinkClicked() {
+    linkstatic::OnClicked(state_);
+    const int result = OpenTarget(target_, SW_SHOW);
+    linkstatic::OnOpened(state_, result);
+    if (linkstatic::OpenSucceeded(result)) {
+        MarkVisited(true);
+    } else {
+        MessageBeep(MB_ICONEXCLAMATION);
+        ReportOpenError(result);
+    }
+}
+
+LRESULT CALLBACK CLinkStatic::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                           DWORD_PTR self) {
+    auto* link = reinterpret_cast<CLinkStatic*>(self);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, SubclassProc, 0);
+        link->window_ = nullptr;
+        return DefSubclassProc(window, message, wParam, lParam);
+    }
+    return link->OnMessage(message, wParam, lParam);
+}
+
+LRESULT CLinkStatic::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    RelayToToolTip(message, wParam, lParam);
+    switch (message) {
+        case WM_SETCURSOR:
+            return OnSetCursor() ? TRUE : FALSE;
+        case WM_MOUSEMOVE:
+            Apply(linkstatic::OnMouseMove(state_));
+            break;
+        case WM_TIMER:
+            OnTimer();
+            break;
+        case WM_ERASEBKGND: {
+            RECT client{};
+            GetClientRect(window_, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+            return TRUE;
+        }
+        case WM_DESTROY:
+            KillTimer(window_, kHoverTimerId);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(window_, message, wParam, lParam);
+}
+
+void CLinkStatic::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!toolTip_ || message < WM_MOUSEFIRST || message > WM_MOUSELAST) return;
+    const DWORD position = GetMessagePos();
+    MSG relayed{window_, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()),
+                POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))}};
+    SendMessageW(toolTip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
+bool CLinkStatic::OnSetCursor() {
+    if (!handCursor_) return false;
+    SetCursor(handCursor_);
+    return true;
+}
+
+void CLinkStatic::OnTimer() {
+    const DWORD position = GetMessagePos();
+    POINT pointer{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    ScreenToClient(window_, &pointer);
+    RECT client{};
+    GetClientRect(window_, &client);
+    Apply(linkstatic::OnHoverTimer(state_, PtInRect(&client, pointer) != FALSE));
+}
+
+void CLinkStatic::Apply(const linkstatic::Reaction& reaction) {
+    if (reaction.switchFont) SetFont(reaction.underlined ? fontUnderlined_ : fontPlain_);
+    if (reaction.repaint) InvalidateRect(window_, nullptr, TRUE);
+    if (reaction.startTimer) SetTimer(window_, kHoverTimerId, linkstatic::kHoverPollMs, nullptr);
+    if (reaction.stopTimer) KillTimer(window_, kHoverTimerId);
+}
+
+void CLinkStatic::SetFont(HFONT font) { SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }

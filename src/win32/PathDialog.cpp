@@ -1,0 +1,45 @@
+#include "win32/PathDialog.h"
+
+#include <shlobj.h>
+
+namespace {
+
+// Selects the start folder once the browser is ready.
+int CALLBACK SelectStartFolder(HWND browser, UINT message, LPARAM, LPARAM startFolder) {
+    if (message == BFFM_INITIALIZED && startFolder != 0) {
+        SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, startFolder);
+    }
+    return 0;
+}
+
+}  // namespace
+
+CPathDialog::CPathDialog() : fileDialog_{} {}
+
+int CPathDialog::BrowseForFolder(const wchar_t* title, const wchar_t* startFolder, UINT flags, HWND owner) {
+    BROWSEINFOW info{};
+    int result = kCancel;
+    IMalloc* allocator = nullptr;
+    if (FAILED(SHGetMalloc(&allocator))) return kCancel;
+
+    info.hwndOwner = owner;
+    info.pidlRoot = nullptr;
+    info.pszDisplayName = folder_;
+    info.lpszTitle = title;
+    info.ulFlags = flags;
+    info.lpfn = SelectStartFolder;
+    info.lParam = reinterpret_cast<LPARAM>(startFolder);
+
+    if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info)) {
+        if (SHGetPathFromIDListW(chosen, folder_)) result = kOk;
+        allocator->Free(chosen);
+    }
+    allocator->Release();
+    return result;
+}
+
+int CPathDialog::ChooseFile() {
+    fileDialog_.lStructSize = sizeof(fileDialog_);
+    const BOOL chosen = openFile_ ? GetOpenFileNameW(&fileDialog_) : GetSaveFileNameW(&fileDialog_);
+    return chosen ? kOk : kCancel;
+}

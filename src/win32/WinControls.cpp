@@ -1,0 +1,60 @@
+#include "win32/WinControls.h"
+
+#include "platform/win/WideText.h"
+
+namespace win32 {
+
+using platform::win::Narrow;
+using platform::win::Widen;
+
+std::string WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+    return Narrow(text);
+}
+
+void ListBoxLines::AddLine(const std::string& line) {
+    // Inserting at the end keeps the order even in a sorted list box.
+    const std::wstring text = Widen(line);
+    SendMessageW(list_, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void ListBoxLines::Reset() { SendMessageW(list_, LB_RESETCONTENT, 0, 0); }
+
+int ListBoxLines::Count() const { return static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0)); }
+
+void ListBoxLines::SelectLine(int index) { SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
+std::string ListBoxLines::Line(int index) const {
+    const LRESULT length = SendMessageW(list_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == LB_ERR) return {};
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const LRESULT copied =
+        SendMessageW(list_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied == LB_ERR ? 0 : static_cast<size_t>(copied));
+    return Narrow(text);
+}
+
+int ComboBoxSelection::GetCurSel() const { return static_cast<int>(SendMessageW(combo_, CB_GETCURSEL, 0, 0)); }
+
+void ComboBoxSelection::SetCurSel(int index) { SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
+std::string EditText::GetText() const { return WindowText(edit_); }
+
+void EditText::SetText(const std::string& text) { SetWindowTextW(edit_, Widen(text).c_str()); }
+
+void NumberEdit::FocusAndSelectAll() {
+    // Through the dialog, so its default button and focus memory follow.
+    SendMessageW(GetParent(edit_), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit_), TRUE);
+    SendMessageW(edit_, EM_SETSEL, 0, -1);
+}
+
+bool CheckBox::IsChecked() const { return SendMessageW(box_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void CheckBox::SetChecked(bool checked) {
+    SendMessageW(box_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+}  // namespace win32

@@ -1,0 +1,72 @@
+#pragma once
+// The session's control interfaces over the dialog's child windows: each
+// wrapper holds a window handle and sends it the control's own messages.
+#include <windows.h>
+
+#include <string>
+
+#include "session/Controls.h"
+
+namespace win32 {
+
+// A list box whose lines keep their insertion order, sorted style or not.
+class ListBoxLines : public LineListControl {
+public:
+    explicit ListBoxLines(HWND list) : list_(list) {}
+    void AddLine(const std::string& line) override;
+    void Reset() override;
+    int Count() const override;
+    void SelectLine(int index) override;
+    // The line at index, for tests and the window's own checks.
+    std::string Line(int index) const;
+
+private:
+    HWND list_;
+};
+
+class ComboBoxSelection : public SelectionControl {
+public:
+    explicit ComboBoxSelection(HWND combo) : combo_(combo) {}
+    int GetCurSel() const override;
+    void SetCurSel(int index) override;
+
+private:
+    HWND combo_;
+};
+
+class EditText : public TextControl {
+public:
+    explicit EditText(HWND edit) : edit_(edit) {}
+    std::string GetText() const override;
+    void SetText(const std::string& text) override;
+
+protected:
+    HWND edit_;
+};
+
+class NumberEdit : public NumberEditControl {
+public:
+    explicit NumberEdit(HWND edit) : text_(edit), edit_(edit) {}
+    std::string GetText() const override { return text_.GetText(); }
+    void SetText(const std::string& text) override { text_.SetText(text); }
+    void FocusAndSelectAll() override;
+
+private:
+    EditText text_;
+    HWND edit_;
+};
+
+class CheckBox : public CheckControl {
+public:
+    explicit CheckBox(HWND box) : box_(box) {}
+    bool IsChecked() const override;
+    void SetChecked(bool checked) override;
+
+private:
+    HWND box_;
+};
+
+// The whole text of a window, as UTF-8.
+std::string WindowText(HWND window);
+
+}  // namespace win32

@@ -1,0 +1,32 @@
+#pragma once
+// The session's message boxes as modal Windows message boxes over the dialog,
+// captioned with the application name.
+//
+// When HARVOLA_MESSAGE_LOG names a file, no box is shown: each text is
+// appended there as "<kind>: <text>" and taken as confirmed. The window
+// tests read that file, as nobody is there to press OK.
+#include <windows.h>
+
+#include <string>
+
+#include "session/Controls.h"
+
+namespace win32 {
+
+class WinMessageBoxes : public MessageBoxes {
+public:
+    explicit WinMessageBoxes(std::wstring caption) : caption_(std::move(caption)) {}
+    void SetOwner(HWND owner) { owner_ = owner; }
+
+    void Exclamation(const std::string& text) override { Show(text, MB_ICONEXCLAMATION, "exclamation"); }
+    void Plain(const std::string& text) override { Show(text, 0, "plain"); }
+    void Error(const std::string& text) override { Show(text, MB_ICONERROR, "error"); }
+
+private:
+    void Show(const std::string& text, UINT icon, const char* kind);
+
+    std::wstring caption_;
+    HWND owner_ = nullptr;
+};
+
+}  // namespace win32

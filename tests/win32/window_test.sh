@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# The Windows window under Wine, on a virtual X server, driven like a user:
+#
+#   tests/win32/window_test.sh HARVOLA_EXE WORK_DIR
+#
+#  1. In a Wine desktop (which draws title bars): the dialog captioned
+#     "Harvola" appears, a screenshot goes to WORK_DIR/harvola-window-windows.png,
+#     and Escape closes it.
+#  2. As a window of its own on the X server (Wine 8 hands a drop made on a
+#     Wine desktop to another process's window with a dangling HDROP, so drops
+#     are tested here): files dragged from a Linux program (XDND) onto the
+#     track list are listed; dropped on the status list they are refused.
+#  3. A folder typed into "ZAQ Folder:" is in the registry.
+#  4. Start, pressed from the keyboard, builds the playlist in that folder;
+#     Reset playlist empties it.
+#  5. Enter (Exit is the default button) does not close the window while the
+#     size is 600 MB; Escape does.
+# Message boxes are not shown: HARVOLA_MESSAGE_LOG collects their texts.
+# Every wait is for a condition, with a deadline.
+set -euo pipefail
+
+exe=$(realpath "$1")
+work=$(mkdir -p "$2" && realpath "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+caption=Harvola
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+# Z:\ path of a Linux path, as Wine shows it.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+for tool in Xvfb xdotool import lame x86_64-w64-mingw32-g++-posix; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (make windows installs it)"
+done
+
+# --- Helpers built for the run --------------------------------------------
+probe_exe=$work/harvola-probe.exe
+dragsource=$work/harvola-dragsource
+if [ ! -x "$probe_exe" ] || [ "$here/probe.cpp" -nt "$probe_exe" ]; then
+  x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -static -o "$probe_exe" "$here/probe.cpp"
+fi
+if [ ! -x "$dragsource" ] || [ "$here/dragsource.cpp" -nt "$dragsource" ]; then
+  # shellcheck disable=SC2046
+  g++ -std=c++20 -O1 -fPIC -Wall -Wextra -o "$dragsource" "$here/dragsource.cpp" $(pkg-config --cflags --libs Qt6Widgets)
+fi
+
+# --- A virtual X server and a Wine prefix of our own -------------------------
+pids=()
+cleanup() {
+  local pid
+  [ -n "${WINEPREFIX:-}" ] && "$wineserver" -k 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+rm -f "$work/display"
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start (see $work/xvfb.log)"
+export DISPLAY=:$(head -n1 "$work/display")
+
+export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
+  "$wineserver" -w
+fi
+probe_desktop=
+probe() { HARVOLA_PROBE_DESKTOP=$probe_desktop "$wine" "$probe_exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+settings_key='HKCU\Software\harvola.dev\harvola\Settings'
+"$wine" reg delete 'HKCU\Software\harvola.dev' /f </dev/null >/dev/null 2>&1 || true
+
+# --- Fixtures ---------------------------------------------------------------
+fixtures=$work/fixtures
+game=$fixtures/game
+music=$game/res/Sound/Music
+rm -rf "$fixtures"
+mkdir -p "$fixtures/tracks" "$game"
+python3 - "$fixtures/tone.wav" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100)
+    w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i * 0.0626))) for i in range(44100)))
+PY
+for name in "first track" second; do
+  lame --quiet -b 128 "$fixtures/tone.wav" "$fixtures/tracks/$name.mp3"
+done
+messages=$fixtures/messages.log
+: >"$messages"
+
+# --- 1. Start-up, in a Wine desktop ---------------------------------------------
+mkdir -p "$fixtures/run"
+# Starts harvola.exe with the given Wine command in front of it.
+start_harvola() {
+  (cd "$fixtures/run" && HARVOLA_MESSAGE_LOG=$(winpath "$messages") \
+     exec "$wine" "$@" "$exe" </dev/null >>"$work/harvola.log" 2>&1) &
+  pids+=($!)
+}
+: >"$work/harvola.log"
+probe_desktop=harvola
+start_harvola explorer /desktop=harvola,800x600
+frame=$(probe wait-window "$caption" 60) || fail "no window captioned $caption appeared"
+probe wait-line "$caption" 1017 "Ready..." 30 || fail "the status list does not say Ready..."
+desktop=$(xdotool search --sync --name 'Wine desktop' | head -n1)
+read -r left top right bottom <<<"$frame"
+probe paint "$caption" || fail "the window did not repaint"
+import -window "$desktop" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+  "$work/harvola-window-windows.png"
+pass "window '$caption' shown, screenshot $work/harvola-window-windows.png"
+xdotool key Escape
+probe wait-closed "$caption" 20 || fail "Escape did not close the window"
+pass "Escape closes the window"
+"$wineserver" -k
+"$wineserver" -w
+
+# --- The window on its own ------------------------------------------------------
+probe_desktop=
+start_harvola
+probe wait-window "$caption" 60 >/dev/null || fail "no window captioned $caption appeared"
+window=$(xdotool search --sync --name "^$caption\$" | head -n1)
+probe wait-line "$caption" 1017 "Ready..." 30 || fail "the status list does not say Ready..."
+
+# Centre of a control in X root coordinates, which are Wine's screen coordinates.
+centre() {
+  local l t r b
+  read -r l t r b <<<"$(probe rect "$caption" "$1")"
+  echo "$(((l + r) / 2)) $(((t + b) / 2))"
+}
+
+# --- 2. Drops -------------------------------------------------------------------
+# Drags from the source window at 1000,100 to the centre of control $1 and
+# prints what the source was told: dropped or refused.
+drag_to() {
+  local x y out=$work/drag.out
+  read -r x y <<<"$(centre "$1")"
+  : >"$out"
+  "$dragsource" 1000 100 "$fixtures/tracks/first track.mp3" "$fixtures/tracks/second.mp3" >"$out" 2>"$work/drag.err" &
+  local source=$!
+  for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.1; done
+  grep -q ready "$out" || fail "the drag source did not start"
+  xdotool mousemove --sync 1040 140 mousedown 1
+  for step in 10 20 30 40; do xdotool mousemove --sync $((1040 + step)) $((140 + step)); done
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --sync $((1080 + (x - 1080) * step / 8)) $((180 + (y - 180) * step / 8))
+  done
+  xdotool mousemove --sync $((x + 1)) "$y" mousemove --sync "$x" "$y"
+  xdotool mouseup 1
+  wait "$source" || true
+  tail -n1 "$out"
+}
+
+answer=$(drag_to 1002)
+[ "$answer" = dropped ] || fail "a drop on the track list was $answer"
+probe wait-lines "$caption" 1002 2 10 || fail "dropped tracks were not listed"
+lines=$(probe lines "$caption" 1002)
+[ "$lines" = $'first track.mp3\nsecond.mp3' ] || fail "track list after the drop: $lines"
+pass "tracks dropped on the track list are listed"
+
+answer=$(drag_to 1017)
+[ "$answer" = refused ] || fail "a drop on the status list was $answer"
+[ "$(probe lines "$caption" 1002 | wc -l)" = 2 ] || fail "a refused drop changed the track list"
+pass "a drop on the status list is refused"
+
+# --- 3. The typed folder is remembered -----------------------------------------
+folder=$(winpath "$game")
+read -r x y <<<"$(centre 1003)"
+xdotool mousemove --sync "$x" "$y" click 1
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool type --delay 5 "$folder"
+stored=
+for _ in $(seq 40); do
+  stored=$("$wine" reg query "$settings_key" /v PathZAQ </dev/null 2>/dev/null | tr -d '\r' \
+           | sed -n 's/^ *PathZAQ *REG_SZ *//p')
+  [ "$stored" = "$folder" ] && break
+  sleep 0.25
+done
+[ "$stored" = "$folder" ] || fail "registry holds '$stored', not '$folder'"
+pass "typed folder stored in $settings_key"
+
+# --- 4. Start from the keyboard, then Reset --------------------------------------
+# Tab order from the folder edit: Browse, type, size, VBR, file names, Start.
+xdotool key Tab Tab Tab Tab Tab Tab space
+probe wait-line "$caption" 1017 Finished 60 || fail "the build did not finish: $(probe lines "$caption" 1017)"
+for copy in HVRFileG00000.mp3 HVRFileG00001.mp3 inflight.m3u; do
+  [ -s "$music/$copy" ] || fail "$copy missing in $music: $(ls "$music" 2>&1)"
+done
+grep -q 'HVRFileG00001.mp3' "$music/inflight.m3u" || fail "inflight.m3u does not list the second copy"
+pass "Start built the playlist in the typed folder"
+
+xdotool key Tab space   # Reset playlist follows Start
+for _ in $(seq 100); do grep -q 'default playlist is restored' "$messages" && break; sleep 0.1; done
+grep -q 'plain: The ZAQ default playlist is restored.' "$messages" || fail "no restore message: $(cat "$messages")"
+[ -z "$(ls -A "$music")" ] || fail "music folder not empty after Reset: $(ls "$music")"
+pass "Reset playlist emptied the music folder"
+
+# --- 5. Exit closes only with a valid size --------------------------------------
+range_message='exclamation: Please enter an integer between 1 and 512.'
+read -r x y <<<"$(centre 1012)"
+xdotool mousemove --sync "$x" "$y" click 1
+xdotool key End BackSpace BackSpace 6 0 0
+for _ in $(seq 100); do grep -qxF "$range_message" "$messages" && break; sleep 0.1; done
+grep -qxF "$range_message" "$messages" || fail "600 MB was taken: $(cat "$messages")"
+xdotool key Return   # Exit is the default button
+for _ in $(seq 100); do [ "$(grep -cxF "$range_message" "$messages")" = 2 ] && break; sleep 0.1; done
+[ "$(grep -cxF "$range_message" "$messages")" = 2 ] || fail "Enter did not try to exit: $(cat "$messages")"
+probe wait-window "$caption" 0 >/dev/null || fail "Exit closed the window with 600 MB"
+pass "Exit refuses a size outside 1 to 512"
+
+xdotool key Escape
+probe wait-closed "$caption" 20 || fail "Escape did not close the window"
+pass "Escape closes the window"
