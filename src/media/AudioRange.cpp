@@ -136,12 +136,12 @@ private:
 };
 
 // Where the frames (and the zero padding after them) of an ID3v2.3 or 2.4
-// tag at begin end, counted from begin; 0 when the tag cannot be walked
-// (other versions, unsynchronisation, an extended header), holds no frame
-// or leaves nothing behind.
-uint64_t FramesEnd(WindowedFile& file, uint64_t begin, const Id3v2Header& tag) {
+// tag at begin end, counted from begin, when the bytes stop at end; 0 when
+// the tag cannot be walked (other versions, unsynchronisation, an extended
+// header), holds no frame or leaves nothing behind.
+uint64_t FramesEnd(WindowedFile& file, uint64_t begin, uint64_t end, const Id3v2Header& tag) {
     if ((tag.version != 3 && tag.version != 4) || tag.Unsynchronised() || tag.HasExtendedHeader()) return 0;
-    const uint64_t size = file.Size() - begin;
+    const uint64_t size = end - begin;
     uint64_t pos = kId3v2HeaderSize;
     uint8_t frame[kId3v2HeaderSize];
     while (size - pos >= kId3v2HeaderSize && file.ReadAt(begin + pos, frame, sizeof frame)) {
@@ -160,34 +160,52 @@ uint64_t FramesEnd(WindowedFile& file, uint64_t begin, const Id3v2Header& tag) {
     return pos == size ? 0 : pos;
 }
 
-}  // namespace
-
-AudioRange FindAudioRange(WindowedFile& file) {
-    const uint64_t fileSize = file.Size();
-    AudioRange range{0, fileSize};
+// One pass over the bytes of range as if they were the whole file: the tags
+// in front, then those behind. Reads nothing outside range.
+AudioRange PeelTags(WindowedFile& file, AudioRange range) {
+    const uint64_t end = range.end;
 
     // Tags in front may follow one another; each step moves forward by at
     // least a header, so the loop ends.
     uint8_t header[kId3v2HeaderSize];
-    while (fileSize - range.begin >= kId3v2HeaderSize && file.ReadAt(range.begin, header, sizeof header)) {
+    while (end - range.begin >= kId3v2HeaderSize && file.ReadAt(range.begin, header, sizeof header)) {
         const std::optional<Id3v2Header> tag = Id3v2Header::ParseHeader(header);
         if (!tag) break;
-        if (tag->TagSize() > fileSize - range.begin) {
+        if (tag->TagSize() > end - range.begin) {
             // A tag that claims more than the file holds ends where its
-            // frames do; without frames it is taken as audio.
-            range.begin += FramesEnd(file, range.begin, *tag);
-            break;
+            // frames do; without frames it is taken as audio. Another tag
+            // may follow those frames.
+            const uint64_t framesEnd = FramesEnd(file, range.begin, end, *tag);
+            if (framesEnd == 0) break;
+            range.begin += framesEnd;
+            continue;
         }
         range.begin += tag->TagSize();
     }
 
     // Each peeled tag is at least ten bytes long and must fit above begin.
     TailReader tail(file, range.begin);
-    range.end = fileSize;
     while (range.end > range.begin) {
         uint64_t start = tail.PeelOne(range.end);
         if (start >= range.end) break;
         range.end = start;
     }
     return range;
+}
+
+}  // namespace
+
+AudioRange FindAudioRange(WindowedFile& file) {
+    // A pass reads a tag cut short by the end of what it looks at, so a tag
+    // behind can hide one in front (its frames run into it) and a tag that
+    // claims more than the file holds can hide the next one. What a pass
+    // leaves is what a copy holds: pass over it again until nothing comes
+    // off, so the range of a copy is the whole of it. Each further pass
+    // shrinks the range, so the loop ends.
+    AudioRange range{0, file.Size()};
+    for (;;) {
+        const AudioRange inner = PeelTags(file, range);
+        if (inner.begin == range.begin && inner.end == range.end) return range;
+        range = inner;
+    }
 }

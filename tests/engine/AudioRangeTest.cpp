@@ -110,6 +110,40 @@ TEST_F(AudioRangeTest, MalformedTagsAreTakenAsAudio) {
     }
 }
 
+// A copy holds the bytes of the range; finding the range again in them must
+// leave them whole, or the copy is taken to keep tags. Tags that claim more
+// than the file holds are read only as far as the file goes, so the first
+// range can end a tag early and leave another at the copy's edge.
+TEST_F(AudioRangeTest, RangeOfTheRangeIsWhole) {
+    const auto claimingTooMuch = [](const std::string& frames) {
+        return std::string("ID3\x04\0\0", 6) + Syncsafe(100000) + frames;
+    };
+    const std::string title = fixtures::Id3v2Frame("TIT2", std::string("\x03title", 6), 4);
+    const std::string artist = fixtures::Id3v2Frame("TPE1", std::string("\x03artist", 7), 4);
+    const std::string id3v1 = fixtures::Id3v1Tag({"t", "", "", ""});
+    const std::string firstTag = claimingTooMuch(title);
+    const std::string secondTag = claimingTooMuch(artist);
+    const std::string swallowing = fixtures::Id3v2Frame("PRIV", audio_ + id3v1, 4);
+    const struct {
+        const char* name;
+        std::string bytes;
+        uint64_t begin, end;
+    } cases[] = {
+        {"two tags claiming more than the file, one behind the other's frames", firstTag + secondTag + audio_,
+         firstTag.size() + secondTag.size(), firstTag.size() + secondTag.size() + audio_.size()},
+        {"a tag claiming more than the file, its last frame running into ID3v1", firstTag + swallowing,
+         firstTag.size(), firstTag.size() + swallowing.size() - id3v1.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AudioRange range = Find(c.bytes);
+        EXPECT_EQ(range.begin, c.begin);
+        EXPECT_EQ(range.end, c.end);
+        const std::string copy = c.bytes.substr(range.begin, range.end - range.begin);
+        EXPECT_TRUE(Find(copy).IsWhole(copy.size()));
+    }
+}
+
 TEST_F(AudioRangeTest, TinyFilesAndFilesOfOnlyTags) {
     const std::string id3v2 = fixtures::Id3v2Tag({"t", "", "", ""}, 3);
     const struct {
