@@ -27,16 +27,6 @@ int ListBoxLines::Count() const { return static_cast<int>(SendMessageW(list_, LB
 
 void ListBoxLines::SelectLine(int index) { SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
 
-std::string ListBoxLines::Line(int index) const {
-    const LRESULT length = SendMessageW(list_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == LB_ERR) return {};
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const LRESULT copied =
-        SendMessageW(list_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(copied == LB_ERR ? 0 : static_cast<size_t>(copied));
-    return Narrow(text);
-}
-
 int ComboBoxSelection::GetCurSel() const { return static_cast<int>(SendMessageW(combo_, CB_GETCURSEL, 0, 0)); }
 
 void ComboBoxSelection::SetCurSel(int index) { SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }

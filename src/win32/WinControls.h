@@ -17,8 +17,6 @@ public:
     void Reset() override;
     int Count() const override;
     void SelectLine(int index) override;
-    // The line at index, for tests and the window's own checks.
-    std::string Line(int index) const;
 
 private:
     HWND list_;
@@ -40,7 +38,7 @@ public:
     std::string GetText() const override;
     void SetText(const std::string& text) override;
 
-protected:
+private:
     HWND edit_;
 };
 
