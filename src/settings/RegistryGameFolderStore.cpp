@@ -17,8 +17,10 @@ std::string RegistryGameFolderStore::KeyPath() const {
 
 std::string RegistryGameFolderStore::Read() const {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, platform::win::Widen(KeyPath()).c_str(), 0, KEY_QUERY_VALUE, &key) !=
-        ERROR_SUCCESS) {
+    // Reading makes the key path down to the section, as the profile
+    // functions do; the value itself stays absent until a folder is written.
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, platform::win::Widen(KeyPath()).c_str(), 0, nullptr, 0, KEY_QUERY_VALUE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return {};
     }
     const std::wstring value = platform::win::Widen(kGameFolderValue);
