@@ -86,36 +86,6 @@ std::optional<File> File::Open(const std::string& path, Mode mode, std::string* 
     return File(handle, path);
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) { other.handle_ = nullptr; }
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != nullptr) std::fclose(handle_);
-        handle_ = other.handle_;
-        path_ = std::move(other.path_);
-        other.handle_ = nullptr;
-    }
-    return *this;
-}
-
-File::~File() {
-    if (handle_ != nullptr) std::fclose(handle_);
-}
-
-void File::Fail(int errorNumber, const char* action) {
-    if (errorNumber == ENOSPC) throw FileError("Disk full while accessing " + path_ + ".", path_);
-    throw FileError(std::string("An error occurred while ") + action + " " + path_ + ": " +
-                        ErrorText(errorNumber != 0 ? errorNumber : EIO) + ".",
-                    path_);
-}
-
-size_t File::Read(void* buffer, size_t count) {
-    errno = 0;
-    size_t got = std::fread(buffer, 1, count, handle_);
-    if (got < count && std::ferror(handle_)) Fail(errno, "reading");
-    return got;
-}
-
 size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
     // ReadFile at an offset moves the file pointer of a synchronous handle,
     // so the position is put back through the C library, which also keeps
@@ -125,17 +95,6 @@ size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
     size_t got = Read(buffer, count);
     Seek(static_cast<uint64_t>(position));
     return got;
-}
-
-void File::Write(const void* data, size_t count) {
-    if (count == 0) return;
-    errno = 0;
-    if (std::fwrite(data, 1, count, handle_) != count) Fail(errno, "writing");
-}
-
-void File::Seek(uint64_t offset) {
-    errno = 0;
-    if (_fseeki64(handle_, static_cast<__int64>(offset), SEEK_SET) != 0) Fail(errno, "seeking in");
 }
 
 uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {
@@ -169,16 +128,6 @@ void File::Sync() {
         win::LastErrorText();
         Fail(errno, "writing");
     }
-}
-
-void File::Close() {
-    if (handle_ == nullptr) return;
-    std::FILE* handle = handle_;
-    handle_ = nullptr;
-    errno = 0;
-    bool failed = std::ferror(handle) != 0;
-    int closeError = std::fclose(handle) != 0 ? errno : 0;
-    if (closeError != 0 || failed) Fail(closeError, "writing");
 }
 
 }  // namespace platform

@@ -1,0 +1,147 @@
+// Opening a File, and what it does through the POSIX calls: positioned
+// reads, copies inside the kernel, status and sync.
+#include "platform/File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/FileError.h"
+
+namespace platform {
+
+std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
+
+namespace {
+
+const char* StdioMode(File::Mode mode) {
+    switch (mode) {
+        case File::Mode::Read: return "rb";
+        case File::Mode::CreateWrite: return "wb";
+        case File::Mode::CreateReadWrite: return "w+b";
+        case File::Mode::AppendCreate: return "ab";
+        case File::Mode::NewWrite: return "wbx";
+        case File::Mode::NewReadWrite: return "w+bx";
+    }
+    return "rb";
+}
+
+int OpenFlags(File::Mode mode) {
+    switch (mode) {
+        case File::Mode::Read: return O_RDONLY | O_NONBLOCK;
+        case File::Mode::CreateWrite: return O_WRONLY | O_CREAT | O_TRUNC;
+        case File::Mode::CreateReadWrite: return O_RDWR | O_CREAT | O_TRUNC;
+        case File::Mode::AppendCreate: return O_WRONLY | O_CREAT | O_APPEND;
+        case File::Mode::NewWrite: return O_WRONLY | O_CREAT | O_EXCL;
+        case File::Mode::NewReadWrite: return O_RDWR | O_CREAT | O_EXCL;
+    }
+    return O_RDONLY;
+}
+
+// Opens without waiting on a FIFO, and lets only regular files and folders
+// through: a FIFO or device named like a track would block or never end.
+std::FILE* OpenHandle(const std::string& path, File::Mode mode) {
+    int fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (mode == File::Mode::Read) {
+        struct stat info {};
+        const int error = ::fstat(fd, &info) != 0                         ? errno
+                          : S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? 0
+                                                                           : ENOTSUP;
+        if (error != 0) {
+            ::close(fd);
+            errno = error;
+            return nullptr;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    std::FILE* handle = ::fdopen(fd, StdioMode(mode));
+    if (handle == nullptr) ::close(fd);
+    return handle;
+}
+
+}  // namespace
+
+std::optional<File> File::Open(const std::string& path, Mode mode, std::string* reason, Buffering buffering) {
+    errno = 0;
+    std::FILE* handle = OpenHandle(path, mode);
+    if (handle == nullptr) {
+        if (reason != nullptr) {
+            *reason = errno == ENOTSUP ? std::string("it is not a regular file") : ErrorText(errno != 0 ? errno : EIO);
+        }
+        return std::nullopt;
+    }
+    if (buffering == Buffering::Direct) std::setvbuf(handle, nullptr, _IONBF, 0);
+    return File(handle, path);
+}
+
+size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
+    // One call instead of a seek and a read: tag lookups make many small reads.
+    size_t done = 0;
+    while (done < count) {
+        errno = 0;
+        ssize_t n = ::pread(fileno(handle_), static_cast<char*>(buffer) + done, count - done,
+                            static_cast<off_t>(offset + done));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno, "reading");
+        }
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {
+    uint64_t copied = 0;
+#ifdef __linux__
+    std::fflush(destination.handle_);
+    loff_t in = static_cast<loff_t>(offset);
+    loff_t out = 0;
+    while (copied < length) {
+        errno = 0;
+        ssize_t n = copy_file_range(fileno(handle_), &in, fileno(destination.handle_), &out,
+                                    static_cast<size_t>(std::min<uint64_t>(length - copied, 1u << 30)), 0);
+        if (n > 0) {
+            copied += static_cast<uint64_t>(n);
+            continue;
+        }
+        if (n == 0) return copied;  // the source ended early
+        // Not possible between these files: fall back to the buffer below.
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF) break;
+        if (errno == EIO) Fail(errno, "reading");
+        destination.Fail(errno, "writing");
+    }
+    if (copied == length) return copied;
+    destination.Seek(copied);
+#endif
+    Seek(offset + copied);
+    while (copied < length) {
+        size_t got = Read(buffer, static_cast<size_t>(std::min<uint64_t>(length - copied, bufferSize)));
+        if (got == 0) break;
+        destination.Write(buffer, got);
+        copied += got;
+    }
+    return copied;
+}
+
+File::Status File::GetStatus() {
+    errno = 0;
+    std::fflush(handle_);
+    // One call for both, and it leaves the position alone.
+    struct stat info {};
+    if (::fstat(fileno(handle_), &info) != 0) Fail(errno, "reading");
+    return {static_cast<uint64_t>(info.st_size), S_ISDIR(info.st_mode)};
+}
+
+void File::Sync() {
+    errno = 0;
+    if (std::fflush(handle_) != 0) Fail(errno, "writing");
+    if (::fsync(fileno(handle_)) != 0) Fail(errno, "writing");
+}
+
+}  // namespace platform
