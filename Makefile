@@ -61,6 +61,9 @@ $(WINDOWS_BUILD)/CMakeCache.txt: | windows-deps
 	  -DHARVOLA_LINUX_BUILD_EXE=$(abspath $(BUILD))/bin/harvola-build
 
 windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
+	@# Regenerate first: a target added since the last configure is unknown to
+	@# the generated files, and --target would not find it.
+	cmake $(WINDOWS_BUILD) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(WINDOWS_TARGETS)
 	@for exe in harvola-build.exe harvola.exe; do \
 	  if x86_64-w64-mingw32-objdump -p $(WINDOWS_BUILD)/bin/$$exe | grep 'DLL Name' \
