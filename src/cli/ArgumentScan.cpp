@@ -13,11 +13,11 @@ namespace {
 constexpr std::string_view kBareSwitch = "\x01";
 constexpr std::string_view kEndOfOptions = "--";
 
-bool IsSwitch(const OptionSpec& option) { return option.valueName.empty(); }
+bool IsSwitch(const CommandOption& option) { return option.valueName.empty(); }
 
 // "-h{\x01},--help{\x01}" or "--type": CLI11's names, with a switch's value
 // for a bare use in braces.
-std::string Declaration(const OptionSpec& option) {
+std::string Declaration(const CommandOption& option) {
     const std::string bare = IsSwitch(option) ? "{" + std::string(kBareSwitch) + "}" : "";
     std::string names;
     if (!option.shortName.empty()) names += "-" + std::string(option.shortName) + bare + ",";
@@ -26,7 +26,7 @@ std::string Declaration(const OptionSpec& option) {
 
 bool IsKnownShortName(std::string_view name) {
     return std::any_of(kOptions.begin(), kOptions.end(),
-                       [name](const OptionSpec* option) { return option->shortName == name && !name.empty(); });
+                       [name](const CommandOption* option) { return option->shortName == name && !name.empty(); });
 }
 
 // The unknown option names in a word CLI11 left over: "--name=value" holds
@@ -60,7 +60,7 @@ bool EndOfOptionsSeen(const CLI::App& app) {
 
 }  // namespace
 
-std::string ScannedArguments::LastValue(const OptionSpec& option, std::string_view fallback) const {
+std::string ScannedArguments::LastValue(const CommandOption& option, std::string_view fallback) const {
     auto found = given.find(option.longName);
     return found == given.end() ? std::string(fallback) : found->second.back();
 }
@@ -70,11 +70,11 @@ ScannedArguments ScanArguments(const std::vector<std::string>& words) {
     CLI::App app;
     app.set_help_flag();  // -h and --help are in the table; the caller answers them
     app.allow_extras();   // unknown options are left over and reported together below
-    std::vector<std::pair<const OptionSpec*, CLI::Option*>> options;
-    for (const OptionSpec* spec : kOptions) {
-        CLI::Option* option = IsSwitch(*spec) ? app.add_flag(Declaration(*spec)) : app.add_option(Declaration(*spec));
+    std::vector<std::pair<const CommandOption*, CLI::Option*>> options;
+    for (const CommandOption* declared : kOptions) {
+        CLI::Option* option = IsSwitch(*declared) ? app.add_flag(Declaration(*declared)) : app.add_option(Declaration(*declared));
         option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        options.emplace_back(spec, option);
+        options.emplace_back(declared, option);
     }
     // CLI11 would take "-5.mp3" or "---x" for a path; before "--" such a word
     // is refused as a path and so left over as unknown options.
@@ -103,9 +103,9 @@ ScannedArguments ScanArguments(const std::vector<std::string>& words) {
     std::map<const CLI::Option*, size_t> uses;
     for (const CLI::Option* used : app.parse_order()) {
         const size_t use = uses[used]++;
-        for (const auto& [spec, option] : options) {
-            if (option == used && IsSwitch(*spec) && option->results().at(use) != kBareSwitch) {
-                scanned.error = "Unexpected value after '--" + std::string(spec->longName) + "'.";
+        for (const auto& [declared, option] : options) {
+            if (option == used && IsSwitch(*declared) && option->results().at(use) != kBareSwitch) {
+                scanned.error = "Unexpected value after '--" + std::string(declared->longName) + "'.";
             }
         }
     }
@@ -120,9 +120,9 @@ ScannedArguments ScanArguments(const std::vector<std::string>& words) {
         return scanned;
     }
 
-    for (const auto& [spec, option] : options) {
+    for (const auto& [declared, option] : options) {
         if (option->count() == 0) continue;
-        scanned.given[spec->longName] = IsSwitch(*spec) ? std::vector<std::string>(option->count()) : option->results();
+        scanned.given[declared->longName] = IsSwitch(*declared) ? std::vector<std::string>(option->count()) : option->results();
     }
     return scanned;
 }

@@ -23,9 +23,9 @@ struct ScannedArguments {
     std::map<std::string_view, std::vector<std::string>> given;
     std::vector<std::string> paths;
 
-    bool IsSet(const OptionSpec& option) const { return given.contains(option.longName); }
+    bool IsSet(const CommandOption& option) const { return given.contains(option.longName); }
     // The last value given, or fallback when the option is not there.
-    std::string LastValue(const OptionSpec& option, std::string_view fallback) const;
+    std::string LastValue(const CommandOption& option, std::string_view fallback) const;
 };
 
 // words: the command line without the program's name.

@@ -6,32 +6,32 @@
 
 namespace cli {
 
-struct OptionSpec {
+struct CommandOption {
     std::string_view shortName;    // one letter, or empty
     std::string_view longName;     // without the dashes
     std::string_view valueName;    // empty for a switch that takes no value
     std::string_view description;  // one paragraph; the help wraps it
 };
 
-inline constexpr OptionSpec kHelpOption{"h", "help", "", "Show this help."};
-inline constexpr OptionSpec kGameFolderOption{
+inline constexpr CommandOption kHelpOption{"h", "help", "", "Show this help."};
+inline constexpr CommandOption kGameFolderOption{
     "", "game-folder", "DIR", "The ZAQ installation folder (default: the one the window remembers)."};
-inline constexpr OptionSpec kTypeOption{"", "type", "TYPE", "Playlist type: gameplay or login (default: gameplay)."};
-inline constexpr OptionSpec kMaxSizeOption{"", "max-size-mb", "N",
+inline constexpr CommandOption kTypeOption{"", "type", "TYPE", "Playlist type: gameplay or login (default: gameplay)."};
+inline constexpr CommandOption kMaxSizeOption{"", "max-size-mb", "N",
                                            "Leave out files larger than N MB, 1 to 512 (default: 10)."};
-inline constexpr OptionSpec kAllowVbrOption{"", "allow-vbr", "", "Accept variable-bit-rate files."};
-inline constexpr OptionSpec kUseFileNamesOption{"", "use-file-names", "",
+inline constexpr CommandOption kAllowVbrOption{"", "allow-vbr", "", "Accept variable-bit-rate files."};
+inline constexpr CommandOption kUseFileNamesOption{"", "use-file-names", "",
                                                 "Title playlist entries by file name instead of tags."};
-inline constexpr OptionSpec kShuffleOption{"", "shuffle", "", "Put the tracks into random order first."};
-inline constexpr OptionSpec kSaveLogOption{"", "save-log", "",
+inline constexpr CommandOption kShuffleOption{"", "shuffle", "", "Put the tracks into random order first."};
+inline constexpr CommandOption kSaveLogOption{"", "save-log", "",
                                            "Append the status lines to hvq.log in the current folder."};
-inline constexpr OptionSpec kDebugOption{"", "debug", "", "Show the debug lines too."};
-inline constexpr OptionSpec kCodePageOption{"", "code-page", "NAME",
+inline constexpr CommandOption kDebugOption{"", "debug", "", "Show the debug lines too."};
+inline constexpr CommandOption kCodePageOption{"", "code-page", "NAME",
                                             "Code page of the playlist (default: WINDOWS-1252)."};
-inline constexpr OptionSpec kResetOption{"", "reset", "", "Empty the music folder instead of building."};
+inline constexpr CommandOption kResetOption{"", "reset", "", "Empty the music folder instead of building."};
 
 // In the order the help lists them.
-inline constexpr std::array<const OptionSpec*, 11> kOptions = {
+inline constexpr std::array<const CommandOption*, 11> kOptions = {
     &kHelpOption,    &kGameFolderOption, &kTypeOption,    &kMaxSizeOption, &kAllowVbrOption, &kUseFileNamesOption,
     &kShuffleOption, &kSaveLogOption,    &kDebugOption,   &kCodePageOption, &kResetOption};
 

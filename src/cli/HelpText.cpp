@@ -14,7 +14,7 @@ constexpr std::string_view kIndent = "  ";
 constexpr size_t kLongestNameColumn = 50;
 
 // "-h, --help" or "--type <TYPE>".
-std::string NamesOf(const OptionSpec& option) {
+std::string NamesOf(const CommandOption& option) {
     std::string names;
     if (!option.shortName.empty()) names.append("-").append(option.shortName).append(", ");
     names.append("--").append(option.longName);
@@ -61,7 +61,7 @@ std::string Entry(const std::string& names, std::string_view description, size_t
 std::string HelpText(std::string_view programName) {
     std::vector<std::string> names;
     size_t longest = kPathsName.size();
-    for (const OptionSpec* option : kOptions) {
+    for (const CommandOption* option : kOptions) {
         names.push_back(NamesOf(*option));
         longest = std::max(longest, names.back().size());
     }
