@@ -11,7 +11,9 @@ class StatusLog;
 class TagObject;
 struct TrackSource;
 
-inline constexpr size_t kCopyBufferSize = 524288;
+// A quarter of a megabyte stays in the processor's cache between the read
+// and the write; twice that copied a third slower here.
+inline constexpr size_t kCopyBufferSize = 262144;
 
 // One buffer for a whole build, reused for every track and block. Left
 // uninitialised, so its pages are only touched when a copy cannot stay

@@ -77,16 +77,19 @@ bool HasUnknownEncoding(std::string_view id, std::string_view data) {
 
 // The frames of an ID3v2.3 or 2.4 body (extended header already skipped),
 // rewritten without what TagLib misreads.
-std::string PlainFrames(std::string_view body, int version, bool tagUnsynchronised) {
-    std::string out;
+// Frames keep turns down are left out before their data is copied.
+void AppendPlainFrames(std::string& out, std::string_view body, int version, bool tagUnsynchronised,
+                       const FrameFilter& keep) {
     size_t pos = 0;
     while (pos + kHeaderSize <= body.size() && IsFrameId(body, pos)) {
         const std::string_view id = body.substr(pos, 4);
         const uint32_t size = version == 4 ? FrameSize24(body, pos) : BigEndian(body, pos + 4);
         uint16_t flags = uint16_t(At(body, pos + 8) << 8 | At(body, pos + 9));
         if (size > body.size() - pos - kHeaderSize) break;
-        std::string data(body.substr(pos + kHeaderSize, size));
+        const size_t dataAt = pos + kHeaderSize;
         pos += kHeaderSize + size;
+        if (keep && !keep(id)) continue;
+        std::string data(body.substr(dataAt, size));
 
         bool encrypted = false;
         size_t extra = 0;  // bytes of the data that stay in front of the body
@@ -123,12 +126,11 @@ std::string PlainFrames(std::string_view body, int version, bool tagUnsynchronis
         out += char(flags & 0xFF);
         out += data;
     }
-    return out;
 }
 
 }  // namespace
 
-std::optional<std::string> PlainId3v2(std::string_view tag) {
+std::optional<std::string> PlainId3v2(std::string_view tag, const FrameFilter& keep) {
     if (tag.size() < kHeaderSize || tag.substr(0, 3) != "ID3") return std::nullopt;
     const int version = At(tag, 3);
     const uint8_t flags = At(tag, 5);
@@ -148,20 +150,25 @@ std::optional<std::string> PlainId3v2(std::string_view tag) {
 
     // ID3v2.3 unsynchronises the whole tag, extended header included;
     // ID3v2.4 unsynchronises frame by frame.
-    std::string body = version == 3 && (flags & kUnsynchronised) != 0 ? Resynchronise(rest) : std::string(rest);
+    std::string resynchronised;
+    std::string_view body = rest;
+    if (version == 3 && (flags & kUnsynchronised) != 0) body = resynchronised = Resynchronise(rest);
     if ((flags & kExtendedHeader) != 0 && body.size() >= 4) {
         // ID3v2.3: plain size without its own four bytes; ID3v2.4: synchsafe,
         // counting itself.
         const size_t extended =
             version == 3 ? size_t(BigEndian(body, 0)) + 4 : size_t(Synchsafe(body, 0));
-        body.erase(0, std::min(extended, body.size()));
+        body.remove_prefix(std::min(extended, body.size()));
     }
-    const std::string frames = PlainFrames(body, version, version == 4 && (flags & kUnsynchronised) != 0);
 
     std::string out = "ID3";
     out += char(version);
     out += '\0';
     out += '\0';  // no flags left
-    PutSynchsafe(out, uint32_t(frames.size()));
-    return out + frames;
+    out.append(4, '\0');  // the size, once the frames are known
+    AppendPlainFrames(out, body, version, version == 4 && (flags & kUnsynchronised) != 0, keep);
+    std::string size;
+    PutSynchsafe(size, uint32_t(out.size() - kHeaderSize));
+    out.replace(6, 4, size);
+    return out;
 }

@@ -10,6 +10,7 @@
 // - an ID3v2.2 compression flag, which it ignores, reading frames that
 //   writer meant no reader to use;
 // and it turns a text encoding byte outside 0-3 into nonsense text.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,4 +20,8 @@
 // no extended header, footer, unsynchronisation, grouping or encrypted
 // frames; compressed frames and data length indicators stay for TagLib.
 // nullopt when the tag is to be ignored or is no ID3v2 tag.
-std::optional<std::string> PlainId3v2(std::string_view tag);
+// keep, when given, names the ID3v2.3 and 2.4 frames worth keeping by their
+// four-letter id: a reader of a few text frames leaves cover art and the
+// like behind uncopied. An ID3v2.2 tag is passed on whole.
+using FrameFilter = std::function<bool(std::string_view id)>;
+std::optional<std::string> PlainId3v2(std::string_view tag, const FrameFilter& keep = {});

@@ -100,8 +100,12 @@ TagTexts ReadTagTexts(WindowedFile& file, const AudioRange& range) {
     std::pair<uint64_t, uint64_t> tagAt{0, FirstId3v2Size(file, range)};
     if (tagAt.second == 0) tagAt = AppendedId3v2(file, range);
     const TagLib::ByteVector raw = tagAt.second > 0 ? ReadBytes(file, tagAt.first, tagAt.second) : TagLib::ByteVector();
-    // TagLib misreads several layouts; it gets them rewritten plainly.
-    if (const std::optional<std::string> plain = PlainId3v2(std::string_view(raw.data(), raw.size()))) {
+    // TagLib misreads several layouts; it gets them rewritten plainly, with
+    // only the frames read here (cover art would be copied for nothing).
+    const auto wanted = [](std::string_view id) {
+        return id == "TIT2" || id == "TIT3" || id == "TPE1" || id == "TALB";
+    };
+    if (const std::optional<std::string> plain = PlainId3v2(std::string_view(raw.data(), raw.size()), wanted)) {
         TagLib::ByteVector bytes(plain->data(), static_cast<unsigned int>(plain->size()));
         MaskBrokenUtf8InTextFrames(bytes);
         TagLib::ByteVectorStream stream(bytes);

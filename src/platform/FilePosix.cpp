@@ -102,7 +102,13 @@ uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, 
     std::fflush(destination.handle_);
     loff_t in = static_cast<loff_t>(offset);
     loff_t out = 0;
-    while (copied < length) {
+    // The kernel copies page by page of the destination: from a source that
+    // is not at the same place within its page (behind a tag, mostly), every
+    // page is written in two pieces, which costs more than reading into the
+    // buffer and writing whole pages.
+    constexpr uint64_t kPageSize = 4096;
+    const bool samePagePlace = offset % kPageSize == 0;
+    while (samePagePlace && copied < length) {
         errno = 0;
         ssize_t n = copy_file_range(fileno(handle_), &in, fileno(destination.handle_), &out,
                                     static_cast<size_t>(std::min<uint64_t>(length - copied, 1u << 30)), 0);

@@ -339,6 +339,12 @@ std::string Frame3(const char* id, const std::string& body) { return fixtures::I
 std::string Frame4(const char* id, const std::string& body) { return fixtures::Id3v2Frame(id, body, 4); }
 std::string Latin1(const std::string& bytes) { return fixtures::TextFrameBody(bytes, TextEncoding::Latin1); }
 std::string Utf16(const std::string& text) { return fixtures::TextFrameBody(text, TextEncoding::Utf16); }
+// A picture frame body of bytes bytes, larger than any window the reader keeps.
+std::string Picture(size_t bytes) {
+    std::string body("\0image/jpeg\0\x03\0\xFF\xD8", 16);
+    for (size_t i = 0; body.size() < bytes; ++i) body += static_cast<char>(i * 131 % 251);
+    return body;
+}
 
 struct TextCase {
     const char* name;
@@ -410,6 +416,23 @@ std::vector<TextCase> TextCases() {
         {"ID3v2.4 with footer",
          fixtures::Id3v2TagFromFrames({Frame4("TALB", Latin1("Footed"))}, 4, 8, /*footer=*/true), "",
          {"", "", "", "Footed"}},
+        {"ID3v2.3 texts around cover art and private frames",
+         fixtures::Id3v2TagFromFrames({Frame3("APIC", Picture(70000)), Frame3("TIT2", Latin1("Behind the picture")),
+                                       Frame3("PRIV", "owner\0" + std::string(300, 'p')), Frame3("TPE1", Utf16(japanese)),
+                                       Frame3("APIC", Picture(20000)), Frame3("TALB", Latin1("Last"))},
+                                      3, 4096),
+         "", {"Behind the picture", "", japanese, "Last"}},
+        {"compressed text behind cover art",
+         fixtures::Id3v2TagFromFrames({Frame3("APIC", Picture(70000)),
+                                       fixtures::CompressedId3v23Frame("TALB", Utf16("Packed " + japanese)),
+                                       Frame3("TIT3", Latin1("Sub"))},
+                                      3),
+         "", {"", "Sub", "", "Packed " + japanese}},
+        {"ID3v2.4 texts around cover art",
+         fixtures::Id3v2TagFromFrames({Frame4("TPE1", Latin1("Before")), Frame4("APIC", Picture(200000)),
+                                       Frame4("TIT2", fixtures::TextFrameBody(japanese, TextEncoding::Utf8))},
+                                      4),
+         "", {japanese, "", "Before", ""}},
         {"first of two ID3v2 tags is read",
          fixtures::Id3v2Tag({"New", "", "", ""}, 4) + fixtures::Id3v2Tag({"Old", "", "Old artist", ""}, 3), "",
          {"New", "", "", ""}},
