@@ -3,6 +3,7 @@
 // win/FileWin.cpp open it and do what differs.
 #include "platform/File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -50,6 +51,18 @@ void File::Write(const void* data, size_t count) {
     if (count == 0) return;
     errno = 0;
     if (std::fwrite(data, 1, count, handle_) != count) Fail(errno, "writing");
+}
+
+uint64_t File::CopyThroughBuffer(File& destination, uint64_t offset, uint64_t done, uint64_t length, char* buffer,
+                                 size_t bufferSize) {
+    Seek(offset + done);
+    while (done < length) {
+        size_t got = Read(buffer, static_cast<size_t>(std::min<uint64_t>(length - done, bufferSize)));
+        if (got == 0) break;
+        destination.Write(buffer, got);
+        done += got;
+    }
+    return done;
 }
 
 void File::Seek(uint64_t offset) {

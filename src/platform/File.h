@@ -63,6 +63,10 @@ public:
 private:
     File(std::FILE* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
     [[noreturn]] void Fail(int errorNumber, const char* action);
+    // The rest of a copy, from done bytes on, read into buffer and written
+    // behind what destination holds.
+    uint64_t CopyThroughBuffer(File& destination, uint64_t offset, uint64_t done, uint64_t length, char* buffer,
+                               size_t bufferSize);
 
     std::FILE* handle_ = nullptr;
     std::string path_;

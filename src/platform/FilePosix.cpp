@@ -125,14 +125,7 @@ uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, 
     if (copied == length) return copied;
     destination.Seek(copied);
 #endif
-    Seek(offset + copied);
-    while (copied < length) {
-        size_t got = Read(buffer, static_cast<size_t>(std::min<uint64_t>(length - copied, bufferSize)));
-        if (got == 0) break;
-        destination.Write(buffer, got);
-        copied += got;
-    }
-    return copied;
+    return CopyThroughBuffer(destination, offset, copied, length, buffer, bufferSize);
 }
 
 File::Status File::GetStatus() {

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -98,15 +97,7 @@ size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
 }
 
 uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {
-    uint64_t copied = 0;
-    Seek(offset);
-    while (copied < length) {
-        size_t got = Read(buffer, static_cast<size_t>(std::min<uint64_t>(length - copied, bufferSize)));
-        if (got == 0) break;
-        destination.Write(buffer, got);
-        copied += got;
-    }
-    return copied;
+    return CopyThroughBuffer(destination, offset, 0, length, buffer, bufferSize);
 }
 
 File::Status File::GetStatus() {
