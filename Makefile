@@ -80,7 +80,9 @@ windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 # $(BUILD)/windows/wineprefix), and the same playlists built by the Linux and
 # the Windows harvola-build compared byte for byte.
 test-windows: deps configure windows
-	cmake --build $(BUILD) -j $(JOBS) --target harvola-build
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests
+	@# The Linux test programs fill the encoded fixtures the Wine runs read.
+	cmake --build $(BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests
+	cmake $(WINDOWS_BUILD) >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests
 	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
 	bash tests/win32/window_test.sh $(WINDOWS_BUILD)/bin/harvola.exe $(WINDOWS_BUILD)/window-tests

@@ -2,11 +2,13 @@
 // copies go, sources that are no regular files, names that are bytes rather
 // than UTF-8, and a game folder that is not there.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -58,6 +60,7 @@ TEST(BuildTargets, ALinkAtAPlaylistOrCopyNameIsReplacedByARealFileAndItsTargetIs
     }
 }
 
+#ifndef _WIN32  // FIFOs, sockets and devices: see tests/windows/CMakeLists.txt
 TEST(BuildTargets, ASourceThatIsNoRegularFileIsReportedAndSkippedWithoutBlocking) {
     // Table: a FIFO, a socket and a device under a track's name, between two
     // real tracks.
@@ -103,6 +106,7 @@ TEST(BuildTargets, ASourceThatIsNoRegularFileIsReportedAndSkippedWithoutBlocking
         EXPECT_EQ(reading.names, (std::vector<std::string>{"HVRFileG00000.mp3", "HVRFileG00002.mp3"}));
     }
 }
+#endif
 
 TEST(BuildTargets, NamesThatAreNoUtf8AreUsedByteForByte) {
     Cli cli;

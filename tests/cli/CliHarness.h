@@ -1,14 +1,22 @@
 #pragma once
 // harvola-build as a real process in a temporary folder: its configuration
 // folder, the folder it runs in, a folder for its caught output and a game
-// folder. HARVOLA_BUILD_EXE is the program's path, set for cli_tests.
+// folder. HARVOLA_BUILD_EXE is the program's path, set for cli_tests on
+// Linux; on Windows it is harvola-build.exe beside the tests.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/Fixtures.h"
-#include "support/Privileges.h"
 #include "support/Process.h"
+#include "support/RememberedGameFolder.h"
+#ifdef _WIN32
+#ifndef HARVOLA_BUILD_EXE
+#define HARVOLA_BUILD_EXE ::fixtures::BesideTestProgram("harvola-build.exe")
+#endif
+#else
+#include "support/Privileges.h"
+#endif
 
 namespace fixtures {
 
@@ -18,7 +26,9 @@ struct Cli {
     std::string work = dir.Join("work");
     std::string out = dir.Join("out");
     std::string game = dir.Join("ZAQ");
-    std::string music = game + "/res/Sound/Music";
+    std::string music = NativePath(game + "/res/Sound/Music");
+    // No remembered folder unless the test sets one.
+    RememberedGameFolder remembered{config};
 
     Cli() {
         namespace fs = std::filesystem;
@@ -40,7 +50,8 @@ struct Cli {
     // inside the temporary folder.
     std::string ReachableCopy() {
         namespace fs = std::filesystem;
-        const std::string copy = dir.Join("bin/harvola-build");
+        const std::string copy =
+            dir.Join("bin/harvola-build" + std::filesystem::path(HARVOLA_BUILD_EXE).extension().string());
         if (!fs::exists(copy)) {
             fs::create_directories(dir.Join("bin"));
             fs::copy_file(HARVOLA_BUILD_EXE, copy);
@@ -49,8 +60,10 @@ struct Cli {
         }
         return copy;
     }
+#ifndef _WIN32
     // Lets an unprivileged run write the game folder when we are root.
     void GiveGameToNobody() { GiveToUnprivileged(game); }
+#endif
 };
 
 }  // namespace fixtures

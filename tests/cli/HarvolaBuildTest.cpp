@@ -20,8 +20,8 @@ TEST(HarvolaBuild, BuildsWithTheWindowsDefaultsAndPrintsTheStatusLines) {
     Outcome run = cli.Run({"--game-folder", cli.game, a, vbr});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "Recreating music folder\nReading ID3 tags from orginal file\nCopy a.mp3 to " + cli.music +
-                  "/HVRFileG00000.mp3\nRemoving ID3 tags from copy\nReading ID3 tags from orginal file\n"
+              "Recreating music folder\nReading ID3 tags from orginal file\nCopy a.mp3 to " +
+                  fixtures::NativePath(cli.music + "/HVRFileG00000.mp3") + "\nRemoving ID3 tags from copy\nReading ID3 tags from orginal file\n"
                   "File: v.mp3\nis VBR encoded, ignoring.\nFinished\n");
     EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), "#EXTM3U\r\n#EXTINF:1,a\r\nHVRFileG00000.mp3\r\n");
     EXPECT_FALSE(fs::exists(cli.work + "/hvq.log"));
@@ -39,7 +39,7 @@ TEST(HarvolaBuild, OptionsReachTheBuild) {
               "#EXTM3U\r\n#EXTINF:1,Artiste Connu - Nuit d'été\r\nHVRFileL00000.mp3\r\n"
               "#EXTINF:1,v\r\nHVRFileL00001.mp3\r\n");
     EXPECT_NE(run.out.find("# Allow VBR: 1\n"), std::string::npos);
-    EXPECT_EQ(fixtures::ReadBytes(cli.work + "/hvq.log"), run.out);
+    EXPECT_EQ(fixtures::ReadText(cli.work + "/hvq.log"), run.out);
 
     Outcome names = cli.Run({"--game-folder", cli.game, "--type", "login", "--use-file-names", a});
     ASSERT_EQ(names.status, 0) << names.err;
@@ -75,14 +75,13 @@ TEST(HarvolaBuild, AFailedBuildExitsNonZeroWithTheReason) {
     fs::create_directories(cli.music + "/inflight.m3u");
     Outcome blocked = cli.Run({"--game-folder", cli.game});
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_NE(blocked.err.find("Cannot create the playlist " + cli.music + "/inflight.m3u"), std::string::npos);
+    EXPECT_NE(blocked.err.find("Cannot create the playlist " + fixtures::NativePath(cli.music + "/inflight.m3u")), std::string::npos);
     EXPECT_EQ(blocked.out.find("Finished"), std::string::npos);
 }
 
 TEST(HarvolaBuild, UsesTheFolderTheWindowRemembersAndResets) {
     Cli cli;
-    fs::create_directories(cli.config + "/harvola.dev");
-    fixtures::WriteBytes(cli.config + "/harvola.dev/harvola.conf", "[Settings]\nPathZAQ=" + cli.game + "\n");
+    cli.remembered.Set(cli.game);
     std::string a = fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"});
     ASSERT_EQ(cli.Run({a}).status, 0);
     EXPECT_TRUE(fs::exists(cli.music + "/HVRFileG00000.mp3"));

@@ -1,9 +1,7 @@
 #pragma once
 // A build caught in the act: harvola-build over a library large enough to be
-// seen writing, frozen with SIGSTOP once a temporary file shows it holds the
+// seen writing, frozen (SIGSTOP) once a temporary file shows it holds the
 // music folder, and let go (SIGCONT) when the object goes or on Release().
-#include <signal.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -38,7 +36,7 @@ public:
     bool Held() const { return held_; }
     // Lets the build go on and returns how it ended.
     ProcessOutcome Release() {
-        if (held_) run_->Signal(SIGCONT);
+        if (held_) run_->Thaw();
         held_ = false;
         if (!outcome_) outcome_ = run_->WaitFor(60.0).value_or(ProcessOutcome{});
         return *outcome_;

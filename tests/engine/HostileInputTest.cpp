@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "support/Fixtures.h"
+#ifndef _WIN32
 #include "support/Privileges.h"
+#endif
 #include "support/SessionHarness.h"
 #include "tracks/TrackCollection.h"
 
 namespace fs = std::filesystem;
+#ifndef _WIN32
 using fixtures::RunUnprivileged;
+#endif
 using fixtures::TextEncoding;
 
 namespace {
@@ -299,6 +303,7 @@ TEST(HostileTrees, LinksNamedLikeTracksThatLeadNowhereAreNotCollected) {
     EXPECT_EQ(h.session.Tracks().Paths(), std::vector<std::string>{root + "/real.mp3"});
 }
 
+#ifndef _WIN32  // permission bits and user "nobody": see tests/windows/CMakeLists.txt
 TEST(HostileTrees, UnreadableFoldersAreSkippedAndTheRestIsCollected) {
     Harness h;
     const std::string root = h.dir.Join("root");
@@ -331,6 +336,7 @@ TEST(HostileTrees, UnreadableFoldersAreSkippedAndTheRestIsCollected) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(fixtures::ReadBytes(results), root + "/a.mp3\n" + root + "/open/b.mp3\n");
 }
+#endif
 
 TEST(HostileTrees, TenThousandEntriesInOneFolderCollectInNameOrderEachOnce) {
     Harness h;

@@ -2,8 +2,10 @@
 // real game folder in a temporary directory, driven through the session the
 // window and harvola-build use.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 #include <set>
@@ -237,6 +239,7 @@ TEST(PlaylistBuild, AnEmptyGameFolderDoesNothingButAskForIt) {
     EXPECT_FALSE(fs::exists("/res/Sound/Music/inflight.m3u"));
 }
 
+#ifndef _WIN32  // setrlimit: see tests/windows/CMakeLists.txt
 TEST(PlaylistBuild, ACopyCutShortIsRemovedAndTheRunEndsWithTheFailure) {
     Harness h;
     std::string big = fixtures::EncodeMp3(h.dir, "big.mp3", 20.0, {"-b", "128"});  // about 320 KB
@@ -260,6 +263,7 @@ TEST(PlaylistBuild, ACopyCutShortIsRemovedAndTheRunEndsWithTheFailure) {
     // No playlist stood before, so none stands now, and nothing half-written is left.
     EXPECT_EQ(h.MusicNames(), std::set<std::string>{});
 }
+#endif
 
 TEST(ResetPlaylist, EmptiesTheMusicFolderOnlyAndSaysSo) {
     Harness h;

@@ -277,6 +277,31 @@ std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string TextWithLf(const std::string& text) {
+#ifdef _WIN32
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        Require(text[i] != '\n' || (i > 0 && text[i - 1] == '\r'),
+                "a line ends in LF alone, not CR LF: \"" + text.substr(0, i) + "\"");
+        out += text[i];
+    }
+    return out;
+#else
+    return text;
+#endif
+}
+
+std::string ReadText(const std::string& path) { return TextWithLf(ReadBytes(path)); }
+
+std::string NativePath(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
+
 void PrependBytes(const std::string& path, const std::string& bytes) { WriteBytes(path, bytes + ReadBytes(path)); }
 
 void AppendBytes(const std::string& path, const std::string& bytes) {

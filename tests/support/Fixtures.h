@@ -39,6 +39,17 @@ std::string ReadBytes(const std::string& path);
 void PrependBytes(const std::string& path, const std::string& bytes);
 void AppendBytes(const std::string& path, const std::string& bytes);
 
+// Text a program under test wrote with the platform's line ends (standard
+// output, hvq.log), with LF line ends: on Windows every LF must follow a CR
+// (else it throws) and CR LF becomes LF; elsewhere the text stays as it is.
+std::string TextWithLf(const std::string& text);
+// ReadBytes(path) through TextWithLf.
+std::string ReadText(const std::string& path);
+
+// path with each '/' as the separator the program joins paths with: '\\' on
+// Windows, so "C:\\T\\ZAQ" + "/res/Sound/Music" reads as the program prints it.
+std::string NativePath(std::string path);
+
 // ---------------------------------------------------------------------------
 // Audio
 

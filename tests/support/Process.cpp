@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,9 +48,10 @@ ProcessOutcome RunProgram(const std::string& exe, const std::vector<std::string>
     if (pid == 0) {
         // Only async-signal-safe calls between fork and exec.
         if (dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(workDir.c_str()) != 0) _exit(120);
-        if (options.fileSizeLimit != RLIM_INFINITY) {
+        if (options.fileSizeLimit != kNoFileSizeLimit) {
             signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: writes fail with EFBIG
-            struct rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
+            const auto bytes = static_cast<rlim_t>(options.fileSizeLimit);
+            struct rlimit limit = {bytes, bytes};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(121);
         }
         if (drop && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(122);

@@ -1,8 +1,8 @@
 #pragma once
 // Programs run as separate processes: a program under test with its output
 // caught in files, and a timed run for benchmarks.
-#include <sys/resource.h>
-
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,9 +14,12 @@ struct ProcessOutcome {
     std::string err;
 };
 
+constexpr std::uint64_t kNoFileSizeLimit = std::numeric_limits<std::uint64_t>::max();
+
+// POSIX powers: a Windows run that asks for either does not start (status -1).
 struct RunOptions {
     bool unprivileged = false;  // become "nobody" first when we are root
-    rlim_t fileSizeLimit = RLIM_INFINITY;  // writes past it fail with EFBIG
+    std::uint64_t fileSizeLimit = kNoFileSizeLimit;  // writes past it fail with EFBIG
 };
 
 // Runs the program exe with args in workDir, with nothing in its environment
@@ -24,6 +27,10 @@ struct RunOptions {
 // PATH. Its standard output and error go to outDir/stdout.txt and
 // outDir/stderr.txt and come back in the outcome. A child that cannot be set
 // up as asked exits 120 to 122; one that cannot start exe exits 123.
+// On Windows (support/win) the program gets this process's environment, as
+// its settings live in the registry, not below configHome; a relative exe is
+// found from workDir, ".exe" added when it has no extension; its output comes
+// back with CR LF line ends turned into LF (see TextWithLf).
 ProcessOutcome RunProgram(const std::string& exe, const std::vector<std::string>& args,
                           const std::string& configHome, const std::string& workDir, const std::string& outDir,
                           const RunOptions& options = {});
@@ -31,7 +38,14 @@ ProcessOutcome RunProgram(const std::string& exe, const std::vector<std::string>
 // Runs args[0], found on PATH, with args and this process's environment, its
 // standard output thrown away, and returns the seconds until it ended. status
 // gets what waitpid reports, or stays as it was when the program cannot be
-// started.
+// started. POSIX only: the benchmarks use it.
 double TimedRun(const std::vector<std::string>& args, int* status = nullptr);
+
+#ifdef _WIN32
+// The path of name in the folder of the running test program, where the
+// Windows build puts the programs under test: under Wine the build tree's
+// Linux paths would not name them.
+std::string BesideTestProgram(const std::string& name);
+#endif
 
 }  // namespace fixtures

@@ -62,6 +62,8 @@ void RunningProgram::Reaped(int status) {
     outcome_ = outcome;
 }
 
+bool RunningProgram::Started() const { return pid_ > 0; }
+
 bool RunningProgram::Running() {
     if (pid_ <= 0 || outcome_) return false;
     int status = 0;
@@ -86,6 +88,8 @@ bool RunningProgram::Freeze() {
     Reaped(status);
     return false;
 }
+
+void RunningProgram::Thaw() { Signal(SIGCONT); }
 
 std::optional<ProcessOutcome> RunningProgram::WaitFor(double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -1,6 +1,7 @@
 #pragma once
 // A program under test left running in the background, so a test can
 // signal it, race a second one against it or give up on one that hangs.
+// The Windows side is support/win/RunningProgramWin.cpp.
 #include <sys/types.h>
 
 #include <optional>
@@ -23,14 +24,17 @@ public:
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 
-    pid_t Pid() const { return pid_; }
-    bool Started() const { return pid_ > 0; }
+    bool Started() const;
     // False once the program has ended (it is then reaped and its outcome kept).
     bool Running();
+    // POSIX only: Windows has no signals to send to a console program.
     void Signal(int signal) const;
     // Sends SIGSTOP and returns once the program has stopped (true), or
-    // ended (false); a stop request alone returns before the stop.
+    // ended (false); a stop request alone returns before the stop. On
+    // Windows every thread of the program is suspended.
     bool Freeze();
+    // Lets a frozen program go on (SIGCONT; on Windows its threads resume).
+    void Thaw();
     // The outcome once the program has ended, or nullopt when it still runs
     // after seconds.
     std::optional<ProcessOutcome> WaitFor(double seconds);
@@ -40,7 +44,12 @@ public:
 private:
     void Reaped(int status);
 
+#ifdef _WIN32
+    void* process_ = nullptr;  // the program's HANDLE
+    unsigned long processId_ = 0;
+#else
     pid_t pid_ = -1;
+#endif
     std::string outPath_;
     std::string errPath_;
     std::optional<ProcessOutcome> outcome_;

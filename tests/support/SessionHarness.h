@@ -40,7 +40,7 @@ std::string GameplayCopyName(size_t index);
 struct SessionHarness {
     TempDir dir;
     std::string game = dir.Join("ZAQ");
-    std::string music = game + "/res/Sound/Music";
+    std::string music = NativePath(game + "/res/Sound/Music");
     std::string logPath;
     // The session refers to the controls, messages and clock, so they come
     // first and go last.

@@ -1,7 +1,5 @@
 #include "support/WholePlaylist.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -10,6 +8,8 @@
 namespace fixtures {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 bool IsDuration(const std::string& text) {
     const size_t digitsFrom = !text.empty() && text[0] == '-' ? 1 : 0;
@@ -23,14 +23,15 @@ bool IsDuration(const std::string& text) {
                                          const AcceptedAudio& accepted, PlaylistReading* reading) {
     PlaylistReading read;
     const std::string path = musicFolder + "/" + playlistName;
-    struct stat facts {};
-    if (::lstat(path.c_str(), &facts) != 0) {
+    std::error_code missing;
+    const fs::file_status facts = fs::symlink_status(path, missing);
+    if (!fs::exists(facts)) {
         if (reading) *reading = read;
         return ::testing::AssertionSuccess();
     }
     read.present = true;
     if (reading) *reading = read;
-    if (!S_ISREG(facts.st_mode)) return ::testing::AssertionFailure() << path << " is not a regular file";
+    if (!fs::is_regular_file(facts)) return ::testing::AssertionFailure() << path << " is not a regular file";
     const std::string text = ReadBytes(path);
     const std::string header = "#EXTM3U\r\n";
     if (text.rfind(header, 0) != 0) return ::testing::AssertionFailure() << path << " does not start with #EXTM3U CR LF";
@@ -60,7 +61,7 @@ bool IsDuration(const std::string& text) {
         const auto wanted = accepted.find(name);
         if (wanted == accepted.end()) return ::testing::AssertionFailure() << path << " lists an unknown file " << name;
         const std::string copy = musicFolder + "/" + name;
-        if (::lstat(copy.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        if (!fs::is_regular_file(fs::symlink_status(copy, missing))) {
             return ::testing::AssertionFailure() << path << " lists " << name << ", which is missing or no regular file";
         }
         const std::string bytes = ReadBytes(copy);
