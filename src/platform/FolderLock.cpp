@@ -30,23 +30,10 @@ FolderLock::Outcome FolderLock::TryLock(const std::string& folder) {
     return outcome;
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
-FolderLock::~FolderLock() { Release(); }
-
 void FolderLock::Release() {
-    if (handle_ < 0) return;
-    ::close(static_cast<int>(handle_));  // closing drops the lock
-    handle_ = -1;
+    if (handle_ == kNone) return;
+    ::close(static_cast<int>(handle_));
+    handle_ = kNone;
 }
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 // One writer per folder, across processes: an exclusive lock held on the
 // folder itself for as long as the object lives. The folder is never
 // deleted by the work it guards, so the lock cannot vanish under a writer.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -16,17 +18,24 @@ public:
     // Failed (with the system's reason) when the folder cannot be opened.
     static Outcome TryLock(const std::string& folder);
 
-    FolderLock(FolderLock&& other) noexcept;
-    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(FolderLock&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
+    FolderLock& operator=(FolderLock&& other) noexcept {
+        if (this != &other) {
+            Release();
+            handle_ = std::exchange(other.handle_, kNone);
+        }
+        return *this;
+    }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock();
+    ~FolderLock() { Release(); }
 
 private:
-    explicit FolderLock(long handle) : handle_(handle) {}
-    void Release();
+    static constexpr intptr_t kNone = -1;
+    explicit FolderLock(intptr_t handle) : handle_(handle) {}
+    void Release();  // closing the handle drops the lock
 
-    long handle_ = -1;  // a file descriptor, or a HANDLE on Windows
+    intptr_t handle_ = kNone;  // a file descriptor, or a HANDLE on Windows
 };
 
 struct FolderLock::Outcome {

@@ -24,27 +24,14 @@ FolderLock::Outcome FolderLock::TryLock(const std::string& folder) {
         outcome.reason = win::SystemErrorText(error);
         return outcome;
     }
-    outcome.lock = FolderLock(static_cast<long>(reinterpret_cast<intptr_t>(handle)));
+    outcome.lock = FolderLock(reinterpret_cast<intptr_t>(handle));
     return outcome;
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
-FolderLock::~FolderLock() { Release(); }
-
 void FolderLock::Release() {
-    if (handle_ == -1) return;
-    CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_)));  // closing drops the lock
-    handle_ = -1;
+    if (handle_ == kNone) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = kNone;
 }
 
 }  // namespace platform
