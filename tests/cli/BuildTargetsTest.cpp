@@ -133,7 +133,7 @@ TEST(BuildTargets, NamesThatAreNoUtf8AreUsedByteForByte) {
 TEST(BuildTargets, AGameFolderThatIsNotThereIsRefusedAndNothingIsMade) {
     Cli cli;
     const std::string a = fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"});
-    const std::string missing = cli.dir.Join("no/such/ZAQ");
+    const std::string missing = cli.dir.Join("no/such/ZAQ");  // with the separators the program shows
     // Table: a build and a reset.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--game-folder", missing, a}, {"--game-folder", missing, "--reset"}}) {

@@ -64,7 +64,7 @@ TEST(InspectionAhead, ALongBuildLogsEveryTrackUnderItsOwnSourceLineInDropOrder) 
             expected.insert(expected.end(), {vbrRateLine, "File: " + name, "is VBR encoded, ignoring."});
             continue;
         }
-        const std::string copy = h.music + "/" + fixtures::GameplayCopyName(i);
+        const std::string copy = fixtures::NativePath(h.music + "/" + fixtures::GameplayCopyName(i));
         expected.insert(expected.end(),
                         {"# MP3 VBR bitrate: 0", "# MP3 Song Title: Title " + std::to_string(i), "# MP3 Song Subtitle: ",
                          "# MP3 Lead Artist: ", "# MP3 Album: ", "# Destination File: " + copy,

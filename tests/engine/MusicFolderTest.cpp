@@ -53,7 +53,7 @@ TEST(CreateFolderChain, LeavesAFileInThePathAlone) {
 TEST(MusicFolderPath, JoinsTheGameFolderUnchangedAndReusesFoldersInAnotherCase) {
     fixtures::TempDir dir;
     EXPECT_EQ(MusicFolderPath(dir.Join("zaq")), dir.Join("zaq/res/Sound/Music"));
-    EXPECT_EQ(MusicFolderPath(dir.Join("zaq") + "/"), dir.Join("zaq") + "//res/Sound/Music");
+    EXPECT_EQ(MusicFolderPath(dir.Join("zaq") + "/"), dir.Join("zaq") + "/" + fixtures::NativePath("/res/Sound/Music"));
     // Wine finds "res/sound/music" for "res/Sound/Music": use it, make no twin.
     fs::create_directories(dir.Join("zaq/RES/sound/music"));
     EXPECT_EQ(MusicFolderPath(dir.Join("zaq")), dir.Join("zaq/RES/sound/music"));
@@ -111,9 +111,9 @@ TEST(DeleteByPrefix, DeletesOnlyTheFilesOfOneTypeAndLogsEachInDebugMode) {
         StatusLog log(settings, list, dir.Join("unused.log"));
         DeleteByPrefix(music, "HVRFileL", log);
         if (debug) {
-            EXPECT_EQ(list.lines, (std::vector<std::string>{"# Deleting: " + music + "/HVRFileL",
-                                                             "# Deleting: " + music + "/HVRFileL.txt",
-                                                             "# Deleting: " + music + "/HVRFileL00001.mp3"}));
+            EXPECT_EQ(list.lines, (std::vector<std::string>{"# Deleting: " + fixtures::NativePath(music + "/HVRFileL"),
+                                                             "# Deleting: " + fixtures::NativePath(music + "/HVRFileL.txt"),
+                                                             "# Deleting: " + fixtures::NativePath(music + "/HVRFileL00001.mp3")}));
         } else {
             EXPECT_TRUE(list.lines.empty());
         }

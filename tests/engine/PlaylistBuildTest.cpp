@@ -148,15 +148,15 @@ TEST(PlaylistBuild, StatusLinesOfOneTrackInDebugMode) {
     fixtures::WriteBytes(h.music + "/HVRFileG00007.mp3", "old");  // left by an earlier build
     h.Drop({mp3});
     ASSERT_TRUE(h.Start().Succeeded());
-    const std::string copy = h.music + "/HVRFileG00000.mp3";
+    const std::string copy = fixtures::NativePath(h.music + "/HVRFileG00000.mp3");
     const std::vector<std::string> expected = {
         "# HRV file: HVRFile", "# Max file size: 10", "# Use filenames only: 0", "# Allow VBR: 0",
-        "# ZAQ Path: " + h.music, "Recreating music folder", "# M3U file: " + h.music + "/inflight.m3u",
+        "# ZAQ Path: " + h.music, "Recreating music folder", "# M3U file: " + fixtures::NativePath(h.music + "/inflight.m3u"),
         "# Source file: " + mp3, "Reading ID3 tags from orginal file", "# MP3 header found", "# MP3 length: 2",
         "# MP3 VBR bitrate: 0", "# MP3 Song Title: T", "# MP3 Song Subtitle: S", "# MP3 Lead Artist: A",
         "# MP3 Album: B", "# Destination File: " + copy, "Copy Song.mp3 to " + copy, "Removing ID3 tags from copy",
         // The old copies go once the new playlist stands.
-        "# Cleaning Gameplay music", "# Deleting: " + h.music + "/HVRFileG00007.mp3", "Finished"};
+        "# Cleaning Gameplay music", "# Deleting: " + fixtures::NativePath(h.music + "/HVRFileG00007.mp3"), "Finished"};
     EXPECT_EQ(h.Lines(), expected);
     EXPECT_FALSE(fs::exists(h.music + "/HVRFileG00007.mp3"));
 }
@@ -208,7 +208,7 @@ TEST(PlaylistBuild, ACopyThatCannotBeCreatedGetsNoPlaylistEntry) {
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n#EXTINF:1,b\r\nHVRFileG00001.mp3\r\n");
     bool reported = false;
     for (const auto& line : h.Lines()) {
-        reported |= line.rfind("File: a.mp3 was not copied (cannot create " + h.music + "/HVRFileG00000.mp3", 0) == 0;
+        reported |= line.rfind("File: a.mp3 was not copied (cannot create " + fixtures::NativePath(h.music + "/HVRFileG00000.mp3"), 0) == 0;
     }
     EXPECT_TRUE(reported);
 }
@@ -220,7 +220,7 @@ TEST(PlaylistBuild, APlaylistThatCannotBeCreatedStopsBeforeAnyCopy) {
     h.Drop({a});
     JobResult result = h.Start();
     EXPECT_FALSE(result.Succeeded());
-    EXPECT_EQ(result.error->message.rfind("Cannot create the playlist " + h.music + "/inflight.m3u: ", 0), 0u);
+    EXPECT_EQ(result.error->message.rfind("Cannot create the playlist " + fixtures::NativePath(h.music + "/inflight.m3u: "), 0), 0u);
     EXPECT_EQ(h.Lines().back(), result.error->message);
     EXPECT_FALSE(h.Logged("Finished"));
     EXPECT_EQ(h.MusicNames(), std::set<std::string>{"inflight.m3u"});

@@ -46,7 +46,7 @@ TEST(StatusLog, AppendsExactlyTheLineAndALineBreakToAnExistingFile) {
     t.log.LogLine("not saved yet", false);
     t.settings.m_bSaveLog = 1;
     t.log.LogLine("Ready...", false);
-    EXPECT_EQ(fixtures::ReadBytes(t.fileName), "earlier run\nReady...\n");
+    EXPECT_EQ(fixtures::ReadBytes(t.fileName), std::string("earlier run\nReady...") + fixtures::kLineEnd);
 }
 
 TEST(StatusLog, CreatesTheFileWithTheFirstSavedLine) {
@@ -54,7 +54,7 @@ TEST(StatusLog, CreatesTheFileWithTheFirstSavedLine) {
     t.settings.m_bSaveLog = 1;
     t.log.LogLine("first", false);
     t.log.LogLine("second", false);
-    EXPECT_EQ(fixtures::ReadBytes(t.fileName), "first\nsecond\n");
+    EXPECT_EQ(fixtures::ReadBytes(t.fileName), std::string("first") + fixtures::kLineEnd + "second" + fixtures::kLineEnd);
 }
 
 TEST(StatusLog, AnUnopenableLogIsReportedOnceAndLinesStillShow) {
@@ -109,7 +109,7 @@ TEST(StatusLog, TheFileShowsControlCharactersAsEscapesAndTheListKeepsTheLine) {
         LogUnderTest t;
         t.settings.m_bSaveLog = 1;
         t.log.LogLine(c.line, false);
-        EXPECT_EQ(fixtures::ReadBytes(t.fileName), c.saved + "\n") << c.saved;
+        EXPECT_EQ(fixtures::ReadBytes(t.fileName), c.saved + fixtures::kLineEnd) << c.saved;
         EXPECT_EQ(t.list.lines, std::vector<std::string>{c.line}) << c.saved;
     }
 }

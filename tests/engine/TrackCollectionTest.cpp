@@ -58,7 +58,8 @@ TEST(TrackCollection, WalksFoldersDepthFirstInCaseInsensitiveNameOrder) {
     Collector c;
     c.Drop({dir.Join("A.mp3"), f, dir.Join("E.txt")});
     const std::vector<std::string> expected = {
-        dir.Join("A.mp3"), f + "/a0.mp3", f + "/Album.mp3/inside.mp3", f + "/b.mp3", f + "/sub/c.ogg", f + "/Z.mp3"};
+        dir.Join("A.mp3"), dir.Join("F/a0.mp3"), dir.Join("F/Album.mp3/inside.mp3"), dir.Join("F/b.mp3"),
+        dir.Join("F/sub/c.ogg"), dir.Join("F/Z.mp3")};
     EXPECT_EQ(c.tracks.Paths(), expected);
     EXPECT_EQ(c.box.lines, (std::vector<std::string>{"A.mp3", "a0.mp3", "inside.mp3", "b.mp3", "c.ogg", "Z.mp3"}));
 }

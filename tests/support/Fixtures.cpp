@@ -262,7 +262,10 @@ TempDir::~TempDir() {
     fs::remove_all(FsPath(path_), ignored);
 }
 
-std::string TempDir::Join(const std::string& name) const { return PathText(FsPath(path_) / FsPath(name)); }
+// With the platform's separators throughout, as the program joins paths.
+std::string TempDir::Join(const std::string& name) const {
+    return PathText((FsPath(path_) / FsPath(name)).make_preferred());
+}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
@@ -279,7 +282,7 @@ std::string ReadBytes(const std::string& path) {
 
 std::string TextWithLf(const std::string& text) {
 #ifdef _WIN32
-    std::string out;
+    std::string out;  // LF alone would be a line end the platform does not use
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
@@ -295,7 +298,7 @@ std::string TextWithLf(const std::string& text) {
 
 std::string ReadText(const std::string& path) { return TextWithLf(ReadBytes(path)); }
 
-std::string NativePath(std::string path) {
+std::string NativePath(std::string path) {  // '/' is no name character anywhere
 #ifdef _WIN32
     std::replace(path.begin(), path.end(), '/', '\\');
 #endif

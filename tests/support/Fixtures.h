@@ -24,7 +24,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& Path() const { return path_; }
-    // Path of name inside the folder (name may hold sub-folders).
+    // Path of name inside the folder (name may hold sub-folders, with '/').
     std::string Join(const std::string& name) const;
 
 private:
@@ -49,6 +49,13 @@ std::string ReadText(const std::string& path);
 // path with each '/' as the separator the program joins paths with: '\\' on
 // Windows, so "C:\\T\\ZAQ" + "/res/Sound/Music" reads as the program prints it.
 std::string NativePath(std::string path);
+
+// The line end of text files the program writes: CR LF on Windows.
+#ifdef _WIN32
+inline constexpr const char* kLineEnd = "\r\n";
+#else
+inline constexpr const char* kLineEnd = "\n";
+#endif
 
 // ---------------------------------------------------------------------------
 // Audio
