@@ -22,16 +22,23 @@ struct RangeReader {
     static constexpr size_t kWindowSize = size_t{1} << 20;
     static constexpr size_t kFirstWindow = size_t{4} << 10;
 
-    RangeReader(WindowedFile& file, uint64_t begin, uint64_t size) : file(file), begin(begin), size(size) {}
+    // The buffer outlives the reader: freeing a megabyte per file made the
+    // allocator hand its pages back to the system and fault them in again.
+    struct Buffer {
+        // Left uninitialised: clearing a window per file would cost more than reading it.
+        std::unique_ptr<char[]> bytes;
+        size_t capacity = 0;
+    };
+
+    RangeReader(WindowedFile& file, uint64_t begin, uint64_t size, Buffer& buffer)
+        : file(file), begin(begin), size(size), buffer(buffer) {}
 
     WindowedFile& file;
     uint64_t begin;
     uint64_t size;
+    Buffer& buffer;
     uint64_t position = 0;
     bool failed = false;
-    // Left uninitialised: clearing a window per file would cost more than reading it.
-    std::unique_ptr<char[]> window;
-    size_t windowCapacity = 0;
     uint64_t windowStart = 0;
     size_t windowLength = 0;
 
@@ -45,17 +52,17 @@ struct RangeReader {
                     // frames are read; a walk grows the window as it goes.
                     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(
                         std::min(kWindowSize, std::max(kFirstWindow, 2 * self.windowLength)), self.size - self.position));
-                    if (wanted > self.windowCapacity) {
-                        self.window = std::make_unique_for_overwrite<char[]>(wanted);
-                        self.windowCapacity = wanted;
+                    if (wanted > self.buffer.capacity) {
+                        self.buffer.bytes = std::make_unique_for_overwrite<char[]>(wanted);
+                        self.buffer.capacity = wanted;
                     }
                     self.windowStart = self.position;
-                    self.windowLength = self.file.ReadUpTo(self.begin + self.position, self.window.get(), wanted);
+                    self.windowLength = self.file.ReadUpTo(self.begin + self.position, self.buffer.bytes.get(), wanted);
                     if (self.windowLength == 0) break;
                 }
                 size_t offset = static_cast<size_t>(self.position - self.windowStart);
                 size_t chunk = std::min(count - done, self.windowLength - offset);
-                std::memcpy(static_cast<char*>(buffer) + done, self.window.get() + offset, chunk);
+                std::memcpy(static_cast<char*>(buffer) + done, self.buffer.bytes.get() + offset, chunk);
                 done += chunk;
                 self.position += chunk;
             }
@@ -164,6 +171,7 @@ struct StreamCloser {
 
 struct StreamProbe::Decoder {
     Mpg123Handle handle;
+    RangeReader::Buffer readBuffer;
 };
 
 StreamProbe::StreamProbe() : decoder_(std::make_unique<Decoder>()) {
@@ -187,7 +195,7 @@ std::optional<Mp3HeaderInfo> StreamProbe::Inspect(WindowedFile& file, const Audi
     mpg123_handle* mh = SetUpDecoder(decoder_->handle);
     if (mh == nullptr) return std::nullopt;
     const std::optional<InfoFrame> infoFrame = ReadInfoFrame(file, range);
-    RangeReader reader{file, range.begin, size};
+    RangeReader reader{file, range.begin, size, decoder_->readBuffer};
     StreamCloser closer{mh};
     if (mpg123_replace_reader_handle(mh, &RangeReader::Read, &RangeReader::Seek, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh, &reader) != MPG123_OK) {
