@@ -1,9 +1,10 @@
 // harvola-build against a plain `cp` of the same tagged files, both timed in
 // the same run on a warm page cache, best of nine (a shared virtual machine
-// is noisy); prints the ratio. Three libraries: 200 tracks of about 5 MB and
-// 1,000 small tracks with small and with large tags. A fourth library, 200
-// tracks of about 5 MB with 60 KB of cover art, also prints the CPU time
-// (user + system) of both children beside the wall time, against targets.
+// is noisy); prints the ratio. Four libraries: 200 tracks of about 5 MB and
+// 1,000 small tracks with small and with large tags, and without the Info
+// frame that spares walking their frames. A fifth library, 200 tracks of
+// about 5 MB with 60 KB of cover art, also prints the CPU time (user +
+// system) of both children beside the wall time, against targets.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -75,6 +76,7 @@ struct Library {
     size_t tagRoom;      // padding in the tag
     size_t coverBytes;   // 0: no picture frame
     bool showCpu;
+    bool infoFrame = true;  // without one, every frame of the stream is walked
 };
 
 void Measure(const Library& library) {
@@ -82,7 +84,9 @@ void Measure(const Library& library) {
     // One real encoder output of the wanted size (128 kbit/s is 16,000 bytes a
     // second), with the Info frame LAME writes, copied under every track's name.
     const double seconds = static_cast<double>(library.targetBytes) / 16000.0;
-    std::string audio = fixtures::ReadBytes(fixtures::EncodeMp3(dir, "seed.mp3", seconds, {"-b", "128"}));
+    std::vector<std::string> encoding = {"-b", "128"};
+    if (!library.infoFrame) encoding.push_back("-t");
+    std::string audio = fixtures::ReadBytes(fixtures::EncodeMp3(dir, "seed.mp3", seconds, encoding));
     const std::string source = dir.Join("library");
     fs::create_directories(source);
     std::vector<std::string> files;
@@ -143,6 +147,7 @@ int main() {
     Measure({"5 MB, 64 KiB tags", 200, 5 * 1048576, 64 * 1024, 0, false});
     Measure({"200 KB, 64 KiB tags", 1000, 200 * 1024, 64 * 1024, 0, false});
     Measure({"200 KB, 1 KiB tags", 1000, 200 * 1024, 1024, 0, false});
+    Measure({"200 KB, no Info frame", 1000, 200 * 1024, 1024, 0, false, false});
     Measure({"5 MB, 60 KB cover art", 200, 5 * 1048576, 1024, 60 * 1000, true});
     return 0;
 }
