@@ -559,7 +559,8 @@ TEST(StripFileTest, FileWithoutTagsIsNotWritten) {
     fixtures::TempDir dir;
     std::string path = fixtures::EncodeMp3(dir, "a.mp3", 2.0, {"-b", "128"});
     const std::string before = fixtures::ReadBytes(path);
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    // Whole seconds: Windows keeps file times in steps of 100 ns.
+    const auto old = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(48));
     fs::last_write_time(path, old);
     ASSERT_TRUE(TagObject::Strip(path));
     EXPECT_EQ(fs::last_write_time(path), old);

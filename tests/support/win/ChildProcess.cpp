@@ -90,8 +90,16 @@ Child StartChild(const std::string& exe, const std::vector<std::string>& args, c
         PROCESS_INFORMATION info{};
         // The files are closed again at once below, so no later child
         // inherits them.
-        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                           folder.c_str(), &start, &info)) {
+        // Wine now and then refuses a start with ERROR_INTERNAL_ERROR while
+        // many programs come and go; the same call succeeds a moment later.
+        bool started = false;
+        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            if (attempt > 0) Sleep(100);
+            started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                     folder.c_str(), &start, &info);
+            if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+        }
+        if (started) {
             CloseHandle(info.hThread);
             child.process = info.hProcess;
             child.processId = info.dwProcessId;

@@ -22,7 +22,15 @@ ProcessOutcome RunProgram(const std::string& exe, const std::vector<std::string>
         outcome.err = child.why;
         return outcome;
     }
-    WaitForSingleObject(child.process, INFINITE);
+    // A program that never ends fails its test instead of holding up the rest.
+    constexpr DWORD kPatience = 300 * 1000;
+    if (WaitForSingleObject(child.process, kPatience) != WAIT_OBJECT_0) {
+        TerminateProcess(child.process, 137);
+        WaitForSingleObject(child.process, INFINITE);
+        CloseHandle(child.process);
+        outcome.err = exe + " did not end within 300 s and was stopped";
+        return outcome;
+    }
     outcome.status = win::ExitStatus(child.process);
     CloseHandle(child.process);
     outcome.out = TextWithLf(ReadBytes(outPath));
