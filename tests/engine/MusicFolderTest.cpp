@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,14 +51,28 @@ TEST(CreateFolderChain, LeavesAFileInThePathAlone) {
     EXPECT_FALSE(CreateFolderChain(dir.Join("file/below")));
 }
 
-TEST(MusicFolderPath, JoinsTheGameFolderUnchangedAndReusesFoldersInAnotherCase) {
+TEST(MusicFolderPath, JoinsTheGameFolderUnchanged) {
     fixtures::TempDir dir;
     EXPECT_EQ(MusicFolderPath(dir.Join("zaq")), dir.Join("zaq/res/Sound/Music"));
     EXPECT_EQ(MusicFolderPath(dir.Join("zaq") + "/"), dir.Join("zaq") + "/" + fixtures::NativePath("/res/Sound/Music"));
-    // Wine finds "res/sound/music" for "res/Sound/Music": use it, make no twin.
+}
+
+// The game finds "res/sound/music" for "res/Sound/Music" (Windows, and Wine
+// on Linux): the build must write there and make no twin.
+TEST(MusicFolderPath, ReusesTheMusicFolderInAnotherCase) {
+    fixtures::TempDir dir;
     fs::create_directories(dir.Join("zaq/RES/sound/music"));
-    EXPECT_EQ(MusicFolderPath(dir.Join("zaq")), dir.Join("zaq/RES/sound/music"));
-    fs::create_directories(dir.Join("zaq/res"));  // an exact match wins
+    const std::string music = MusicFolderPath(dir.Join("zaq"));
+    fs::create_directories(music);
+    EXPECT_TRUE(fs::equivalent(music, dir.Join("zaq/RES/sound/music"))) << music;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Join("zaq")), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Join("zaq/RES")), fs::directory_iterator()), 1);
+}
+
+TEST(MusicFolderPath, AnExactMatchWinsOverAnotherCase) {
+    fixtures::TempDir dir;
+    fs::create_directories(dir.Join("zaq/RES/sound/music"));
+    fs::create_directories(dir.Join("zaq/res"));
     EXPECT_EQ(MusicFolderPath(dir.Join("zaq")), dir.Join("zaq/res/Sound/Music"));
 }
 
