@@ -12,7 +12,7 @@ class TagObject;
 struct TrackSource;
 
 // A quarter of a megabyte stays in the processor's cache between the read
-// and the write; twice that copied a third slower here.
+// and the write; with twice that, copies took half as long again here.
 inline constexpr size_t kCopyBufferSize = 262144;
 
 // One buffer for a whole build, reused for every track and block. Left

@@ -77,7 +77,7 @@ bool HasUnknownEncoding(std::string_view id, std::string_view data) {
 
 // The frames of an ID3v2.3 or 2.4 body (extended header already skipped),
 // rewritten without what TagLib misreads.
-// Frames keep turns down are left out before their data is copied.
+// Frames that keep rejects are skipped before their data is copied.
 void AppendPlainFrames(std::string& out, std::string_view body, int version, bool tagUnsynchronised,
                        const FrameFilter& keep) {
     size_t pos = 0;

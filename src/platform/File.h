@@ -48,7 +48,8 @@ public:
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     void Seek(uint64_t offset);
     // Copies length bytes from offset of this file to the start of an empty
-    // destination, inside the kernel where it can, else through buffer.
+    // destination, inside the kernel where that is faster (on Linux, from a
+    // page-aligned offset), else through buffer.
     // Returns the bytes copied, fewer only when this file ends early. The
     // positions of both files are unspecified afterwards.
     uint64_t CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize);
