@@ -1,6 +1,5 @@
 #include "support/RunningProgram.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,41 +7,15 @@
 #include <chrono>
 #include <thread>
 
+#include "support/ChildProcessPosix.h"
 #include "support/Fixtures.h"
 
 namespace fixtures {
 
-namespace {
-
-std::vector<char*> PointerList(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& t : texts) pointers.push_back(t.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-}  // namespace
-
 RunningProgram::RunningProgram(const std::string& exe, const std::vector<std::string>& args,
                                const std::string& configHome, const std::string& workDir, const std::string& outStem)
     : outPath_(outStem + ".stdout.txt"), errPath_(outStem + ".stderr.txt") {
-    std::vector<std::string> envText = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome, "LANG=C.UTF-8",
-                                        "PATH=/usr/bin:/bin"};
-    std::vector<char*> env = PointerList(envText);
-    std::vector<std::string> argvText = {exe};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv = PointerList(argvText);
-    int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out >= 0 && err >= 0) pid_ = fork();
-    if (pid_ == 0) {
-        // Only async-signal-safe calls between fork and exec.
-        if (dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(workDir.c_str()) != 0) _exit(120);
-        execve(exe.c_str(), argv.data(), env.data());
-        _exit(123);
-    }
-    if (out >= 0) ::close(out);
-    if (err >= 0) ::close(err);
+    pid_ = StartChild(exe, args, configHome, workDir, outPath_, errPath_);
 }
 
 RunningProgram::~RunningProgram() {
@@ -56,7 +29,7 @@ RunningProgram::~RunningProgram() {
 
 void RunningProgram::Reaped(int status) {
     ProcessOutcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.status = OutcomeStatus(status);
     outcome.out = ReadBytes(outPath_);
     outcome.err = ReadBytes(errPath_);
     outcome_ = outcome;
