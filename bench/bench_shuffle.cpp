@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "session/ValueHolders.h"
+#include "log/LineListControl.h"
+#include "log/LogSwitches.h"
 #include "log/StatusLog.h"
 #include "platform/Clock.h"
 #include "tracks/TrackList.h"
@@ -27,14 +28,14 @@ int main() {
         for (size_t i = 0; i < count; ++i) paths.push_back("/home/player/Music/Album " + std::to_string(i / 12) +
                                                            "/" + std::to_string(i % 12) + " Track.mp3");
         DiscardedLines box, status;
-        JobSettings settings;
-        StatusLog log(settings, status, "unused.log");
+        LogSwitches switches;  // neither saved nor debug lines
+        StatusLog log(switches, status, "unused.log");
         TrackList tracks(box);
         for (const std::string& p : paths) tracks.Append(p);
         platform::SystemClock clock;
 
         auto start = std::chrono::steady_clock::now();
-        RandomizeTracks(tracks, log, settings, clock);
+        RandomizeTracks(tracks, log, switches, clock);
         double ours = Seconds(std::chrono::steady_clock::now() - start);
 
         // Baseline: the same reordering work without clock or list boxes.
