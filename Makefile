@@ -29,6 +29,8 @@ run: build
 	./$(BUILD)/bin/harvola
 
 test: build
+	@# The benchmarks are built (not run) so that `make bench` keeps working.
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
