@@ -12,6 +12,7 @@ struct JobError {
         Busy,           // another build or reset is writing the same music folder
         Refused,        // the job would have had to act through a link
         Interrupted,    // a stop was requested (SIGINT, SIGTERM)
+        TracksLeftOut,  // the build finished, but some tracks could not be read or copied
     };
     Kind kind;
     std::string message;  // for the user: what failed and why

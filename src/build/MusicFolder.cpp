@@ -10,112 +10,118 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
-using platform::kSeparator;
-
 namespace {
 
-std::string ExistingCaseOf(const std::string& parent, const std::string& component) {
-    std::string exact = platform::JoinPath(parent, component);
+constexpr const char* kMusicFolderComponents[] = {"res", "Sound", "Music"};
+
+// The name under which component exists in folder: itself, or (where names
+// differ by case) an existing folder of another case; component when neither.
+std::string ExistingCaseIn(const platform::Folder& folder, const std::string& component) {
 #ifndef _WIN32
-    if (platform::Examine(exact) != platform::PathKind::Missing) return exact;
-    if (std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(parent)) {
+    if (folder.Examine(component)) return component;
+    if (std::optional<std::vector<platform::FolderEntry>> entries = folder.List()) {
         for (const platform::FolderEntry& entry : *entries) {
-            if (entry.isFolder && platform::EqualsIgnoreCase(entry.name, component)) return platform::JoinPath(parent, entry.name);
+            if ((entry.isFolder || entry.isLink) && platform::EqualsIgnoreCase(entry.name, component)) return entry.name;
         }
     }
+#else
+    (void)folder;
 #endif
-    return exact;
+    return component;
 }
 
-// Listings of a folder in the order DeleteTree and DeleteByPrefix visit them.
-std::vector<platform::FolderEntry> EntriesOf(const std::string& folder) {
-    return platform::ListFolder(folder).value_or(std::vector<platform::FolderEntry>{});
+std::string ExistingCaseOf(const std::string& parent, const std::string& component) {
+    std::optional<platform::Folder> folder = platform::Folder::Open(parent);
+    return platform::JoinPath(parent, folder ? ExistingCaseIn(*folder, component) : component);
+}
+
+void Tell(LineListControl& report, const std::string& line) {
+    report.AddLine(line);
+    report.SelectLine(report.Count() - 1);
 }
 
 }  // namespace
 
 std::string MusicFolderPath(const std::string& gameFolder) {
     std::string path = gameFolder;
-    for (const char* component : {"res", "Sound", "Music"}) path = ExistingCaseOf(path, component);
+    for (const char* component : kMusicFolderComponents) path = ExistingCaseOf(path, component);
     return path;
 }
 
-bool CreateFolderChain(const std::string& path) {
-    size_t last = path.rfind(kSeparator);
-    if (last == std::string::npos) return false;
-    if (path == std::string(1, kSeparator) || path == std::string(2, kSeparator)) return false;
-    CreateFolderChain(path.substr(0, last));
-    if (platform::Examine(path) == platform::PathKind::Folder) return false;
-    return platform::CreateSingleFolder(path);
+MusicFolderOpening OpenMusicFolder(const std::string& gameFolder, platform::Folder::Links links, bool create) {
+    MusicFolderOpening opening;
+    opening.path = gameFolder;
+    std::optional<platform::Folder> folder = platform::Folder::Open(gameFolder, &opening.reason);
+    for (const char* component : kMusicFolderComponents) {
+        if (!folder) return opening;
+        const std::string name = ExistingCaseIn(*folder, component);
+        opening.path = folder->PathOf(name);
+        std::optional<platform::EntryFacts> facts = folder->Examine(name, &opening.reason);
+        if (!facts && !create) {
+            opening.missing = true;
+            return opening;
+        }
+        if (!facts && !folder->CreateChild(name, &opening.reason) && !folder->Examine(name)) return opening;
+        if (facts && facts->kind == platform::EntryFacts::Kind::Link && links == platform::Folder::Links::Refuse) {
+            opening.link = true;
+            opening.reason = "it is a link";
+            return opening;
+        }
+        folder = folder->OpenChild(name, links, &opening.reason);
+        if (!folder && opening.reason == "it is a link") opening.link = true;  // swapped in since the look
+    }
+    if (folder) opening.reason.clear();
+    opening.folder = std::move(folder);
+    return opening;
 }
 
-std::optional<JobError> LockMusicFolder(const std::string& musicFolder, std::optional<platform::FolderLock>& lock) {
+std::optional<JobError> LockMusicFolder(const platform::Folder& musicFolder, std::optional<platform::FolderLock>& lock) {
     platform::FolderLock::Outcome outcome = platform::FolderLock::TryLock(musicFolder);
     lock = std::move(outcome.lock);
-    if (lock || outcome.refusal != platform::FolderLock::Refusal::Busy) return std::nullopt;
-    return JobError{JobError::Kind::Busy,
-                    "Another Harvola is writing to " + musicFolder + ". Try again when it has finished.", musicFolder};
-}
-
-std::optional<std::string> LinkOnTheWay(const std::string& gameFolder) {
-    std::string path = gameFolder;
-    for (const char* component : {"res", "Sound", "Music"}) {
-        path = ExistingCaseOf(path, component);
-        std::optional<platform::EntryFacts> facts = platform::ExamineEntry(path);
-        if (!facts) return std::nullopt;  // nothing further down to empty
-        if (facts->kind == platform::EntryFacts::Kind::Link) return path;
+    if (lock) return std::nullopt;
+    if (outcome.refusal == platform::FolderLock::Refusal::Busy) {
+        return JobError{JobError::Kind::Busy,
+                        "Another Harvola is writing to " + musicFolder.Path() + ". Try again when it has finished.",
+                        musicFolder.Path()};
     }
-    return std::nullopt;
+    return JobError{JobError::Kind::FileFailure,
+                    "Cannot lock the music folder " + musicFolder.Path() + ": " + outcome.reason, musicFolder.Path()};
 }
 
-size_t DeleteTree(const std::string& folder, LineListControl& report) {
-    auto tell = [&report](const std::string& line) {
-        report.AddLine(line);
-        report.SelectLine(report.Count() - 1);
-    };
-    // A folder given with its separator gets no second one.
-    const std::string_view parent =
-        !folder.empty() && folder.back() == kSeparator ? std::string_view(folder).substr(0, folder.size() - 1) : folder;
+size_t DeleteTree(const platform::Folder& folder, LineListControl& report) {
     size_t stayed = 0;
-    for (const platform::FolderEntry& entry : EntriesOf(folder)) {
-        const std::string child = platform::JoinPath(parent, entry.name);
+    auto stays = [&](const std::string& name, const std::string& why) {
+        Tell(report, "Could not delete " + folder.PathOf(name) + ": " + why);
+        ++stayed;
+    };
+    for (const platform::FolderEntry& entry : folder.List().value_or(std::vector<platform::FolderEntry>{})) {
         std::string reason;
-        std::optional<platform::EntryFacts> facts = platform::ExamineEntry(child, &reason);
+        std::optional<platform::EntryFacts> facts = folder.Examine(entry.name, &reason);
         if (!facts) {
-            tell("Could not delete " + child + ": " + reason);
+            stays(entry.name, reason);
+        } else if (facts->kind != platform::EntryFacts::Kind::Folder) {
+            if (!folder.RemoveFile(entry.name, &reason)) stays(entry.name, reason);
+        } else if (facts->mountPoint) {
+            Tell(report, "Left alone: " + folder.PathOf(entry.name) + " has another file system mounted on it.");
             ++stayed;
-            continue;
-        }
-        if (facts->kind != platform::EntryFacts::Kind::Folder) {
-            if (!platform::RemoveEntry(child, &reason)) {
-                tell("Could not delete " + child + ": " + reason);
-                ++stayed;
-            }
-            continue;
-        }
-        if (facts->mountPoint) {
-            tell("Left alone: " + child + " has another file system mounted on it.");
-            ++stayed;
-            continue;
-        }
-        const size_t stayedInside = DeleteTree(child, report);
-        if (stayedInside > 0) {
+        } else if (std::optional<platform::Folder> child =
+                       folder.OpenChild(entry.name, platform::Folder::Links::Refuse, &reason)) {
+            const size_t stayedInside = DeleteTree(*child, report);
             stayed += stayedInside;  // a folder that is not empty cannot go
-        } else if (!platform::RemoveFolder(child, &reason)) {
-            tell("Could not delete " + child + ": " + reason);
-            ++stayed;
+            if (stayedInside == 0 && !folder.RemoveEmptyChild(entry.name, &reason)) stays(entry.name, reason);
+        } else {
+            stays(entry.name, reason);
         }
     }
     return stayed;
 }
 
-void DeleteByPrefix(const std::string& musicFolder, const std::string& prefix, StatusLog& log,
+void DeleteByPrefix(const platform::Folder& musicFolder, const std::string& prefix, StatusLog& log,
                     const std::set<std::string>& keep) {
-    for (const platform::FolderEntry& entry : EntriesOf(musicFolder)) {
+    for (const platform::FolderEntry& entry : musicFolder.List().value_or(std::vector<platform::FolderEntry>{})) {
         if (entry.isFolder) continue;
         if (entry.name.substr(0, 8) != prefix || keep.count(entry.name) != 0) continue;
-        std::string path = platform::JoinPath(musicFolder, entry.name);
-        platform::RemoveEntry(path);
-        log.LogLine("# Deleting: " + path, true);
+        musicFolder.RemoveFile(entry.name);
+        log.LogLine("# Deleting: " + musicFolder.PathOf(entry.name), true);
     }
 }

@@ -1,12 +1,16 @@
 #pragma once
-// The game's music folder and its upkeep: creating it, removing one playlist
-// type's copies before a build, and emptying it for "Reset playlist".
+// The game's music folder and its upkeep: opening (and creating) it one
+// component at a time, removing one playlist type's copies before a build,
+// and emptying it for "Reset playlist". Everything after the opening goes
+// through the open folder, so a folder on the way that is swapped for a
+// link mid-run changes nothing outside the folder that was opened.
 #include <set>
 #include <string>
 #include <optional>
 #include <vector>
 
 #include "build/JobResult.h"
+#include "platform/Folder.h"
 #include "platform/FolderLock.h"
 
 class LineListControl;
@@ -18,27 +22,31 @@ class StatusLog;
 // rather than making a second folder the game would not see.
 std::string MusicFolderPath(const std::string& gameFolder);
 
-// Creates every missing folder of path, outermost first. True only when
-// this call created the folder named by path itself.
-bool CreateFolderChain(const std::string& path);
+struct MusicFolderOpening {
+    std::optional<platform::Folder> folder;  // the music folder, when it opened
+    std::string path;    // the music folder's path, or the component the opening stopped at
+    std::string reason;  // why it did not open
+    bool missing = false;  // a component does not exist (and was not to be created)
+    bool link = false;     // a component is a link, which the caller refused
+};
+
+// Opens game folder, res, Sound and Music in turn. With create, a missing
+// component is made first ("Recreating music folder"); with Links::Refuse a
+// res, Sound or Music that is a link stops the opening.
+MusicFolderOpening OpenMusicFolder(const std::string& gameFolder, platform::Folder::Links links, bool create);
 
 // Makes lock the one writer of musicFolder for as long as it lives, or gives
-// the refusal for the user when another build or reset holds it. A folder
-// that cannot be opened is left for the writes that follow to report.
-std::optional<JobError> LockMusicFolder(const std::string& musicFolder, std::optional<platform::FolderLock>& lock);
-
-// The first of res, Sound and Music below gameFolder that is a link, if
-// any: emptying through it would empty whatever it leads to.
-std::optional<std::string> LinkOnTheWay(const std::string& gameFolder);
+// the refusal for the user when another build or reset holds it.
+std::optional<JobError> LockMusicFolder(const platform::Folder& musicFolder, std::optional<platform::FolderLock>& lock);
 
 // Empties folder depth-first, leaving the folder itself. Links are removed
 // as links, never followed, and folders with another file system mounted on
 // them are left alone, so nothing outside the folder is touched. Each entry
 // that stays is reported as a status line; returns how many stayed.
-size_t DeleteTree(const std::string& folder, LineListControl& report);
+size_t DeleteTree(const platform::Folder& folder, LineListControl& report);
 
 // Deletes the files directly in musicFolder whose first eight characters
 // equal prefix (case-sensitive), except those named in keep, logging each
 // as a debug line.
-void DeleteByPrefix(const std::string& musicFolder, const std::string& prefix, StatusLog& log,
+void DeleteByPrefix(const platform::Folder& musicFolder, const std::string& prefix, StatusLog& log,
                     const std::set<std::string>& keep = {});

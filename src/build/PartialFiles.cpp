@@ -4,12 +4,9 @@
 #include <string_view>
 
 #include "log/StatusLog.h"
-#include "platform/EntryOps.h"
 #include "platform/FileError.h"
-#include "platform/FileSystem.h"
-#include "platform/PathText.h"
 
-std::string PartialNameOf(const std::string& path) { return path + kPartialSuffix; }
+std::string PartialNameOf(const std::string& name) { return name + kPartialSuffix; }
 
 bool IsPartialName(const std::string& name) {
     const std::string_view suffix = kPartialSuffix;
@@ -17,35 +14,38 @@ bool IsPartialName(const std::string& name) {
 }
 
 PartialFiles::~PartialFiles() {
-    for (const std::string& partial : pending_) platform::RemoveEntry(partial);
+    for (const std::string& partial : pending_) folder_.RemoveFile(partial);
 }
 
-std::string PartialFiles::Begin(const std::string& finalPath) {
-    std::string partial = PartialNameOf(finalPath);
+std::string PartialFiles::Begin(const std::string& finalName) {
+    std::string partial = PartialNameOf(finalName);
     pending_.push_back(partial);
     return partial;
 }
 
-void PartialFiles::PutInPlace(const std::string& finalPath) {
-    const std::string partial = PartialNameOf(finalPath);
+void PartialFiles::PutInPlace(const std::string& finalName) {
+    const std::string partial = PartialNameOf(finalName);
     std::string reason;
-    if (!platform::ReplaceWith(partial, finalPath, &reason)) {
-        throw platform::FileError("An error occurred while writing " + finalPath + ": " + reason + ".", finalPath);
+    if (!folder_.Rename(partial, finalName, &reason)) {
+        const std::string path = folder_.PathOf(finalName);
+        throw platform::FileError("An error occurred while writing " + path + ": " + reason + ".", path);
     }
-    pending_.erase(std::remove(pending_.begin(), pending_.end(), partial), pending_.end());
+    Forget(partial);
 }
 
-void PartialFiles::Abandon(const std::string& finalPath) {
-    const std::string partial = PartialNameOf(finalPath);
-    platform::RemoveEntry(partial);
-    pending_.erase(std::remove(pending_.begin(), pending_.end(), partial), pending_.end());
+void PartialFiles::Abandon(const std::string& finalName) {
+    const std::string partial = PartialNameOf(finalName);
+    folder_.RemoveFile(partial);
+    Forget(partial);
 }
 
-void RemoveLeftovers(const std::string& folder, StatusLog& log) {
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder).value_or(std::vector<platform::FolderEntry>{})) {
+void PartialFiles::Forget(const std::string& partialName) {
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), partialName), pending_.end());
+}
+
+void RemoveLeftovers(const platform::Folder& folder, StatusLog& log) {
+    for (const platform::FolderEntry& entry : folder.List().value_or(std::vector<platform::FolderEntry>{})) {
         if (entry.isFolder || !IsPartialName(entry.name)) continue;
-        const std::string path = platform::JoinPath(folder, entry.name);
-        platform::RemoveEntry(path);
-        log.LogLine("# Deleting: " + path, true);
+        if (folder.RemoveFile(entry.name)) log.LogLine("# Deleting: " + folder.PathOf(entry.name), true);
     }
 }

@@ -1,37 +1,44 @@
 #pragma once
-// Files a build writes under a temporary name beside their final one, and
-// removes again unless they were put in place. The game never sees a file
-// half-written: it sees the old one or the finished new one.
+// Files a build writes under a temporary name beside their final one, in
+// the open music folder, and removes again unless they were put in place.
+// The game never sees a file half-written: it sees the old one or the
+// finished new one.
 #include <string>
 #include <vector>
+
+#include "platform/Folder.h"
+
+class StatusLog;
 
 // What a name being written carries at its end.
 inline constexpr const char* kPartialSuffix = ".harvola-part";
 
-std::string PartialNameOf(const std::string& path);
+std::string PartialNameOf(const std::string& name);
 bool IsPartialName(const std::string& name);
 
 class PartialFiles {
 public:
-    PartialFiles() = default;
+    explicit PartialFiles(const platform::Folder& folder) : folder_(folder) {}
     PartialFiles(const PartialFiles&) = delete;
     PartialFiles& operator=(const PartialFiles&) = delete;
     ~PartialFiles();  // removes whatever was not put in place
 
-    // The temporary name for finalPath, remembered for removal.
-    std::string Begin(const std::string& finalPath);
-    // Moves the finished file over finalPath (a link there is replaced, not
-    // followed). Throws platform::FileError when it cannot.
-    void PutInPlace(const std::string& finalPath);
-    // Removes the temporary file of finalPath now.
-    void Abandon(const std::string& finalPath);
+    // The temporary name for finalName, remembered for removal.
+    std::string Begin(const std::string& finalName);
+    // Renames the finished file over finalName (a link there is replaced,
+    // not followed). Throws platform::FileError when it cannot.
+    void PutInPlace(const std::string& finalName);
+    // Removes the temporary file of finalName now.
+    void Abandon(const std::string& finalName);
+    // No longer removes partialName: it was renamed by other means.
+    void Forget(const std::string& partialName);
 
 private:
+
+    const platform::Folder& folder_;
     std::vector<std::string> pending_;  // temporary names not yet in place
 };
 
-class StatusLog;
-
 // Removes the temporary files an interrupted run left in folder, logging
-// each as a debug line. Only the folder's writer may call it.
-void RemoveLeftovers(const std::string& folder, StatusLog& log);
+// each removed as a debug line. Only the folder's writer may call it.
+void RemoveLeftovers(const platform::Folder& folder, StatusLog& log);

@@ -7,9 +7,9 @@
 #include "build/PartialFiles.h"
 #include "log/StatusLog.h"
 #include "media/CodePage.h"
-#include "platform/EntryOps.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/Folder.h"
 #include "platform/PathText.h"
 
 namespace {
@@ -38,6 +38,14 @@ std::string WithFinalNames(std::string text) {
 void Tell(LineListControl& lines, const std::string& line) {
     lines.AddLine(line);
     lines.SelectLine(lines.Count() - 1);
+}
+
+// A removal is durable once the folder's entries are on disk.
+std::optional<JobError> SyncEntries(const platform::Folder& folder) {
+    std::string reason;
+    if (folder.Sync(&reason)) return std::nullopt;
+    return JobError{JobError::Kind::FileFailure,
+                    "An error occurred while writing " + folder.Path() + ": " + reason + ".", folder.Path()};
 }
 
 }  // namespace
@@ -70,31 +78,38 @@ JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::stri
 
 JobResult ResetPlaylist(const std::string& gameFolder, LineListControl& statusLines) {
     if (std::optional<JobError> error = CheckGameFolder(gameFolder)) return {error};
-    if (std::optional<std::string> link = LinkOnTheWay(gameFolder)) {
+    MusicFolderOpening opening = OpenMusicFolder(gameFolder, platform::Folder::Links::Refuse, false);
+    if (opening.link) {
         return JobResult::Failed(JobError::Kind::Refused,
-                                 "Nothing was deleted: " + *link +
+                                 "Nothing was deleted: " + opening.path +
                                      " is a link, and emptying the music folder would empty what it leads to.",
-                                 *link);
+                                 opening.path);
     }
-    const std::string musicFolder = MusicFolderPath(gameFolder);
-    if (platform::Examine(musicFolder) == platform::PathKind::Missing) return JobResult::Done();  // nothing to empty
+    if (opening.missing) return JobResult::Done();  // nothing to empty
+    if (!opening.folder) {
+        return JobResult::Failed(JobError::Kind::FileFailure,
+                                 "Cannot open the music folder " + opening.path + ": " + opening.reason, opening.path);
+    }
+    const platform::Folder& musicFolder = *opening.folder;
     std::optional<platform::FolderLock> lock;
     if (std::optional<JobError> refusal = LockMusicFolder(musicFolder, lock)) return {refusal};
 
-    // The playlists go first, so the game never lists a copy already gone.
+    // The playlists go first, and for good, so the game never lists a copy already gone.
     for (PlaylistType type : {PlaylistType::Gameplay, PlaylistType::LoginScreen}) {
-        const std::string playlist = platform::JoinPath(musicFolder, PlaylistFileName(type));
+        const std::string playlist = PlaylistFileName(type);
         std::string reason;
-        if (platform::ExamineEntry(playlist) && !platform::RemoveEntry(playlist, &reason)) {
-            Tell(statusLines, "Could not delete " + playlist + ": " + reason);
+        if (musicFolder.Examine(playlist) && !musicFolder.RemoveFile(playlist, &reason)) {
+            Tell(statusLines, "Could not delete " + musicFolder.PathOf(playlist) + ": " + reason);
         }
     }
+    if (std::optional<JobError> error = SyncEntries(musicFolder)) return {error};
     const size_t stayed = DeleteTree(musicFolder, statusLines);
+    if (std::optional<JobError> error = SyncEntries(musicFolder)) return {error};
     if (stayed > 0) {
         return JobResult::Failed(JobError::Kind::FileFailure,
-                                 "The music folder " + musicFolder + " is not empty: " + std::to_string(stayed) +
+                                 "The music folder " + musicFolder.Path() + " is not empty: " + std::to_string(stayed) +
                                      (stayed == 1 ? " entry" : " entries") + " could not be deleted.",
-                                 musicFolder);
+                                 musicFolder.Path());
     }
     return JobResult::Done();
 }

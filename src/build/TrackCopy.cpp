@@ -6,13 +6,14 @@
 #include "media/AudioRange.h"
 #include "build/MusicFolder.h"
 #include "media/TagObject.h"
+#include "media/TagStrip.h"
 #include "build/TrackSource.h"
 #include "media/WindowedFile.h"
 #include "log/StatusLog.h"
-#include "platform/EntryOps.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/Folder.h"
 #include "platform/PathText.h"
 
 std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
@@ -27,16 +28,17 @@ std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int3
     return destination;
 }
 
-CopyOutcome CopyTrackFile(TrackSource& source, const std::string& destination, CopyBuffer& buffer) {
+CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, const std::string& name,
+                          CopyBuffer& buffer) {
     using platform::File;
     if (!source.file) return {false, "cannot open " + source.path + ": " + source.openFailure};
     std::string reason;
-    // Whatever had the name goes first, so a link placed there is never
-    // written through. Unbuffered, so the copy can be read back with no flush
-    // in between.
-    platform::RemoveEntry(destination);
-    std::optional<File> out = File::Open(destination, File::Mode::NewReadWrite, &reason, File::Buffering::Direct);
-    if (!out) return {false, "cannot create " + destination + ": " + reason};
+    // Whatever had the name goes first; the new file is then created where
+    // nothing, a link included, has the name. Unbuffered, so the copy can be
+    // read back with no flush in between.
+    folder.RemoveFile(name);
+    std::optional<File> out = folder.OpenFile(name, File::Mode::NewReadWrite, &reason, File::Buffering::Direct);
+    if (!out) return {false, "cannot create " + folder.PathOf(name) + ": " + reason};
     std::optional<WindowedFile> copy;
     CopyOutcome outcome{true, {}};
     try {
@@ -49,19 +51,21 @@ CopyOutcome CopyTrackFile(TrackSource& source, const std::string& destination, C
         // again when there is something to remove.
         copy.emplace(std::move(*out), length, WindowedFile::Windows{0, 512, 0});
         outcome.tagsLeft = !FindAudioRange(*copy).IsWhole(length);
+        copy->File().StartSync();
         copy->File().Close();
     } catch (const platform::FileError&) {
         out.reset();
         copy.reset();
-        platform::DeleteFileAt(destination);
+        folder.RemoveFile(name);
         throw;
     }
     return outcome;
 }
 
-void StripCopyTags(TagObject& tags, const std::string& destination, const CopyOutcome& copy, StatusLog& log) {
+bool StripCopyTags(TagObject& tags, const platform::Folder& folder, const std::string& name, const CopyOutcome& copy,
+                   StatusLog& log) {
     log.LogLine("Removing ID3 tags from copy", false);
-    // Linking the copy first would only walk its frames once more.
-    if (copy.tagsLeft) TagObject::Strip(destination);
     tags.Clear();
+    // Linking the copy first would only walk its frames once more.
+    return !copy.tagsLeft || StripTags(folder, name);
 }

@@ -11,6 +11,10 @@ class StatusLog;
 class TagObject;
 struct TrackSource;
 
+namespace platform {
+class Folder;
+}
+
 // A quarter of a megabyte stays in the processor's cache between the read
 // and the write; with twice that, copies took half as long again here.
 inline constexpr size_t kCopyBufferSize = 262144;
@@ -38,13 +42,17 @@ struct CopyOutcome {
     bool tagsLeft = false;   // the copy, read back, still ends or starts with a tag
 };
 
-// Copies the source's audio, without the tags around it, to destination in
-// one pass (inside the kernel where the platform can, else through buffer),
-// then reads the copy's ends back while it is still open. A source or
-// destination that does not open gives copied == false and the reason. A
-// read or write error part-way, or a source that shrinks while it is copied,
-// removes the partial copy and throws platform::FileError.
-CopyOutcome CopyTrackFile(TrackSource& source, const std::string& destination, CopyBuffer& buffer);
+// Copies the source's audio, without the tags around it, to the new file
+// name in folder in one pass (inside the kernel where the platform can, else
+// through buffer), reads the copy's ends back while it is still open, and
+// starts writing it to disk. A source or destination that does not open
+// gives copied == false and the reason. A read or write error part-way, or a
+// source that shrinks while it is copied, removes the copy and throws
+// platform::FileError.
+CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, const std::string& name,
+                          CopyBuffer& buffer);
 
-// Logs the strip and removes any tag the copy was found to hold.
-void StripCopyTags(TagObject& tags, const std::string& destination, const CopyOutcome& copy, StatusLog& log);
+// Logs the strip and removes any tag the copy name in folder was found to
+// hold. False when such a tag could not be removed.
+bool StripCopyTags(TagObject& tags, const platform::Folder& folder, const std::string& name, const CopyOutcome& copy,
+                   StatusLog& log);

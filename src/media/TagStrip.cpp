@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,8 +12,12 @@
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/Folder.h"
+#include "platform/PathText.h"
 
 namespace {
+
+constexpr const char* kStripSuffix = ".strip-tmp";
 
 // Copies the audio of source to out, a new and empty file.
 void WriteAudio(WindowedFile& source, const AudioRange& range, platform::File& out) {
@@ -27,45 +30,44 @@ void WriteAudio(WindowedFile& source, const AudioRange& range, platform::File& o
     }
 }
 
+// Writes the audio of name to its temporary name; false when the file has
+// no tags (nothing written) or when it cannot be read or written.
+bool WriteStripped(const platform::Folder& folder, const std::string& name, bool& hasTags) {
+    std::optional<platform::File> in = folder.OpenFile(name, platform::File::Mode::Read);
+    if (!in) return false;
+    const uint64_t size = in->Size();
+    WindowedFile file(std::move(*in), size);
+    const AudioRange range = FindAudioRange(file);
+    hasTags = !range.IsWhole(size);
+    if (!hasTags) return true;
+    std::optional<platform::File> out = folder.OpenFile(name + kStripSuffix, platform::File::Mode::NewWrite);
+    if (!out) return false;
+    WriteAudio(file, range, *out);
+    out->Close();
+    return true;
+}
+
 }  // namespace
 
-bool StripTags(const std::string& path) {
-    std::filesystem::path target = platform::ToFsPath(path);
-    std::filesystem::path temporary;
-    bool madeTemporary = false;
+bool StripTags(const platform::Folder& folder, const std::string& name) {
+    const std::string temporary = name + kStripSuffix;
+    folder.RemoveFile(temporary);  // a leftover of a run that was cut off
+    bool hasTags = false;
     try {
-        // The new file replaces the one a link leads to, not the link.
-        if (std::filesystem::is_symlink(target)) target = std::filesystem::canonical(target);
-        // The audio goes to a new file that replaces the old one only once it
-        // is complete, so a failure part way leaves the original as it was.
-        temporary = target;
-        temporary += ".strip-tmp";
-        AudioRange range;
-        {
-            std::optional<WindowedFile> file = WindowedFile::Open(platform::FromFsPath(target));
-            if (!file) return false;
-            range = FindAudioRange(*file);
-            if (range.IsWhole(file->Size())) return true;
-            if (range.begin > 0) {
-                auto out = platform::File::Open(platform::FromFsPath(temporary), platform::File::Mode::CreateWrite);
-                if (!out) return false;
-                madeTemporary = true;
-                WriteAudio(*file, range, *out);
-                out->Close();
-            }
-        }
-        std::error_code error;
-        if (range.begin == 0) {
-            // Only tags behind the audio: cutting them off is all it takes.
-            std::filesystem::resize_file(target, range.end, error);
-            return !error;
-        }
-        std::filesystem::permissions(temporary, std::filesystem::status(target).permissions(), error);
-        std::filesystem::rename(temporary, target, error);
-        if (!error) return true;
-    } catch (const std::exception&) {
+        if (WriteStripped(folder, name, hasTags) && (!hasTags || folder.Rename(temporary, name))) return true;
+    } catch (const platform::FileError&) {
     }
-    std::error_code ignored;
-    if (madeTemporary) std::filesystem::remove(temporary, ignored);
+    if (hasTags) folder.RemoveFile(temporary);
     return false;
+}
+
+bool StripTags(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path target = platform::ToFsPath(path);
+    // The new file replaces the one a link leads to, not the link.
+    if (std::filesystem::is_symlink(target, error)) target = std::filesystem::canonical(target, error);
+    if (error) return false;
+    const platform::PathParts parts = platform::SplitPath(platform::FromFsPath(target));
+    std::optional<platform::Folder> folder = platform::Folder::Open(parts.folder.empty() ? "." : parts.folder);
+    return folder && StripTags(*folder, parts.baseName + parts.extension);
 }

@@ -57,11 +57,16 @@ public:
     Status GetStatus();
     // Writes what is buffered and waits until the system has it on disk.
     void Sync();
+    // Writes what is buffered and starts putting it on disk without waiting;
+    // Folder::SyncFileSystem waits for it. Where the system cannot split the
+    // two (Windows), this waits like Sync.
+    void StartSync();
     void Close();
 
     const std::string& Path() const { return path_; }
 
 private:
+    friend class Folder;  // opens files by name inside an open folder
     File(std::FILE* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
     [[noreturn]] void Fail(int errorNumber, const char* action);
     // The rest of a copy, from done bytes on, read into buffer and written

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/FileError.h"
+#include "platform/OpenStreamPosix.h"
 
 namespace platform {
 
@@ -35,43 +36,23 @@ int OpenFlags(File::Mode mode) {
         case File::Mode::Read: return O_RDONLY | O_NONBLOCK;
         case File::Mode::CreateWrite: return O_WRONLY | O_CREAT | O_TRUNC;
         case File::Mode::CreateReadWrite: return O_RDWR | O_CREAT | O_TRUNC;
-        case File::Mode::AppendCreate: return O_WRONLY | O_CREAT | O_APPEND;
+        // The status log: never through a link, never waiting on a FIFO.
+        case File::Mode::AppendCreate: return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
         case File::Mode::NewWrite: return O_WRONLY | O_CREAT | O_EXCL;
         case File::Mode::NewReadWrite: return O_RDWR | O_CREAT | O_EXCL;
     }
     return O_RDONLY;
 }
 
-// Opens without waiting on a FIFO, and lets only regular files and folders
-// through: a FIFO or device named like a track would block or never end.
-std::FILE* OpenHandle(const std::string& path, File::Mode mode) {
-    int fd = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    if (mode == File::Mode::Read) {
-        struct stat info {};
-        const int error = ::fstat(fd, &info) != 0                         ? errno
-                          : S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? 0
-                                                                           : ENOTSUP;
-        if (error != 0) {
-            ::close(fd);
-            errno = error;
-            return nullptr;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    }
-    std::FILE* handle = ::fdopen(fd, StdioMode(mode));
-    if (handle == nullptr) ::close(fd);
-    return handle;
-}
-
 }  // namespace
 
 std::optional<File> File::Open(const std::string& path, Mode mode, std::string* reason, Buffering buffering) {
     errno = 0;
-    std::FILE* handle = OpenHandle(path, mode);
+    std::FILE* handle = posix::OpenStream(AT_FDCWD, path, mode, 0);
     if (handle == nullptr) {
         if (reason != nullptr) {
-            *reason = errno == ENOTSUP ? std::string("it is not a regular file") : ErrorText(errno != 0 ? errno : EIO);
+            *reason = mode == Mode::AppendCreate && errno == ELOOP ? std::string("it is a link")
+                                                                   : posix::OpenFailureText(errno);
         }
         return std::nullopt;
     }
@@ -141,6 +122,55 @@ void File::Sync() {
     errno = 0;
     if (std::fflush(handle_) != 0) Fail(errno, "writing");
     if (::fsync(fileno(handle_)) != 0) Fail(errno, "writing");
+}
+
+namespace posix {
+
+// Opens without waiting on a FIFO, and lets only regular files and folders
+// through: a FIFO or device named like a track, or the log, would block or
+// never end. A FIFO no one reads fails the open to append at once (ENXIO).
+std::FILE* OpenStream(int folder, const std::string& name, File::Mode mode, int extraFlags) {
+    int fd = ::openat(folder, name.c_str(), OpenFlags(mode) | O_CLOEXEC | extraFlags, 0666);
+    if (fd < 0) {
+        if (errno == ENXIO) errno = ENOTSUP;
+        return nullptr;
+    }
+    if (mode == File::Mode::Read || mode == File::Mode::AppendCreate) {
+        struct stat info {};
+        const int error = ::fstat(fd, &info) != 0                         ? errno
+                          : S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? 0
+                                                                           : ENOTSUP;
+        if (error != 0) {
+            ::close(fd);
+            errno = error;
+            return nullptr;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    std::FILE* handle = ::fdopen(fd, StdioMode(mode));
+    if (handle == nullptr) ::close(fd);
+    return handle;
+}
+
+std::string OpenFailureText(int errorNumber) {
+    if (errorNumber == ENOTSUP) return "it is not a regular file";
+    return ErrorText(errorNumber != 0 ? errorNumber : EIO);
+}
+
+}  // namespace posix
+
+void File::StartSync() {
+    errno = 0;
+    if (std::fflush(handle_) != 0) Fail(errno, "writing");
+#ifdef __linux__
+    // Only starts the writing: the build goes on copying meanwhile, and one
+    // Folder::SyncFileSystem at its end waits for all of it.
+    if (::sync_file_range(fileno(handle_), 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != ESPIPE && errno != EINVAL) {
+        Fail(errno, "writing");
+    }
+#else
+    if (::fsync(fileno(handle_)) != 0) Fail(errno, "writing");
+#endif
 }
 
 }  // namespace platform

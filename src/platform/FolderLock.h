@@ -9,14 +9,16 @@
 
 namespace platform {
 
+class Folder;
+
 class FolderLock {
 public:
     enum class Refusal { Busy, Failed };
     struct Outcome;
 
-    // Takes the lock without waiting: Busy when another writer holds it,
-    // Failed (with the system's reason) when the folder cannot be opened.
-    static Outcome TryLock(const std::string& folder);
+    // Takes the lock on the open folder without waiting: Busy when another
+    // writer holds it, Failed (with the system's reason) when it cannot be taken.
+    static Outcome TryLock(const Folder& folder);
 
     FolderLock(FolderLock&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
     FolderLock& operator=(FolderLock&& other) noexcept {

@@ -96,7 +96,9 @@ TEST(BuildTargets, ASourceThatIsNoRegularFileIsReportedAndSkippedWithoutBlocking
         auto run = fixtures::StartCli(cli, {"--game-folder", cli.game, a, odd, b}, "odd");
         std::optional<Outcome> ended = run->WaitFor(10.0);
         ASSERT_TRUE(ended) << "the build hangs on the " << c.name;
-        EXPECT_EQ(ended->status, 0) << ended->err;
+        // Left out, said so at the end, and not a success.
+        EXPECT_EQ(ended->status, 1) << ended->err;
+        EXPECT_EQ(ended->err, "harvola-build: 1 track could not be read or copied and is left out of the playlist.\n");
         EXPECT_NE(ended->out.find("x.mp3"), std::string::npos) << "no line names x.mp3:\n" << ended->out;
         fixtures::PlaylistReading reading;
         EXPECT_TRUE(fixtures::WholePlaylist(cli.music, "inflight.m3u",

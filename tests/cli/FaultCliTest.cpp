@@ -57,11 +57,9 @@ TEST(FaultCli, AFullDiskWhileCopyingExitsOneNamingTheCopyAndListsOnlyWholeCopies
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "harvola-build: Disk full while accessing " + cli.music + "/HVRFileG00002.mp3.\n");
     EXPECT_EQ(run.out.find("Finished"), std::string::npos);
-    // The whole copies stay; no playlist stood before, and none half-written stands now.
-    EXPECT_EQ(NamesIn(cli.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3"}));
-    for (size_t i = 0; i < 2; ++i) {
-        EXPECT_TRUE(fixtures::ReadBytes(cli.music + "/HVRFileG0000" + std::to_string(i) + ".mp3") == audio[i]) << i;
-    }
+    // Nothing of the failed build stands: no playlist stood before, and no
+    // copy, playlist or temporary file stands now.
+    EXPECT_EQ(NamesIn(cli.music), std::set<std::string>{});
     for (size_t i = 0; i < sources.size(); ++i) EXPECT_TRUE(fixtures::ReadBytes(sources[i]) == bytes[i]) << sources[i];
 }
 
@@ -95,8 +93,7 @@ TEST(FaultCli, AMusicFolderThatIsAFileExitsOneAndTheFileStaysAsItWas) {
 
     Outcome run = cli.Run({"--game-folder", cli.game, a});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "harvola-build: Cannot create the playlist " + cli.music + "/inflight.m3u: " +
-                           std::strerror(ENOTDIR) + "\n");
+    EXPECT_EQ(run.err, "harvola-build: Cannot open the music folder " + cli.music + ": " + std::strerror(ENOTDIR) + "\n");
     EXPECT_EQ(fixtures::ReadBytes(cli.music), "not a folder");
     EXPECT_EQ(NamesIn(cli.game + "/res/Sound"), std::set<std::string>{"Music"});
 
@@ -115,7 +112,8 @@ TEST(FaultCli, AnUnreadableSourceIsLeftOutWithALineNamingItAndTheRestIsBuilt) {
     fs::permissions(b, fs::perms::none);
 
     Outcome run = cli.Run({"--game-folder", cli.game, a, b, c}, {.unprivileged = true});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "harvola-build: 1 track could not be read or copied and is left out of the playlist.\n");
     std::vector<std::string> aboutB;
     for (const auto& line : SplitLines(run.out)) {
         if (line.rfind("File: b.mp3 ", 0) == 0) aboutB.push_back(line);

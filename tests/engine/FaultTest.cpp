@@ -20,6 +20,7 @@
 #include "build/TrackCopy.h"
 #include "build/TrackSource.h"
 #include "platform/FileError.h"
+#include "platform/Folder.h"
 #include "support/Fixtures.h"
 #include "support/FolderContents.h"
 #include "support/Privileges.h"
@@ -100,11 +101,9 @@ TEST(FaultDiskFull, ACopyThatFillsTheDiskIsRemovedAndOnlyWholeCopiesAreListed) {
     EXPECT_EQ(result.error->path, failedCopy);
     EXPECT_EQ(h.messages.shown, std::vector<std::string>{result.error->message});
     EXPECT_FALSE(h.Logged("Finished"));
-    // The whole copies are in place; no playlist stood before and none
-    // half-written stands now.
-    EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3"}));
-    EXPECT_TRUE(fixtures::ReadBytes(h.music + "/HVRFileG00000.mp3") == sources[0].audio);
-    EXPECT_TRUE(fixtures::ReadBytes(h.music + "/HVRFileG00001.mp3") == sources[1].audio);
+    // Nothing of the build that failed is left: no copy, no playlist, no
+    // temporary file. The folder is as the previous build (none) left it.
+    EXPECT_EQ(NamesIn(h.music), std::set<std::string>{});
     ExpectSourcesIntact(sources);
 }
 
@@ -130,8 +129,9 @@ TEST(FaultDiskFull, APlaylistThatCannotBeSavedAfterTheCopiesFailsNamingIt) {
     EXPECT_EQ(result.error->message, "Disk full while accessing " + playlist + ".");
     EXPECT_EQ(result.error->path, playlist);
     EXPECT_FALSE(h.Logged("Finished"));
-    // The unsaved playlist never appears, half-written or not.
-    EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3"}));
+    // The unsaved playlist never appears, half-written or not, and neither
+    // do the copies it was to list.
+    EXPECT_EQ(NamesIn(h.music), std::set<std::string>{});
     ExpectSourcesIntact(sources);
 }
 
@@ -162,16 +162,10 @@ TEST(FaultMusicFolder, AReadOnlyMusicFolderStopsTheBuildBeforeAnyCopyAndKeepsIts
 }
 
 TEST(FaultMusicFolder, AFileWhereAMusicFolderLevelShouldBeStopsTheBuildAndStaysAsItWas) {
-    struct Case {
-        const char* file;          // inside the game folder
-        const char* playlistPath;  // the playlist the build tries, inside the game folder
-    };
-    for (const Case& c : {Case{"res/Sound/Music", "res/Sound/Music/inflight.m3u"},
-                          Case{"res/Sound", "res/Sound/Music/inflight.m3u"},
-                          Case{"res", "res/Sound/Music/inflight.m3u"}}) {
-        SCOPED_TRACE(c.file);
+    for (const char* file : {"res/Sound/Music", "res/Sound", "res"}) {
+        SCOPED_TRACE(file);
         Harness h;
-        const std::string blocker = h.game + "/" + c.file;
+        const std::string blocker = h.game + "/" + file;
         fs::create_directories(fs::path(blocker).parent_path());
         fixtures::WriteBytes(blocker, "not a folder");
         std::vector<Source> sources = {TaggedMp3(h.dir, "a.mp3", 1.0)};
@@ -179,8 +173,7 @@ TEST(FaultMusicFolder, AFileWhereAMusicFolderLevelShouldBeStopsTheBuildAndStaysA
 
         JobResult result = h.session.OnStart();
         EXPECT_FALSE(result.Succeeded());
-        EXPECT_EQ(result.error->message, "Cannot create the playlist " + h.game + "/" + c.playlistPath + ": " +
-                                      std::strerror(ENOTDIR));
+        EXPECT_EQ(result.error->message, "Cannot open the music folder " + blocker + ": " + std::strerror(ENOTDIR));
         EXPECT_EQ(h.Lines().back(), result.error->message);
         EXPECT_FALSE(h.Logged("Finished"));
         EXPECT_EQ(fixtures::ReadBytes(blocker), "not a folder");
@@ -218,7 +211,11 @@ TEST(FaultUnreadableSource, ASourceThatTurnsUnreadableAfterTheDropIsLeftOutWithA
             std::string text;
             for (const auto& line : h.Lines()) text += line + "\n";
             fixtures::WriteBytes(results, text);
-            return result.Succeeded() ? 0 : 12;
+            const bool leftOut = result.error && result.error->kind == JobError::Kind::TracksLeftOut;
+            return leftOut && text.ends_with("Finished\n1 track could not be read or copied and is left out of the "
+                                             "playlist.\n")
+                       ? 0
+                       : 12;
         });
         ASSERT_EQ(status, 0);
         fs::permissions(locked, restore.mode);
@@ -253,9 +250,11 @@ TEST(FaultShrinkingSource, ASourceCutShortAfterItsInspectionLeavesNoCopy) {
     fs::resize_file(track.path, track.bytes.size() / 2);
 
     const std::string copy = dir.Join("HVRFileG00000.mp3");
+    std::optional<platform::Folder> folder = platform::Folder::Open(dir.Path());
+    ASSERT_TRUE(folder);
     CopyBuffer buffer;
     try {
-        CopyTrackFile(source, copy, buffer);
+        CopyTrackFile(source, *folder, "HVRFileG00000.mp3", buffer);
         ADD_FAILURE() << "a short copy was kept";
     } catch (const platform::FileError& error) {
         EXPECT_EQ(std::string(error.what()), "The file " + track.path + " became shorter while it was read.");

@@ -37,7 +37,9 @@ TEST(InspectionAhead, ALongBuildLogsEveryTrackUnderItsOwnSourceLineInDropOrder) 
     }
     h.Drop(paths);
     fs::remove(paths[21]);
-    ASSERT_TRUE(h.Start().Succeeded());
+    JobResult result = h.Start();
+    ASSERT_TRUE(result.error);
+    ASSERT_EQ(result.error->kind, JobError::Kind::TracksLeftOut);
 
     // The VBR seed's average rate, as the first refused track reported it.
     std::string vbrRateLine;
@@ -72,7 +74,8 @@ TEST(InspectionAhead, ALongBuildLogsEveryTrackUnderItsOwnSourceLineInDropOrder) 
         playlist += "#EXTINF:2," + fs::path(paths[i]).stem().string() + "\r\n" + fixtures::GameplayCopyName(i) + "\r\n";
         EXPECT_TRUE(fixtures::ReadBytes(copy) == cbr) << copy;
     }
-    expected.insert(expected.end(), {"# Cleaning Gameplay music", "Finished"});
+    expected.insert(expected.end(), {"# Cleaning Gameplay music", "Finished",
+                                     "1 track could not be read or copied and is left out of the playlist."});
 
     const std::vector<std::string>& lines = h.Lines();
     const auto firstSource = std::find_if(lines.begin(), lines.end(),

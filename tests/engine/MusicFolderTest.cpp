@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,13 @@ void Touch(const std::string& path) {
     fixtures::WriteBytes(path, "x");
 }
 
+platform::Folder OpenedFolder(const std::string& path) {
+    std::string reason;
+    std::optional<platform::Folder> folder = platform::Folder::Open(path, &reason);
+    if (!folder) throw std::runtime_error(path + ": " + reason);
+    return std::move(*folder);
+}
+
 std::set<std::string> NamesIn(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
@@ -28,27 +37,47 @@ std::set<std::string> NamesIn(const std::string& folder) {
 
 }  // namespace
 
-TEST(CreateFolderChain, CreatesMissingLevelsOutermostFirstAndReportsOnlyItsOwnCreation) {
+TEST(OpenMusicFolder, CreatesTheMissingLevelsOnlyWhenAskedTo) {
     fixtures::TempDir dir;
-    const std::string music = dir.Join("Games/ZAQ/res/Sound/Music");
-    fs::create_directory(dir.Join("Games"));
-    EXPECT_TRUE(CreateFolderChain(music));
-    EXPECT_TRUE(fs::is_directory(music));
-    EXPECT_FALSE(CreateFolderChain(music));
-    EXPECT_FALSE(CreateFolderChain(music + "/"));  // the trailing separator level finds it existing
+    fs::create_directories(dir.Join("zaq/res"));
+    MusicFolderOpening missing = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Refuse, false);
+    EXPECT_FALSE(missing.folder);
+    EXPECT_TRUE(missing.missing);
+    EXPECT_EQ(missing.path, dir.Join("zaq/res/Sound"));
+    EXPECT_FALSE(fs::exists(dir.Join("zaq/res/Sound")));
+
+    MusicFolderOpening made = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Follow, true);
+    ASSERT_TRUE(made.folder) << made.reason;
+    EXPECT_EQ(made.folder->Path(), dir.Join("zaq/res/Sound/Music"));
+    EXPECT_TRUE(fs::is_directory(dir.Join("zaq/res/Sound/Music")));
 }
 
-TEST(CreateFolderChain, RefusesPathsWithoutASeparatorAndTheRoot) {
-    for (const char* path : {"Music", "/", "//", ""}) EXPECT_FALSE(CreateFolderChain(path)) << path;
-    EXPECT_FALSE(fs::exists("Music"));
+// A build follows a linked Music folder as the user set it up; a reset,
+// which empties it, refuses the link and names it.
+TEST(OpenMusicFolder, ALinkOnTheWayIsFollowedOnlyWhenAllowed) {
+    fixtures::TempDir dir;
+    fs::create_directories(dir.Join("zaq/res/Sound"));
+    fs::create_directories(dir.Join("elsewhere"));
+    Touch(dir.Join("elsewhere/keep.mp3"));
+    fs::create_directory_symlink(dir.Join("elsewhere"), dir.Join("zaq/res/Sound/Music"));
+
+    MusicFolderOpening refused = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Refuse, true);
+    EXPECT_FALSE(refused.folder);
+    EXPECT_TRUE(refused.link);
+    EXPECT_EQ(refused.path, dir.Join("zaq/res/Sound/Music"));
+
+    MusicFolderOpening followed = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Follow, true);
+    ASSERT_TRUE(followed.folder) << followed.reason;
+    EXPECT_TRUE(followed.folder->Examine("keep.mp3"));
 }
 
-TEST(CreateFolderChain, LeavesAFileInThePathAlone) {
+TEST(OpenMusicFolder, AFileInThePathIsLeftAlone) {
     fixtures::TempDir dir;
-    Touch(dir.Join("file"));
-    EXPECT_FALSE(CreateFolderChain(dir.Join("file")));
-    EXPECT_EQ(fixtures::ReadBytes(dir.Join("file")), "x");
-    EXPECT_FALSE(CreateFolderChain(dir.Join("file/below")));
+    Touch(dir.Join("zaq/res"));
+    MusicFolderOpening opening = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Follow, true);
+    EXPECT_FALSE(opening.folder);
+    EXPECT_FALSE(opening.reason.empty());
+    EXPECT_EQ(fixtures::ReadBytes(dir.Join("zaq/res")), "x");
 }
 
 TEST(MusicFolderPath, JoinsTheGameFolderUnchanged) {
@@ -83,14 +112,12 @@ TEST(DeleteTree, EmptiesTheFolderDepthFirstAndKeepsIt) {
     Touch(music + "/sub/b.mp3");
     Touch(music + "/sub/deeper/c.txt");
     LineListHolder report;
-    EXPECT_EQ(DeleteTree(music + "/", report), 0u);  // a trailing separator changes nothing
+    EXPECT_EQ(DeleteTree(OpenedFolder(music + "/"), report), 0u);  // a trailing separator changes nothing
     EXPECT_TRUE(fs::is_directory(music));
     EXPECT_TRUE(fs::is_empty(music));
-    EXPECT_EQ(DeleteTree(music, report), 0u);
-    EXPECT_EQ(DeleteTree(dir.Join("missing"), report), 0u);
+    EXPECT_EQ(DeleteTree(OpenedFolder(music), report), 0u);
     EXPECT_TRUE(report.lines.empty());
     EXPECT_TRUE(fs::is_directory(music));
-    EXPECT_FALSE(fs::exists(dir.Join("missing")));
 }
 
 TEST(DeleteTree, RemovesLinksButNeverWhatTheyLeadTo) {
@@ -105,7 +132,7 @@ TEST(DeleteTree, RemovesLinksButNeverWhatTheyLeadTo) {
     fs::create_symlink(dir.Join("single.mp3"), music + "/link-to-file.mp3");
     fs::create_symlink(dir.Join("nowhere"), music + "/dangling");
     LineListHolder report;
-    EXPECT_EQ(DeleteTree(music, report), 0u);
+    EXPECT_EQ(DeleteTree(OpenedFolder(music), report), 0u);
     EXPECT_TRUE(fs::is_empty(music));
     EXPECT_EQ(fixtures::ReadBytes(outside + "/song.mp3"), "x");
     EXPECT_EQ(fixtures::ReadBytes(outside + "/deep/keep.txt"), "x");
@@ -124,7 +151,7 @@ TEST(DeleteByPrefix, DeletesOnlyTheFilesOfOneTypeAndLogsEachInDebugMode) {
         LogSwitches settings;
         settings.m_bDebug = debug ? 1 : 0;
         StatusLog log(settings, list, dir.Join("unused.log"));
-        DeleteByPrefix(music, "HVRFileL", log);
+        DeleteByPrefix(OpenedFolder(music), "HVRFileL", log);
         if (debug) {
             EXPECT_EQ(list.lines, (std::vector<std::string>{"# Deleting: " + fixtures::NativePath(music + "/HVRFileL"),
                                                              "# Deleting: " + fixtures::NativePath(music + "/HVRFileL.txt"),
@@ -135,14 +162,4 @@ TEST(DeleteByPrefix, DeletesOnlyTheFilesOfOneTypeAndLogsEachInDebugMode) {
     }
     EXPECT_EQ(NamesIn(music), (std::set<std::string>{"HVRFileG00001.mp3", "hvrfilel00002.mp3", "HVRFile1.mp3",
                                                      "login.m3u", "inflight.m3u", "HVRFileL99"}));
-}
-
-TEST(DeleteByPrefix, AMissingMusicFolderLogsNothing) {
-    fixtures::TempDir dir;
-    LineListHolder list;
-    LogSwitches settings;
-    settings.m_bDebug = 1;
-    StatusLog log(settings, list, dir.Join("unused.log"));
-    DeleteByPrefix(dir.Join("missing"), "HVRFileG", log);
-    EXPECT_TRUE(list.lines.empty());
 }

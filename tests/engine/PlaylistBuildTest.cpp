@@ -193,8 +193,11 @@ TEST(PlaylistBuild, ATrackThatVanishedSinceTheDropIsReportedAndLeftOut) {
     std::string c = fixtures::EncodeMp3(h.dir, "c.mp3", 1.0, {"-b", "128"});
     h.Drop({a, gone, c});
     fs::remove(gone);
-    ASSERT_TRUE(h.Start().Succeeded());
+    JobResult result = h.Start();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, JobError::Kind::TracksLeftOut);
     EXPECT_TRUE(h.Logged("File: gone.mp3 cannot be read (the file no longer exists), ignoring."));
+    EXPECT_EQ(h.Lines().back(), "1 track could not be read or copied and is left out of the playlist.");
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n#EXTINF:1,a\r\nHVRFileG00000.mp3\r\n#EXTINF:1,c\r\nHVRFileG00002.mp3\r\n");
 }
 
@@ -204,7 +207,9 @@ TEST(PlaylistBuild, ACopyThatCannotBeCreatedGetsNoPlaylistEntry) {
     std::string b = fixtures::EncodeMp3(h.dir, "b.mp3", 1.0, {"-b", "128"});
     fs::create_directories(h.music + "/HVRFileG00000.mp3");  // a folder where the copy should go
     h.Drop({a, b});
-    ASSERT_TRUE(h.Start().Succeeded());
+    JobResult result = h.Start();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, JobError::Kind::TracksLeftOut);
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n#EXTINF:1,b\r\nHVRFileG00001.mp3\r\n");
     bool reported = false;
     for (const auto& line : h.Lines()) {

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include "platform/FileError.h"
+#include "platform/Folder.h"
 
 namespace platform {
 
-FolderLock::Outcome FolderLock::TryLock(const std::string& folder) {
+FolderLock::Outcome FolderLock::TryLock(const Folder& folder) {
     Outcome outcome;
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // An open file description of its own: the lock lives exactly as long as this object.
+    int fd = ::openat(static_cast<int>(folder.Handle()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         outcome.reason = ErrorText(errno);
         return outcome;

@@ -1,0 +1,81 @@
+#pragma once
+// An open folder. Every operation names an entry of this folder and goes
+// through the folder's descriptor (a handle on Windows), never through its
+// path again: a folder on the way that is renamed or swapped for a link
+// after the open changes nothing outside the folder that was opened. No
+// operation follows a link found inside the folder.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/EntryOps.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+
+namespace platform {
+
+class Folder {
+public:
+    enum class Links { Follow, Refuse };
+
+    // Opens the folder at path, links on the way followed: the path is the
+    // user's own choice.
+    static std::optional<Folder> Open(const std::string& path, std::string* reason = nullptr);
+
+    Folder(Folder&& other) noexcept : handle_(std::exchange(other.handle_, kNone)), path_(std::move(other.path_)) {}
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() { Close(); }
+
+    // The sub-folder name. With Links::Refuse a link there is refused, with
+    // the reason "it is a link"; with Links::Follow it is opened as the
+    // folder it leads to.
+    std::optional<Folder> OpenChild(const std::string& name, Links links, std::string* reason = nullptr) const;
+    // Creates the sub-folder name; false (with the reason) when anything has the name.
+    bool CreateChild(const std::string& name, std::string* reason = nullptr) const;
+
+    // The entries, "." and ".." left out, sorted by name ignoring letter
+    // case. isFolder is true only for a real folder, never for a link.
+    std::optional<std::vector<FolderEntry>> List(std::string* reason = nullptr) const;
+    // What the entry itself is: a link is a Link, whatever it leads to.
+    std::optional<EntryFacts> Examine(const std::string& name, std::string* reason = nullptr) const;
+
+    // Opens the file name. Every mode that writes refuses to follow a link
+    // there; Read opens regular files only.
+    std::optional<File> OpenFile(const std::string& name, File::Mode mode, std::string* reason = nullptr,
+                                 File::Buffering buffering = File::Buffering::Buffered) const;
+
+    // Removes a file, a link (never what it leads to) or another non-folder entry.
+    bool RemoveFile(const std::string& name, std::string* reason = nullptr) const;
+    // Removes an empty sub-folder; a link is refused.
+    bool RemoveEmptyChild(const std::string& name, std::string* reason = nullptr) const;
+    // Renames from over to in one step, replacing whatever non-folder entry
+    // to names (a link there is replaced, not followed).
+    bool Rename(const std::string& from, const std::string& to, std::string* reason = nullptr) const;
+
+    // Makes the folder's entries (renames and removals in it) durable.
+    bool Sync(std::string* reason = nullptr) const;
+    // Makes everything written so far on the folder's file system durable:
+    // one call for a whole build's copies.
+    bool SyncFileSystem(std::string* reason = nullptr) const;
+
+    // The path the folder was opened by, for messages: the folder itself is
+    // reached through the descriptor only.
+    const std::string& Path() const { return path_; }
+    std::string PathOf(const std::string& name) const;
+    // The system's descriptor or handle, for the folder lock.
+    intptr_t Handle() const { return handle_; }
+
+private:
+    static constexpr intptr_t kNone = -1;
+    Folder(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    void Close();
+
+    intptr_t handle_ = kNone;  // a file descriptor, or a HANDLE on Windows
+    std::string path_;
+};
+
+}  // namespace platform

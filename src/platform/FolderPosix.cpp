@@ -1,0 +1,178 @@
+// Folder on POSIX systems: an O_DIRECTORY descriptor and the *at calls, each
+// told not to follow a link at the name it is given.
+#include "platform/Folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/FileError.h"
+#include "platform/OpenStreamPosix.h"
+#include "platform/PathText.h"
+
+namespace platform {
+
+namespace {
+
+bool Fails(std::string* reason, int errorNumber = errno) {
+    if (reason != nullptr) *reason = ErrorText(errorNumber);
+    return false;
+}
+
+// A bind mount of a folder of the same file system keeps its device, so the
+// kernel's mount-root flag is asked first; a differing device covers kernels
+// that do not report the flag.
+bool IsMountPoint(int folder, const std::string& name, const struct stat& info) {
+#if defined(STATX_ATTR_MOUNT_ROOT)
+    struct statx extended {};
+    if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &extended) == 0 &&
+        (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+        return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    }
+#endif
+    struct stat parent {};
+    if (::fstat(folder, &parent) != 0) return false;
+    return parent.st_dev != info.st_dev;
+}
+
+int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+std::optional<Folder> Folder::Open(const std::string& path, std::string* reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        Fails(reason);
+        return std::nullopt;
+    }
+    return Folder(fd, path);
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, kNone);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+void Folder::Close() {
+    if (handle_ == kNone) return;
+    ::close(Descriptor(handle_));
+    handle_ = kNone;
+}
+
+std::string Folder::PathOf(const std::string& name) const { return JoinPath(path_, name); }
+
+std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, std::string* reason) const {
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+    const int fd = ::openat(Descriptor(handle_), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
+    if (fd < 0) {
+        const int error = errno;
+        if (reason != nullptr) *reason = error == ELOOP && noFollow != 0 ? "it is a link" : ErrorText(error);
+        return std::nullopt;
+    }
+    return Folder(fd, PathOf(name));
+}
+
+bool Folder::CreateChild(const std::string& name, std::string* reason) const {
+    return ::mkdirat(Descriptor(handle_), name.c_str(), 0777) == 0 || Fails(reason);
+}
+
+std::optional<std::vector<FolderEntry>> Folder::List(std::string* reason) const {
+    // A listing reads through a descriptor of its own, so this folder's
+    // position is never shared.
+    const int fd = ::openat(Descriptor(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (listing == nullptr) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        Fails(reason, error);
+        return std::nullopt;
+    }
+    std::vector<FolderEntry> entries;
+    errno = 0;
+    while (const dirent* item = ::readdir(listing)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..") continue;
+        FolderEntry entry{name, false, false};
+        struct stat info {};
+        if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.isLink = S_ISLNK(info.st_mode);
+            entry.isFolder = S_ISDIR(info.st_mode);
+        }
+        entries.push_back(std::move(entry));
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(listing);
+    if (error != 0) {
+        Fails(reason, error);
+        return std::nullopt;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return LessIgnoreCase(a.name, b.name); });
+    return entries;
+}
+
+std::optional<EntryFacts> Folder::Examine(const std::string& name, std::string* reason) const {
+    struct stat info {};
+    if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        Fails(reason);
+        return std::nullopt;
+    }
+    EntryFacts facts;
+    if (S_ISLNK(info.st_mode)) {
+        facts.kind = EntryFacts::Kind::Link;
+    } else if (S_ISDIR(info.st_mode)) {
+        facts.kind = EntryFacts::Kind::Folder;
+        facts.mountPoint = IsMountPoint(Descriptor(handle_), name, info);
+    } else if (S_ISREG(info.st_mode)) {
+        facts.kind = EntryFacts::Kind::File;
+    }
+    return facts;
+}
+
+std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, std::string* reason,
+                                     File::Buffering buffering) const {
+    errno = 0;
+    std::FILE* handle = posix::OpenStream(Descriptor(handle_), name, mode, O_NOFOLLOW);
+    if (handle == nullptr) {
+        const int error = errno;
+        if (reason != nullptr) *reason = error == ELOOP ? "it is a link" : posix::OpenFailureText(error);
+        return std::nullopt;
+    }
+    if (buffering == File::Buffering::Direct) std::setvbuf(handle, nullptr, _IONBF, 0);
+    return File(handle, PathOf(name));
+}
+
+bool Folder::RemoveFile(const std::string& name, std::string* reason) const {
+    return ::unlinkat(Descriptor(handle_), name.c_str(), 0) == 0 || Fails(reason);
+}
+
+bool Folder::RemoveEmptyChild(const std::string& name, std::string* reason) const {
+    // AT_REMOVEDIR refuses a link with ENOTDIR: only a real folder goes.
+    return ::unlinkat(Descriptor(handle_), name.c_str(), AT_REMOVEDIR) == 0 || Fails(reason);
+}
+
+bool Folder::Rename(const std::string& from, const std::string& to, std::string* reason) const {
+    return ::renameat(Descriptor(handle_), from.c_str(), Descriptor(handle_), to.c_str()) == 0 || Fails(reason);
+}
+
+bool Folder::Sync(std::string* reason) const { return ::fsync(Descriptor(handle_)) == 0 || Fails(reason); }
+
+bool Folder::SyncFileSystem(std::string* reason) const {
+#ifdef __linux__
+    return ::syncfs(Descriptor(handle_)) == 0 || Fails(reason);
+#else
+    ::sync();
+    return true;
+#endif
+}
+
+}  // namespace platform
