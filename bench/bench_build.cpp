@@ -1,6 +1,7 @@
-// harvola-build against a plain `cp` of the same tagged files, both timed in
-// the same run on a warm page cache, best of nine (a shared virtual machine
-// is noisy); prints the ratio. Four libraries: 200 tracks of about 5 MB and
+// harvola-build against a plain `cp` of the same tagged files, and against
+// `cp` followed by `sync` (a build waits until its copies are on disk, so that
+// is the fair baseline), all timed in the same run on a warm page cache, best
+// of nine (a shared virtual machine is noisy); prints the ratios. Four libraries: 200 tracks of about 5 MB and
 // 1,000 small tracks with small and with large tags, and without the Info
 // frame that spares walking their frames. A fifth library, 200 tracks of
 // about 5 MB with 60 KB of cover art, also prints the CPU time (user +
@@ -77,9 +78,21 @@ struct Library {
     size_t coverBytes;   // 0: no picture frame
     bool showCpu;
     bool infoFrame = true;  // without one, every frame of the stream is walked
+    bool durableTargets = false;  // print the targets against cp + sync
 };
 
-void Measure(const Library& library) {
+void PrintRatios(const char* label, const char* baseline, const Cost& base, const Cost& build, double wallTarget,
+                 double cpuTarget) {
+    std::printf("%-26s   wall %-9s %7.3f s   harvola-build %7.3f s   ratio %5.2f", label, baseline, base.wall,
+                build.wall, build.wall / base.wall);
+    if (wallTarget > 0) std::printf(" (target <= %.2f)", wallTarget);
+    std::printf("\n%-26s   CPU  %-9s %7.3f s   harvola-build %7.3f s   ratio %5.2f", "", baseline, base.cpu, build.cpu,
+                build.cpu / base.cpu);
+    if (cpuTarget > 0) std::printf(" (target <= %.2f)", cpuTarget);
+    std::printf("\n");
+}
+
+void Measure(const Library& library, const std::string& tool) {
     fixtures::TempDir dir;
     // One real encoder output of the wanted size (128 kbit/s is 16,000 bytes a
     // second), with the Info frame LAME writes, copied under every track's name.
@@ -107,12 +120,13 @@ void Measure(const Library& library) {
     const std::string game = dir.Join("ZAQ");
     const std::string copies = dir.Join("copies");
     fs::create_directories(game);
-    const std::string tool = std::string(HARVOLA_BIN_DIR) + "/harvola-build";
     std::vector<std::string> cp = {"cp"};
     cp.insert(cp.end(), files.begin(), files.end());
     cp.push_back(copies);
+    std::vector<std::string> cpSync = {"sh", "-c", "cp \"$@\" && sync", "sh"};
+    cpSync.insert(cpSync.end(), cp.begin() + 1, cp.end());
 
-    Cost best[2];
+    Cost best[3];
     for (int round = 0; round < 9; ++round) {
         // Both start from an empty destination with nothing left to write
         // back: removing the last round's copies and flushing what earlier
@@ -124,30 +138,31 @@ void Measure(const Library& library) {
         fs::remove_all(game + "/res");
         sync();
         Cost build = Run({tool, "--game-folder", game, "--max-size-mb", "512", source});
-        for (auto [slot, cost] : {std::pair{0, copy}, std::pair{1, build}}) {
+        fs::remove_all(copies);
+        fs::create_directories(copies);
+        sync();
+        Cost durableCopy = Run(cpSync);
+        for (auto [slot, cost] : {std::pair{0, copy}, std::pair{1, build}, std::pair{2, durableCopy}}) {
             best[slot].wall = std::min(best[slot].wall, cost.wall);
             best[slot].cpu = std::min(best[slot].cpu, cost.cpu);
         }
     }
     double megabytes = static_cast<double>(library.count * fs::file_size(files[0])) / 1048576.0;
-    std::printf("%-26s %6zu tracks %8.1f MB   cp %7.3f s   harvola-build %7.3f s   ratio %5.2f\n", library.label,
-                library.count, megabytes, best[0].wall, best[1].wall, best[1].wall / best[0].wall);
-    if (library.showCpu) {
-        std::printf("%-26s   CPU  cp %7.3f s   harvola-build %7.3f s   ratio %5.2f (target <= 1.50)\n", "",
-                    best[0].cpu, best[1].cpu, best[1].cpu / best[0].cpu);
-        std::printf("%-26s   wall cp %7.3f s   harvola-build %7.3f s   ratio %5.2f (target <= 1.30)\n", "",
-                    best[0].wall, best[1].wall, best[1].wall / best[0].wall);
-    }
+    std::printf("%-26s %6zu tracks %8.1f MB\n", library.label, library.count, megabytes);
+    PrintRatios("", "cp", best[0], best[1], library.showCpu ? 1.30 : 0, library.showCpu ? 1.50 : 0);
+    PrintRatios("", "cp + sync", best[2], best[1], library.durableTargets ? 1.15 : 0, library.durableTargets ? 1.30 : 0);
     std::fflush(stdout);
 }
 
 }  // namespace
 
-int main() {
-    Measure({"5 MB, 64 KiB tags", 200, 5 * 1048576, 64 * 1024, 0, false});
-    Measure({"200 KB, 64 KiB tags", 1000, 200 * 1024, 64 * 1024, 0, false});
-    Measure({"200 KB, 1 KiB tags", 1000, 200 * 1024, 1024, 0, false});
-    Measure({"200 KB, no Info frame", 1000, 200 * 1024, 1024, 0, false, false});
-    Measure({"5 MB, 60 KB cover art", 200, 5 * 1048576, 1024, 60 * 1000, true});
+// An argument names another harvola-build to measure, an earlier one say.
+int main(int argc, char* argv[]) {
+    const std::string tool = argc > 1 ? argv[1] : std::string(HARVOLA_BIN_DIR) + "/harvola-build";
+    Measure({"5 MB, 64 KiB tags", 200, 5 * 1048576, 64 * 1024, 0, false}, tool);
+    Measure({"200 KB, 64 KiB tags", 1000, 200 * 1024, 64 * 1024, 0, false}, tool);
+    Measure({"200 KB, 1 KiB tags", 1000, 200 * 1024, 1024, 0, false, true, true}, tool);
+    Measure({"200 KB, no Info frame", 1000, 200 * 1024, 1024, 0, false, false}, tool);
+    Measure({"5 MB, 60 KB cover art", 200, 5 * 1048576, 1024, 60 * 1000, true, true, true}, tool);
     return 0;
 }
