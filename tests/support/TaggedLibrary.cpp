@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 namespace fixtures {
 
@@ -18,6 +19,24 @@ std::string CoverFrame(size_t bytes, unsigned seed) {
     return Id3v2Frame("APIC", std::string("\0image/jpeg\0\x03\0", 14) + picture, 3);
 }
 
+// Track i of a library in dir/folder, "<folder> NN.mp3", from lame with
+// lameArgs, tagged as a player would.
+TaggedTrack MakeTaggedTrack(const TempDir& dir, const std::string& folder, size_t i, double seconds,
+                            const std::vector<std::string>& lameArgs) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s %02zu", folder.c_str(), i);
+    TaggedTrack track;
+    track.path = EncodeMp3(dir, folder + "/" + name + ".mp3", seconds, lameArgs);
+    track.audio = ReadBytes(track.path);
+    PrependBytes(track.path,
+                 Id3v2TagFromFrames({Id3v2Frame("TIT2", TextFrameBody(name, TextEncoding::Latin1), 3),
+                                     Id3v2Frame("TPE1", TextFrameBody("Band", TextEncoding::Latin1), 3),
+                                     CoverFrame(4096, static_cast<unsigned>(i))},
+                                    3, 512));
+    AddId3v1(track.path, {name, "", "Band", folder});
+    return track;
+}
+
 }  // namespace
 
 std::vector<TaggedTrack> MakeTaggedLibrary(const TempDir& dir, const std::string& folder, size_t count,
@@ -26,18 +45,21 @@ std::vector<TaggedTrack> MakeTaggedLibrary(const TempDir& dir, const std::string
     std::filesystem::create_directories(dir.Join(folder));
     std::vector<TaggedTrack> tracks;
     for (size_t i = 0; i < count; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s %02zu", folder.c_str(), i);
-        TaggedTrack track;
-        track.path = EncodeMp3(dir, folder + "/" + name + ".mp3", seconds + static_cast<double>(i % distinct) / 20.0, {"-b", "128"});
-        track.audio = ReadBytes(track.path);
-        PrependBytes(track.path,
-                     Id3v2TagFromFrames({Id3v2Frame("TIT2", TextFrameBody(name, TextEncoding::Latin1), 3),
-                                         Id3v2Frame("TPE1", TextFrameBody("Band", TextEncoding::Latin1), 3),
-                                         CoverFrame(4096, static_cast<unsigned>(i))},
-                                        3, 512));
-        AddId3v1(track.path, {name, "", "Band", folder});
-        tracks.push_back(std::move(track));
+        const double length = seconds + static_cast<double>(i % distinct) / 20.0;
+        tracks.push_back(MakeTaggedTrack(dir, folder, i, length, {"-b", "128"}));
+    }
+    return tracks;
+}
+
+std::vector<TaggedTrack> MakeDistinctLibrary(const TempDir& dir, const std::string& folder, size_t count,
+                                             double seconds) {
+    static const char* const kBitRates[] = {"64", "80", "96", "112", "128", "160", "192", "224"};
+    constexpr size_t kRates = std::size(kBitRates);
+    std::filesystem::create_directories(dir.Join(folder));
+    std::vector<TaggedTrack> tracks;
+    for (size_t i = 0; i < count; ++i) {
+        const double length = seconds + static_cast<double>(i / kRates) / 20.0;
+        tracks.push_back(MakeTaggedTrack(dir, folder, i, length, {"-b", kBitRates[i % kRates]}));
     }
     return tracks;
 }

@@ -21,6 +21,12 @@ struct TaggedTrack {
 std::vector<TaggedTrack> MakeTaggedLibrary(const TempDir& dir, const std::string& folder, size_t count,
                                            double seconds, size_t distinct = 0);
 
+// count tracks tagged as above, each its own audio yet all short: track i
+// is CBR at one of eight bit rates, cycled, and lasts seconds + (i / 8) /
+// 20 s. Libraries whose lengths do not overlap share no audio.
+std::vector<TaggedTrack> MakeDistinctLibrary(const TempDir& dir, const std::string& folder, size_t count,
+                                             double seconds);
+
 std::vector<std::string> PathsOf(const std::vector<TaggedTrack>& tracks);
 
 // The Gameplay copy name of each position, with the audio of whichever
