@@ -207,7 +207,7 @@ TEST(CrashSafety, AnInterruptDuringTheFirstBuildLeavesNoPlaylistOrAWholeOne) {
     }
 }
 
-TEST(CrashSafety, DISABLED_AfterEveryStopEachEntryPlaysTheTrackItsTitleNames) {
+TEST(CrashSafety, AfterEveryStopEachEntryPlaysTheTrackItsTitleNames) {
     // A copy of the stopped build must never be heard under a title of the
     // build before it. Every track has its own audio and title; B has more
     // tracks than A, so their copies share names only in part.

@@ -123,7 +123,7 @@ bool FreezeOnceAtWork(fixtures::RunningProgram& run, const std::string& watched,
 
 }  // namespace
 
-TEST(FolderSwap, DISABLED_AFolderSwappedForALinkMidRunLeavesTheLinkedFolderUntouched) {
+TEST(FolderSwap, AFolderSwappedForALinkMidRunLeavesTheLinkedFolderUntouched) {
     // Two libraries of 30 tracks, each its own audio and title: the build
     // cases put B over a build of A.
     Cli libraries;

@@ -120,7 +120,7 @@ void ExpectEveryEntryPlaysItsTitle(Cli& cli, const Snapshot& snapshot, const fix
 
 }  // namespace
 
-TEST(PowerCut, DISABLED_WhatTheDiskHoldsAtAnyMomentPlaysEachEntrysOwnTrack) {
+TEST(PowerCut, WhatTheDiskHoldsAtAnyMomentPlaysEachEntrysOwnTrack) {
     if (::geteuid() != 0) GTEST_SKIP() << "loop devices and mounts need root";
     for (const char* tool : {"mkfs.ext4", "e2fsck"}) {
         if (fixtures::FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
