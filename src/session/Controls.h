@@ -1,6 +1,6 @@
 #pragma once
 // What the model needs of the window's controls. The window backs these with
-// widgets; tests and harvola-build back them with plain value holders.
+// widgets; the tests back them with plain value holders.
 #include <string>
 
 #include "log/LineListControl.h"

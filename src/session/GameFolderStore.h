@@ -11,16 +11,3 @@ public:
     // A failed write is ignored, as the window cannot do anything about it.
     virtual void Write(const std::string& folder) = 0;
 };
-
-// Keeps the folder in memory only: for the tests and for a front end that
-// must not touch the user's settings.
-class MemoryGameFolderStore : public GameFolderStore {
-public:
-    std::string Read() const override { return folder; }
-    void Write(const std::string& value) override {
-        folder = value;
-        ++writes;
-    }
-    std::string folder;
-    int writes = 0;
-};

@@ -11,7 +11,7 @@
 #include "build/MusicFolder.h"
 #include "build/PlaylistJob.h"
 #include "media/CodePage.h"
-#include "session/ValueHolders.h"
+#include "support/ValueHolders.h"
 #include "support/Fixtures.h"
 
 TEST(CodePage, PagesWhoseAsciiStaysAsciiAreReadableAndWideOrShiftingOnesAreNot) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "session/PlaylistSession.h"
-#include "session/ValueHolders.h"
+#include "support/ValueHolders.h"
 #include "support/SessionHarness.h"
 
 namespace {

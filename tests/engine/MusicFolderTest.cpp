@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "build/MusicFolder.h"
-#include "session/ValueHolders.h"
+#include "support/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "support/Fixtures.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "session/ValueHolders.h"
+#include "support/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "platform/PathText.h"
 #include "tracks/CRandomRange.h"

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "session/PlaylistSession.h"
-#include "session/ValueHolders.h"
+#include "support/MemoryGameFolderStore.h"
+#include "support/ValueHolders.h"
 #include "support/Fixtures.h"
 
 namespace fixtures {
