@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "session/SizeEdit.h"
+
 bool DataExchange::UpdateData(bool saveAndValidate) {
     struct TransferScope {
         bool& flag;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/PlaylistSession.h"
+#include "session/SizeEdit.h"
 #include "support/ValueHolders.h"
 #include "support/SessionHarness.h"
 
