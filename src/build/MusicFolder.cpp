@@ -121,7 +121,11 @@ void DeleteByPrefix(const platform::Folder& musicFolder, const std::string& pref
     for (const platform::FolderEntry& entry : musicFolder.List().value_or(std::vector<platform::FolderEntry>{})) {
         if (entry.isFolder) continue;
         if (entry.name.substr(0, 8) != prefix || keep.count(entry.name) != 0) continue;
-        musicFolder.RemoveFile(entry.name);
-        log.LogLine("# Deleting: " + musicFolder.PathOf(entry.name), true);
+        std::string reason;
+        if (musicFolder.RemoveFile(entry.name, &reason)) {
+            log.LogLine("# Deleting: " + musicFolder.PathOf(entry.name), true);
+        } else {
+            log.LogLine("Could not delete " + musicFolder.PathOf(entry.name) + ": " + reason, false);
+        }
     }
 }

@@ -47,6 +47,7 @@ size_t DeleteTree(const platform::Folder& folder, LineListControl& report);
 
 // Deletes the files directly in musicFolder whose first eight characters
 // equal prefix (case-sensitive), except those named in keep, logging each
-// as a debug line.
+// deleted as a debug line and each that stays, with the reason, as a line
+// always shown.
 void DeleteByPrefix(const platform::Folder& musicFolder, const std::string& prefix, StatusLog& log,
                     const std::set<std::string>& keep = {});

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -162,4 +165,23 @@ TEST(DeleteByPrefix, DeletesOnlyTheFilesOfOneTypeAndLogsEachInDebugMode) {
     }
     EXPECT_EQ(NamesIn(music), (std::set<std::string>{"HVRFileG00001.mp3", "hvrfilel00002.mp3", "HVRFile1.mp3",
                                                      "login.m3u", "inflight.m3u", "HVRFileL99"}));
+}
+
+// A copy that cannot be deleted is said to stay, not reported as deleted.
+TEST(DeleteByPrefix, ACopyThatCannotBeDeletedIsReportedAsStaying) {
+    fixtures::TempDir dir;
+    const std::string music = dir.Join("Music");
+    Touch(music + "/HVRFileG00000.mp3");
+    Touch(music + "/HVRFileG00001.mp3");
+    const std::string stuck = music + "/HVRFileG00001.mp3";
+    if (std::system(("chattr +i '" + stuck + "' 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no chattr +i here";
+    LineListHolder list;
+    LogSwitches settings;
+    settings.m_bDebug = 1;
+    StatusLog log(settings, list, dir.Join("unused.log"));
+    DeleteByPrefix(OpenedFolder(music), "HVRFileG", log);
+    std::system(("chattr -i '" + stuck + "'").c_str());
+    EXPECT_EQ(list.lines, (std::vector<std::string>{"# Deleting: " + music + "/HVRFileG00000.mp3",
+                                                     "Could not delete " + stuck + ": " + std::strerror(EPERM)}));
+    EXPECT_EQ(NamesIn(music), std::set<std::string>{"HVRFileG00001.mp3"});
 }
