@@ -69,7 +69,7 @@ windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(WINDOWS_TARGETS)
 	@for exe in harvola-build.exe harvola.exe; do \
 	  if x86_64-w64-mingw32-objdump -p $(WINDOWS_BUILD)/bin/$$exe | grep 'DLL Name' \
-	      | grep -viE '(KERNEL32|ADVAPI32|SHELL32|SHLWAPI|USER32|GDI32|COMCTL32|COMDLG32|OLE32|msvcrt)\.dll'; then \
+	      | grep -viE '(KERNEL32|NTDLL|ADVAPI32|SHELL32|SHLWAPI|USER32|GDI32|COMCTL32|COMDLG32|OLE32|msvcrt)\.dll'; then \
 	    echo "$$exe needs a DLL that Windows does not ship" >&2; exit 1; fi; \
 	done
 	rm -rf $(WINDOWS_BUILD)/zip && mkdir -p $(WINDOWS_BUILD)/zip dist

@@ -1,49 +1,59 @@
-// The music folder's lock on Windows: a share-mode lock on the folder
-// itself. Share modes are checked per open, so a second open in this process
-// is refused exactly as one from another process would be.
+// The music folder's lock on Windows: a share-mode lock on the open folder,
+// taken through its handle. Share modes are checked per open, so a second
+// lock in this process is refused exactly as one from another process would be.
 #include "platform/FolderLock.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/EntryOps.h"
+#include <optional>
+#include <stdexcept>
+#include <string>
+
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/PathText.h"
+#include "platform/Folder.h"
 #include "support/Fixtures.h"
+
+namespace {
+
+platform::Folder OpenedFolder(const std::string& path) {
+    std::string reason;
+    std::optional<platform::Folder> folder = platform::Folder::Open(path, &reason);
+    if (!folder) throw std::runtime_error(path + ": " + reason);
+    return std::move(*folder);
+}
+
+}  // namespace
 
 TEST(FolderLockWindows, ASecondWriterIsBusyUntilTheFirstLetsGo) {
     fixtures::TempDir dir;
-    const std::string folder = dir.Join("Müsic");
-    ASSERT_TRUE(platform::CreateSingleFolder(folder));
+    const std::string path = dir.Join("Müsic");
+    ASSERT_TRUE(platform::CreateSingleFolder(path));
+    const platform::Folder folder = OpenedFolder(path);
     {
         platform::FolderLock::Outcome first = platform::FolderLock::TryLock(folder);
         ASSERT_TRUE(first.lock.has_value()) << first.reason;
-        platform::FolderLock::Outcome second = platform::FolderLock::TryLock(folder);
+        // Another opening of the folder, as another writer would have.
+        platform::FolderLock::Outcome second = platform::FolderLock::TryLock(OpenedFolder(path));
         EXPECT_FALSE(second.lock.has_value());
         EXPECT_EQ(second.refusal, platform::FolderLock::Refusal::Busy) << second.reason;
+        EXPECT_FALSE(platform::FolderLock::TryLock(folder).lock.has_value());
 
         // The holder still works inside: new files, renames over old ones, deletions.
-        const std::string partial = platform::JoinPath(folder, "a.mp3.partial");
-        const std::string final = platform::JoinPath(folder, "a.mp3");
         for (int round = 0; round < 2; ++round) {
-            std::optional<platform::File> file = platform::File::Open(partial, platform::File::Mode::NewWrite);
-            ASSERT_TRUE(file.has_value());
+            std::string reason;
+            std::optional<platform::File> file =
+                folder.OpenFile("a.mp3.partial", platform::File::Mode::NewWrite, &reason);
+            ASSERT_TRUE(file.has_value()) << reason;
             file->Write("round " + std::to_string(round));
             file->Close();
-            std::string reason;
-            ASSERT_TRUE(platform::ReplaceWith(partial, final, &reason)) << reason;
+            ASSERT_TRUE(folder.Rename("a.mp3.partial", "a.mp3", &reason)) << reason;
         }
-        EXPECT_EQ(fixtures::ReadBytes(final), "round 1");
-        EXPECT_TRUE(platform::RemoveEntry(final));
+        EXPECT_EQ(fixtures::ReadBytes(dir.Join("Müsic/a.mp3")), "round 1");
+        EXPECT_TRUE(folder.RemoveFile("a.mp3"));
+        EXPECT_TRUE(platform::IsGone(dir.Join("Müsic/a.mp3")));
+        EXPECT_TRUE(folder.List().value().empty());
     }
-    platform::FolderLock::Outcome after = platform::FolderLock::TryLock(folder);
+    platform::FolderLock::Outcome after = platform::FolderLock::TryLock(OpenedFolder(path));
     EXPECT_TRUE(after.lock.has_value()) << after.reason;
-}
-
-TEST(FolderLockWindows, AMissingFolderFailsRatherThanBusy) {
-    fixtures::TempDir dir;
-    platform::FolderLock::Outcome outcome = platform::FolderLock::TryLock(dir.Join("missing"));
-    EXPECT_FALSE(outcome.lock.has_value());
-    EXPECT_EQ(outcome.refusal, platform::FolderLock::Refusal::Failed);
-    EXPECT_EQ(outcome.reason, "No such file or directory");
 }

@@ -11,20 +11,14 @@
 #include <cstring>
 
 #include "platform/FileError.h"
+#include "platform/win/OpenStreamWin.h"
 #include "platform/win/WideText.h"
 
 namespace platform {
 
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
-namespace {
-
-struct OpenWay {
-    DWORD access;
-    DWORD disposition;
-    int descriptorFlags;
-    const char* stdioMode;
-};
+namespace win {
 
 OpenWay WayOf(File::Mode mode) {
     switch (mode) {
@@ -38,13 +32,33 @@ OpenWay WayOf(File::Mode mode) {
     return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb"};
 }
 
+std::FILE* StreamOf(HANDLE file, File::Mode mode, std::string& reason) {
+    const OpenWay way = WayOf(mode);
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), way.descriptorFlags | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        reason = ErrorText(errno != 0 ? errno : EMFILE);
+        return nullptr;
+    }
+    std::FILE* handle = _fdopen(descriptor, way.stdioMode);
+    if (handle == nullptr) {
+        reason = ErrorText(errno != 0 ? errno : EMFILE);
+        _close(descriptor);
+    }
+    return handle;
+}
+
+}  // namespace win
+
+namespace {
+
 HANDLE SystemHandle(std::FILE* handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(handle))); }
 
 // Opens for the mode; only files on disk and folders pass for reading, so a
 // device named like a track (CON, a pipe) is refused at once. CREATE_NEW
 // fails for any entry of that name, a link included.
 std::FILE* OpenHandle(const std::string& path, File::Mode mode, std::string& reason) {
-    const OpenWay way = WayOf(mode);
+    const win::OpenWay way = win::WayOf(mode);
     // Folders open for reading only with backup semantics, as on Linux.
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == File::Mode::Read ? FILE_FLAG_BACKUP_SEMANTICS : 0);
     HANDLE file = CreateFileW(win::Widen(path).c_str(), way.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -58,18 +72,7 @@ std::FILE* OpenHandle(const std::string& path, File::Mode mode, std::string& rea
         reason = "it is not a regular file";
         return nullptr;
     }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), way.descriptorFlags | _O_BINARY);
-    if (descriptor < 0) {
-        CloseHandle(file);
-        reason = ErrorText(errno != 0 ? errno : EMFILE);
-        return nullptr;
-    }
-    std::FILE* handle = _fdopen(descriptor, way.stdioMode);
-    if (handle == nullptr) {
-        reason = ErrorText(errno != 0 ? errno : EMFILE);
-        _close(descriptor);
-    }
-    return handle;
+    return win::StreamOf(file, mode, reason);
 }
 
 }  // namespace
@@ -120,5 +123,9 @@ void File::Sync() {
         Fail(errno, "writing");
     }
 }
+
+// Windows has no call that starts the writing without waiting for it, so
+// each copy waits here, and Folder::SyncFileSystem has nothing left to do.
+void File::StartSync() { Sync(); }
 
 }  // namespace platform

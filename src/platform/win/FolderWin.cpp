@@ -1,0 +1,276 @@
+// Folder on Windows: the folder's HANDLE, and every entry opened by name
+// relative to it (NtCreateFile with the folder as RootDirectory) with
+// FILE_OPEN_REPARSE_POINT, so that a symbolic link, junction or mounted
+// volume at the name is the entry itself and is never followed. Removing
+// and renaming then act on the entry's own handle.
+#include "platform/Folder.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+#include "platform/FileError.h"
+#include "platform/PathText.h"
+#include "platform/win/NtFiles.h"
+#include "platform/win/OpenStreamWin.h"
+#include "platform/win/WideText.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kItIsALink = "it is a link";
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+HANDLE SystemHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+bool Fails(std::string* reason, const std::string& text) {
+    if (reason != nullptr) *reason = text;
+    return false;
+}
+
+// The entry name itself, a link never followed; empty with the reason.
+OwnedHandle OpenEntry(intptr_t folder, const std::string& name, ACCESS_MASK access, ULONG options,
+                      std::string* reason) {
+    NTSTATUS status = 0;
+    std::optional<HANDLE> entry = win::OpenRelative(SystemHandle(folder), name,
+                                                    {access, FILE_OPEN, options | FILE_OPEN_REPARSE_POINT}, &status);
+    if (!entry) {
+        Fails(reason, win::StatusText(status));
+        return nullptr;
+    }
+    return OwnedHandle(*entry);
+}
+
+// The entry's attributes; nullopt with the reason.
+std::optional<DWORD> AttributesOrReason(HANDLE entry, std::string* reason) {
+    NTSTATUS status = 0;
+    std::optional<DWORD> attributes = win::AttributesOf(entry, &status);
+    if (!attributes) Fails(reason, win::StatusText(status));
+    return attributes;
+}
+
+bool RemoveOpenEntry(HANDLE entry, std::string* reason) {
+    const NTSTATUS status = win::MarkForRemoval(entry);
+    return NT_SUCCESS(status) || Fails(reason, win::StatusText(status));
+}
+
+// NtCreateFile's disposition for the mode's CreateFileW one. A file to be
+// emptied is opened as it is and emptied only once it is known to be no
+// link: overwriting would act on the link itself.
+ULONG RelativeDisposition(DWORD disposition) {
+    switch (disposition) {
+        case CREATE_NEW: return FILE_CREATE;
+        case CREATE_ALWAYS:
+        case OPEN_ALWAYS: return FILE_OPEN_IF;
+        default: return FILE_OPEN;
+    }
+}
+
+// Why an opened file may not be used for the mode; empty when it may (and
+// then a file opened to be emptied is empty).
+std::string RefusalOf(HANDLE file, File::Mode mode) {
+    std::string reason;
+    std::optional<DWORD> attributes = AttributesOrReason(file, &reason);
+    if (!attributes) return reason;
+    if (win::IsLink(*attributes)) return kItIsALink;
+    if (mode == File::Mode::Read && GetFileType(file) != FILE_TYPE_DISK) return "it is not a regular file";
+    if (win::WayOf(mode).disposition == CREATE_ALWAYS && !SetEndOfFile(file)) return win::LastErrorText();
+    return {};
+}
+
+void AppendEntries(const unsigned char* buffer, std::vector<FolderEntry>& entries) {
+    for (;;) {
+        const auto* item = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer);
+        const std::wstring_view name(item->FileName, item->FileNameLength / sizeof(wchar_t));
+        if (name != L"." && name != L"..") {
+            const DWORD attributes = item->FileAttributes;
+            entries.push_back({win::Narrow(name), win::IsRealFolder(attributes), win::IsLink(attributes)});
+        }
+        if (item->NextEntryOffset == 0) return;
+        buffer += item->NextEntryOffset;
+    }
+}
+
+}  // namespace
+
+std::optional<Folder> Folder::Open(const std::string& path, std::string* reason) {
+    HANDLE handle = CreateFileW(win::Widen(path).c_str(), win::kFolderAccess, win::kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        Fails(reason, win::LastErrorText());
+        return std::nullopt;
+    }
+    // Backup semantics open files as well; only a folder is one.
+    std::optional<DWORD> attributes = AttributesOrReason(handle, reason);
+    if (!attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if (attributes) Fails(reason, ErrorText(ENOTDIR));
+        CloseHandle(handle);
+        return std::nullopt;
+    }
+    return Folder(reinterpret_cast<intptr_t>(handle), path);
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        handle_ = std::exchange(other.handle_, kNone);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+void Folder::Close() {
+    if (handle_ == kNone) return;
+    CloseHandle(SystemHandle(handle_));
+    handle_ = kNone;
+}
+
+std::string Folder::PathOf(const std::string& name) const { return JoinPath(path_, name); }
+
+std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, std::string* reason) const {
+    const bool refuse = links == Links::Refuse;
+    const ULONG options = FILE_DIRECTORY_FILE | (refuse ? FILE_OPEN_REPARSE_POINT : 0);
+    NTSTATUS status = 0;
+    std::optional<HANDLE> child =
+        win::OpenRelative(SystemHandle(handle_), name, {win::kFolderAccess, FILE_OPEN, options}, &status);
+    if (!child) {
+        // A link to a file is no folder either, but is refused for being a link.
+        std::optional<EntryFacts> facts = refuse ? Examine(name) : std::nullopt;
+        Fails(reason, facts && facts->kind == EntryFacts::Kind::Link ? kItIsALink : win::StatusText(status));
+        return std::nullopt;
+    }
+    Folder folder(reinterpret_cast<intptr_t>(*child), PathOf(name));
+    if (refuse) {
+        std::optional<DWORD> attributes = AttributesOrReason(*child, reason);
+        if (!attributes) return std::nullopt;
+        if (win::IsLink(*attributes)) {
+            Fails(reason, kItIsALink);
+            return std::nullopt;
+        }
+    }
+    return folder;
+}
+
+bool Folder::CreateChild(const std::string& name, std::string* reason) const {
+    NTSTATUS status = 0;
+    std::optional<HANDLE> child = win::OpenRelative(SystemHandle(handle_), name,
+                                                    {FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE}, &status);
+    if (!child) return Fails(reason, win::StatusText(status));
+    CloseHandle(*child);
+    return true;
+}
+
+std::optional<std::vector<FolderEntry>> Folder::List(std::string* reason) const {
+    // A handle of its own: a listing's position is kept in the handle.
+    NTSTATUS status = 0;
+    std::optional<HANDLE> opened = win::OpenRelative(SystemHandle(handle_), "",
+                                                     {FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE}, &status);
+    if (!opened) {
+        Fails(reason, win::StatusText(status));
+        return std::nullopt;
+    }
+    const OwnedHandle listing(*opened);
+    std::vector<ULONGLONG> buffer(8192);  // 64 KiB, aligned for the entries' 64-bit fields
+    const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(ULONGLONG));
+    std::vector<FolderEntry> entries;
+    FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(listing.get(), request, buffer.data(), bytes)) {
+        AppendEntries(reinterpret_cast<const unsigned char*>(buffer.data()), entries);
+        request = FileIdBothDirectoryInfo;
+    }
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        Fails(reason, win::LastErrorText());
+        return std::nullopt;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return LessIgnoreCase(a.name, b.name); });
+    return entries;
+}
+
+std::optional<EntryFacts> Folder::Examine(const std::string& name, std::string* reason) const {
+    const OwnedHandle entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0, reason);
+    std::optional<DWORD> attributes = entry ? AttributesOrReason(entry.get(), reason) : std::nullopt;
+    if (!attributes) return std::nullopt;
+    // A volume mounted on a folder is a reparse point too: a Link, removed
+    // as one, so mountPoint stays false here.
+    EntryFacts facts;
+    if (win::IsLink(*attributes)) {
+        facts.kind = EntryFacts::Kind::Link;
+    } else if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        facts.kind = EntryFacts::Kind::Folder;
+    } else if ((*attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+        facts.kind = EntryFacts::Kind::File;
+    }
+    return facts;
+}
+
+std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, std::string* reason,
+                                     File::Buffering buffering) const {
+    const win::OpenWay way = win::WayOf(mode);
+    // Files only, for reading too: a folder reads as empty on Windows
+    // rather than failing, and would pass for a file without tags.
+    NTSTATUS status = 0;
+    std::optional<HANDLE> opened = win::OpenRelative(SystemHandle(handle_), name,
+                                                     {way.access | FILE_READ_ATTRIBUTES,
+                                                      RelativeDisposition(way.disposition),
+                                                      FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT},
+                                                     &status);
+    if (!opened) {
+        Fails(reason, win::StatusText(status));
+        return std::nullopt;
+    }
+    OwnedHandle file(*opened);
+    if (const std::string refusal = RefusalOf(file.get(), mode); !refusal.empty()) {
+        Fails(reason, refusal);
+        return std::nullopt;
+    }
+    std::string why;
+    std::FILE* stream = win::StreamOf(file.release(), mode, why);
+    if (stream == nullptr) {
+        Fails(reason, why);
+        return std::nullopt;
+    }
+    if (buffering == File::Buffering::Direct) std::setvbuf(stream, nullptr, _IONBF, 0);
+    return File(stream, PathOf(name));
+}
+
+bool Folder::RemoveFile(const std::string& name, std::string* reason) const {
+    const OwnedHandle entry = OpenEntry(handle_, name, DELETE | FILE_READ_ATTRIBUTES, 0, reason);
+    std::optional<DWORD> attributes = entry ? AttributesOrReason(entry.get(), reason) : std::nullopt;
+    if (!attributes) return false;
+    // A link to a folder is removed as the link; a real folder is not a file.
+    if (win::IsRealFolder(*attributes)) return Fails(reason, ErrorText(EISDIR));
+    return RemoveOpenEntry(entry.get(), reason);
+}
+
+bool Folder::RemoveEmptyChild(const std::string& name, std::string* reason) const {
+    const OwnedHandle entry = OpenEntry(handle_, name, DELETE | FILE_READ_ATTRIBUTES, FILE_DIRECTORY_FILE, reason);
+    std::optional<DWORD> attributes = entry ? AttributesOrReason(entry.get(), reason) : std::nullopt;
+    if (!attributes) return false;
+    if (win::IsLink(*attributes)) return Fails(reason, ErrorText(ENOTDIR));  // only a real folder goes
+    return RemoveOpenEntry(entry.get(), reason);
+}
+
+bool Folder::Rename(const std::string& from, const std::string& to, std::string* reason) const {
+    const OwnedHandle entry = OpenEntry(handle_, from, DELETE, 0, reason);
+    if (!entry) return false;
+    const NTSTATUS status = win::RenameInto(entry.get(), SystemHandle(handle_), to);
+    return NT_SUCCESS(status) || Fails(reason, win::StatusText(status));
+}
+
+// Windows has no flush for a folder's entries: NTFS journals every rename
+// and removal itself.
+bool Folder::Sync(std::string*) const { return true; }
+
+// Each file waited for its data in File::StartSync, which on Windows is File::Sync.
+bool Folder::SyncFileSystem(std::string*) const { return true; }
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// Entries opened by name relative to an open folder's handle, through
+// ntdll's NtCreateFile: Win32 has no call that takes a folder handle and a
+// name. Internal to the platform layer's Windows side.
+#include <windows.h>
+#include <winternl.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::win {
+
+inline constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What every folder handle is opened with: enough to list it and to open
+// names inside it, and no data access that takes part in write sharing.
+inline constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
+
+struct RelativeOpen {
+    ACCESS_MASK access = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    ULONG disposition = FILE_OPEN;  // FILE_OPEN, FILE_CREATE, FILE_OPEN_IF
+    ULONG options = 0;              // FILE_OPEN_REPARSE_POINT, FILE_DIRECTORY_FILE, ...
+    ULONG share = kShareAll;
+};
+
+// The handle of name inside folder (an empty name: folder itself, opened
+// anew), or nullopt with the NTSTATUS in *status. Names compare ignoring
+// letter case, as everywhere on Windows; I/O on the handle is synchronous.
+std::optional<HANDLE> OpenRelative(HANDLE folder, std::string_view name, const RelativeOpen& how, NTSTATUS* status);
+
+// The attributes of an open handle's entry; nullopt with the NTSTATUS in *status.
+std::optional<DWORD> AttributesOf(HANDLE handle, NTSTATUS* status);
+// A symbolic link, junction or mounted volume: every reparse point counts as a link.
+inline bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+inline bool IsRealFolder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !IsLink(attributes);
+}
+
+// Text of an NTSTATUS, as SystemErrorText gives it for the matching Win32
+// error, so a reason reads as it does on other systems.
+std::string StatusText(NTSTATUS status);
+
+// Marks the open entry for removal; it goes when its last handle closes
+// (at once, where the file system can remove a name still open).
+NTSTATUS MarkForRemoval(HANDLE handle);
+// Renames the open entry to name in folder, replacing a non-folder entry there.
+NTSTATUS RenameInto(HANDLE handle, HANDLE folder, std::string_view name);
+
+}  // namespace platform::win
