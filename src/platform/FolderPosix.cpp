@@ -148,7 +148,12 @@ std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, s
         return std::nullopt;
     }
     if (buffering == File::Buffering::Direct) std::setvbuf(handle, nullptr, _IONBF, 0);
-    return File(handle, PathOf(name));
+    File file(handle, PathOf(name));
+    if (mode == File::Mode::Read && file.GetStatus().folder) {
+        if (reason != nullptr) *reason = ErrorText(EISDIR);
+        return std::nullopt;
+    }
+    return file;
 }
 
 bool Folder::RemoveFile(const std::string& name, std::string* reason) const {
