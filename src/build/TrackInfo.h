@@ -13,7 +13,12 @@ struct TrackInfo {
     int32_t vbrBitrate = 0;  // 0 for constant bit rate and without a header
     std::optional<uint64_t> size;  // nullopt when the file could not be examined
     std::string sizeError;         // why, when size is nullopt
+    // Bytes of audio between the tags; nullopt when the file would not open
+    // (its copy then fails with the reason).
+    std::optional<uint64_t> audioBytes;
     std::string artist, album, title, subtitle;
 };
 
-enum class TrackVerdict { Accepted, TooLarge, VbrEncoded, Unreadable };
+// Each refusal but Unreadable leaves a track out by rule: the file is there
+// and was read, it just does not belong in the playlist.
+enum class TrackVerdict { Accepted, TooLarge, VbrEncoded, NoAudio, Unreadable };

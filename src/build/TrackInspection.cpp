@@ -4,6 +4,8 @@
 
 #include "build/TrackSource.h"
 #include "log/StatusLog.h"
+#include "media/AudioRange.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "platform/Utf8.h"
@@ -25,6 +27,17 @@ std::string WithoutControlCharacters(std::string text) {
     return text;
 }
 
+// The bytes between the tags. A file that cannot be read there is left to
+// its copy, which reads the same bytes and ends the build with the reason.
+std::optional<uint64_t> AudioBytes(WindowedFile& file) {
+    try {
+        const AudioRange range = FindAudioRange(file);
+        return range.end - range.begin;
+    } catch (const platform::FileError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 size_t CharacterCount(const std::string& utf8) {
@@ -38,6 +51,7 @@ TrackInfo ExamineTrack(TagObject& tags, TrackSource& source) {
     info.sourcePath = source.path;
     if (source.file) {
         tags.Link(*source.file);
+        info.audioBytes = AudioBytes(*source.file);
     } else {
         tags.Clear();
     }
@@ -85,6 +99,11 @@ TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeM
         log.LogLine("is too large, ignoring.", false);
         tags.Clear();
         return TrackVerdict::TooLarge;
+    }
+    if (info.audioBytes && *info.audioBytes == 0) {
+        log.LogLine("File: " + info.baseName + info.extension + " holds no audio, ignoring.", false);
+        tags.Clear();
+        return TrackVerdict::NoAudio;
     }
     if (info.vbrBitrate != 0 && !(info.vbrBitrate > 0 && allowVbr != 0)) {
         log.LogLine("File: " + info.baseName + info.extension, false);

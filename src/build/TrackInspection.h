@@ -18,7 +18,9 @@ TrackInfo ExamineTrack(TagObject& tags, TrackSource& source);
 // The header lines of an examination.
 void LogExamination(const TrackInfo& info, StatusLog& log);
 
-// Size test, then VBR test. A rejection is logged and empties the tag object.
+// Size test, then a test for audio (a file of nothing but tags, or of no
+// bytes at all, is no track), then VBR test. A rejection is logged and
+// empties the tag object.
 TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log);
 
 // Fills the four tag texts, empties the tag object and logs the texts.

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "media/CodePage.h"
 #include "media/TagObject.h"
 #include "build/TrackInspection.h"
-#include "session/ValueHolders.h"
+#include "support/ValueHolders.h"
 #include "log/StatusLog.h"
+#include "support/Fixtures.h"
+#include "support/SessionHarness.h"
 
 namespace {
 
@@ -30,10 +35,12 @@ struct Judge {
     StatusLog log{settings, list, "unused.log"};
     TagObject tags;
 
-    TrackVerdict Check(uint64_t size, int32_t vbr, int32_t maxMb, int32_t allowVbr) {
+    TrackVerdict Check(uint64_t size, int32_t vbr, int32_t maxMb, int32_t allowVbr,
+                       std::optional<uint64_t> audioBytes = 1000) {
         TrackInfo info = Info("Song", 200);
         info.size = size;
         info.vbrBitrate = vbr;
+        info.audioBytes = audioBytes;
         return CheckTrack(tags, info, maxMb, allowVbr, log);
     }
 };
@@ -97,6 +104,71 @@ TEST(CheckTrack, RejectionsLogTheirLinesAndVbrNeedsPermission) {
     EXPECT_EQ(judge.list.lines, (std::vector<std::string>{"File: Song.mp3", "is VBR encoded, ignoring."}));
     EXPECT_EQ(judge.Check(1000, 192000, 10, 1), TrackVerdict::Accepted);
     EXPECT_EQ(judge.Check(1000, 0, 10, 0), TrackVerdict::Accepted);
+}
+
+TEST(CheckTrack, AFileWithoutAudioIsRefusedAfterTheSizeTestAndBeforeTheVbrTest) {
+    struct Case {
+        uint64_t size;
+        std::optional<uint64_t> audioBytes;  // nullopt: the range was not read, the copy will say why
+        int32_t vbr;
+        TrackVerdict expected;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, TrackVerdict::NoAudio, {"File: Song.mp3 holds no audio, ignoring."}},
+        {4096, 0, 0, TrackVerdict::NoAudio, {"File: Song.mp3 holds no audio, ignoring."}},  // tags only
+        {4096, 0, 192000, TrackVerdict::NoAudio, {"File: Song.mp3 holds no audio, ignoring."}},
+        {20000000, 0, 0, TrackVerdict::TooLarge, {"File: Song.mp3", "is too large, ignoring."}},
+        {4096, 1, 0, TrackVerdict::Accepted, {}},
+        {0, std::nullopt, 0, TrackVerdict::Accepted, {}},
+    };
+    for (const Case& c : cases) {
+        Judge judge;
+        EXPECT_EQ(judge.Check(c.size, c.vbr, 10, 0, c.audioBytes), c.expected) << c.size;
+        EXPECT_EQ(judge.list.lines, c.lines) << c.size;
+        EXPECT_TRUE(judge.tags.IsEmpty());
+    }
+}
+
+// Files named like tracks that hold no audio: no bytes at all, or nothing but
+// an ID3v2 tag (or its bare header). Each is refused with its line; the real
+// track between them is copied, without its tag, as the playlist's only entry.
+TEST(CheckTrack, FilesWithoutAudioStayOutOfThePlaylistAndTheRealTrackIsCopied) {
+    fixtures::SessionHarness h;
+    struct Silent {
+        std::string name;
+        std::string bytes;
+    };
+    const std::vector<Silent> silent = {
+        {"empty.mp3", ""},
+        {"tag-only.mp3", fixtures::Id3v2Tag({"A Title Long Enough", "", "Artist", "Album"})},
+        {"header-only.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10)},
+        {"empty.ogg", ""},
+    };
+    const std::string real = fixtures::EncodeMp3(h.dir, "real.mp3", 2.0, {"-b", "128"});
+    const std::string audio = fixtures::ReadBytes(real);
+    fixtures::AddId3v2(real, {"Real Title", "", "Real Artist", "Real Album"});
+    std::vector<std::string> drop;
+    for (const Silent& file : silent) {
+        drop.push_back(h.dir.Join(file.name));
+        fixtures::WriteBytes(drop.back(), file.bytes);
+        if (drop.size() == 2) drop.push_back(real);
+    }
+    h.Drop(drop);
+    ASSERT_TRUE(h.Start().Succeeded());
+
+    std::vector<std::string> refusals;
+    for (const std::string& line : h.Lines()) {
+        if (line.find("holds no audio") != std::string::npos) refusals.push_back(line);
+    }
+    EXPECT_EQ(refusals, (std::vector<std::string>{"File: empty.mp3 holds no audio, ignoring.",
+                                                  "File: tag-only.mp3 holds no audio, ignoring.",
+                                                  "File: header-only.mp3 holds no audio, ignoring.",
+                                                  "File: empty.ogg holds no audio, ignoring."}));
+    EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n#EXTINF:2,Real Artist - Real Album - Real Title\r\nHVRFileG00002.mp3\r\n");
+    EXPECT_EQ(h.MusicNames(), (std::set<std::string>{"HVRFileG00002.mp3", "inflight.m3u"}));
+    EXPECT_EQ(fixtures::ReadBytes(h.music + "/HVRFileG00002.mp3"), audio);
+    for (const Silent& file : silent) EXPECT_EQ(fixtures::ReadBytes(h.dir.Join(file.name)), file.bytes) << file.name;
 }
 
 TEST(CodePage, WritesWindows1252WithQuestionMarksForTheRest) {

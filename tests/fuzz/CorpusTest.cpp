@@ -38,12 +38,14 @@ TEST(FuzzCorpus, EveryFileKeepsTheInvariants) {
     // The seeds must keep reaching what the fuzzer is meant to explore;
     // a harness that silently skipped the work would pass otherwise.
     bool vbrHeader = false, cbrHeader = false, noHeader = false, tagText = false, tagsInFront = false,
-         tagsBehind = false;
+         tagsBehind = false, withoutAudio = false;
     for (const fs::path& file : files) {
         SCOPED_TRACE("corpus file " + file.filename().string());
         const std::string bytes = Contents(file);
         const fuzzing::TrackOutcome outcome = fuzzing::RunTrack(Bytes(bytes), bytes.size());
-        EXPECT_TRUE(outcome.copied);
+        // Copied, or refused for holding no audio, which the harness checked.
+        EXPECT_TRUE(outcome.copied || outcome.noAudio);
+        withoutAudio |= outcome.noAudio;
         vbrHeader |= outcome.headerFound && outcome.vbrBitrate > 0;
         cbrHeader |= outcome.headerFound && outcome.vbrBitrate == 0;
         noHeader |= !outcome.headerFound && outcome.size > 1000;
@@ -53,6 +55,7 @@ TEST(FuzzCorpus, EveryFileKeepsTheInvariants) {
     }
     EXPECT_TRUE(vbrHeader && cbrHeader && noHeader);
     EXPECT_TRUE(tagText && tagsInFront && tagsBehind);
+    EXPECT_TRUE(withoutAudio);
 }
 
 // The invariants only make the steps agree with one another; a range that is

@@ -13,10 +13,11 @@
 #include "build/TrackCopy.h"
 #include "build/TrackInspection.h"
 #include "build/TrackSource.h"
-#include "session/ValueHolders.h"
+#include "support/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
+#include "platform/Folder.h"
 #include "platform/PathText.h"
 
 #ifdef HARVOLA_FUZZING
@@ -175,6 +176,25 @@ void CheckEntry(const std::string& encoded, const std::string& copyName) {
                "entry does not end with the copy's name: " + Escaped(encoded));
 }
 
+// The range as an independent look at the source sees it, with no windows.
+std::optional<AudioRange> IndependentRange(const std::string& source, uint64_t size) {
+    std::optional<WindowedFile> file = WindowedFile::Open(source, nullptr, WindowedFile::Windows{});
+    FUZZ_CHECK(file.has_value(), "cannot reopen the source");
+    if (!file) return std::nullopt;
+    AudioRange range;
+    try {
+        range = FindAudioRange(*file);
+    } catch (const platform::FileError& error) {
+        FUZZ_CHECK(false, std::string("FindAudioRange threw: ") + error.what());
+        return std::nullopt;
+    }
+    FUZZ_CHECK(range.begin <= range.end && range.end <= size, "audio range [" + std::to_string(range.begin) + ", " +
+                                                                  std::to_string(range.end) + ") outside " +
+                                                                  std::to_string(size) + " bytes");
+    if (range.begin > range.end || range.end > size) return std::nullopt;
+    return range;
+}
+
 }  // namespace
 
 TrackOutcome RunTrack(const uint8_t* data, size_t size) {
@@ -195,6 +215,10 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     TrackSource opened(source);
     TrackInfo info = ExamineTrack(tags, opened);
     LogExamination(info, log);
+    const std::optional<AudioRange> range = IndependentRange(source, size);
+    if (!range) return outcome;
+    outcome.range = *range;
+    FUZZ_CHECK(info.audioBytes == range->end - range->begin, "the examination found another amount of audio");
     FUZZ_CHECK(info.size == size, "the track's size came out wrong");
     outcome.headerFound = info.headerFound;
     outcome.vbrBitrate = info.vbrBitrate;
@@ -211,7 +235,12 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
 
     const TrackVerdict verdict =
         CheckTrack(tags, info, Session::kMaxSizeMb, Session::kAllowVbr, log);
-    FUZZ_CHECK(verdict == TrackVerdict::Accepted, "a small readable track was rejected with VBR allowed");
+    // Nothing but tags, or no bytes at all: refused, and only that.
+    const bool withoutAudio = range->begin == range->end;
+    outcome.noAudio = verdict == TrackVerdict::NoAudio;
+    FUZZ_CHECK(verdict == (withoutAudio ? TrackVerdict::NoAudio : TrackVerdict::Accepted),
+               withoutAudio ? "a file without audio was not refused"
+                            : "a small readable track was rejected with VBR allowed");
     if (verdict != TrackVerdict::Accepted) return outcome;
 
     ReadTagFields(tags, info, log);
@@ -233,29 +262,14 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
         CheckEntry(session.codePage.Encode(line + "\r\n" + copyName + "\r\n"), copyName);
     }
 
-    // The range as an independent look at the source sees it, with no windows.
-    AudioRange range;
-    {
-        std::optional<WindowedFile> file = WindowedFile::Open(source, nullptr, WindowedFile::Windows{});
-        FUZZ_CHECK(file.has_value(), "cannot reopen the source");
-        if (!file) return outcome;
-        try {
-            range = FindAudioRange(*file);
-        } catch (const platform::FileError& error) {
-            FUZZ_CHECK(false, std::string("FindAudioRange threw: ") + error.what());
-            return outcome;
-        }
-    }
-    outcome.range = range;
-    FUZZ_CHECK(range.begin <= range.end && range.end <= size, "audio range [" + std::to_string(range.begin) + ", " +
-                                                                  std::to_string(range.end) + ") outside " +
-                                                                  std::to_string(size) + " bytes");
-    if (range.begin > range.end || range.end > size) return outcome;
-    const std::string_view audio = input.substr(range.begin, range.end - range.begin);
+    const std::string_view audio = input.substr(range->begin, range->end - range->begin);
 
+    std::optional<platform::Folder> folder = platform::Folder::Open(session.workspace.Folder());
+    FUZZ_CHECK(folder.has_value(), "cannot open the workspace");
+    if (!folder) return outcome;
     CopyOutcome copy;
     try {
-        copy = CopyTrackFile(opened, destination, session.buffer);
+        copy = CopyTrackFile(opened, *folder, copyName, session.buffer);
         FUZZ_CHECK(copy.copied, "no copy: " + copy.failure);
         if (!copy.copied) return outcome;
         FUZZ_CHECK(!copy.tagsLeft, "the copy was found to hold tags");
@@ -267,7 +281,7 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     std::optional<std::string> copied = ReadAll(destination);
     FUZZ_CHECK(copied && *copied == audio, "the copy is not the audio range of the source");
 
-    StripCopyTags(tags, destination, copy, log);
+    FUZZ_CHECK(StripCopyTags(tags, *folder, copyName, copy, log), "the strip failed");
     FUZZ_CHECK(tags.IsEmpty(), "the tag object holds something after the strip");
     std::optional<std::string> stripped = ReadAll(destination);
     FUZZ_CHECK(stripped && stripped == copied, "stripping the tag-free copy changed it");

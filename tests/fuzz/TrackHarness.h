@@ -19,6 +19,7 @@ struct TrackOutcome {
     int32_t vbrBitrate = 0;
     bool anyTagText = false;
     bool copied = false;
+    bool noAudio = false;  // refused as holding nothing but tags
 };
 
 TrackOutcome RunTrack(const uint8_t* data, size_t size);
