@@ -1,9 +1,12 @@
 #include "log/StatusLog.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "log/VisibleText.h"
 #include "platform/File.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
@@ -14,7 +17,7 @@ void StatusLog::LogLine(const std::string& text, bool debugOnly) {
     if (debugOnly && switches_.m_bDebug == 0) return;
     statusList_.AddLine(text);
     statusList_.SelectLine(statusList_.Count() - 1);
-    if (switches_.m_bSaveLog == 0) return;
+    if (switches_.m_bSaveLog == 0 || savingFailed_) return;
     AppendToFile(text);
 }
 
@@ -23,20 +26,33 @@ void StatusLog::AppendToFile(const std::string& text) {
     std::filesystem::path absolute = std::filesystem::absolute(platform::ToFsPath(logFileName_), ec);
     std::string fullPath = ec ? logFileName_ : platform::FromFsPath(absolute);
 
+    // Opened for each line, so a log moved or removed while the program runs
+    // is made again. The open refuses anything but a regular file, a link
+    // included, and never waits on a FIFO.
     std::string reason;
     std::optional<platform::File> file = platform::File::Open(fullPath, platform::File::Mode::AppendCreate, &reason);
     if (!file) {
-        // Shown straight in the list: going through LogLine would try the file again.
-        if (!openFailureShown_) {
-            openFailureShown_ = true;
-            statusList_.AddLine("Cannot save the log to " + fullPath + " (" + reason + "); lines are only shown here.");
-            statusList_.SelectLine(statusList_.Count() - 1);
-        }
+        StopSaving(fullPath, reason);
         return;
     }
-    openFailureShown_ = false;
-    // The list shows control characters harmlessly; a file may be read on a terminal.
-    file->Write(VisibleText(text));
-    file->Write(std::string(platform::kLineBreak));
-    file->Close();
+    try {
+        // The list shows control characters harmlessly; a file may be read on a terminal.
+        file->Write(VisibleText(text) + std::string(platform::kLineBreak));
+        file->Close();
+    } catch (const platform::FileError& error) {
+        StopSaving(fullPath, error.Reason().empty() ? error.what() : error.Reason());
+    }
+}
+
+void StatusLog::StopSaving(const std::string& fullPath, const std::string& reason) {
+    savingFailed_ = true;
+    const std::string warning = "Cannot save the log to " + fullPath + " (" + reason + "); lines are only shown here.";
+    // Shown straight in the list: going through LogLine would try the file again.
+    statusList_.AddLine(warning);
+    statusList_.SelectLine(statusList_.Count() - 1);
+    // Also where a terminal, or whoever started the program, sees it even
+    // when the list goes elsewhere; output written so far comes first.
+    std::fflush(stdout);
+    std::fprintf(stderr, "harvola: %s\n", VisibleText(warning).c_str());
+    std::fflush(stderr);
 }

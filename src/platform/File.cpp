@@ -28,16 +28,16 @@ File::~File() {
 }
 
 void File::Fail(int errorNumber, const char* action) {
+    const std::string reason = ErrorText(errorNumber != 0 ? errorNumber : EIO);
     if (errorNumber == ENOSPC
 #ifdef EDQUOT
         || errorNumber == EDQUOT
 #endif
     ) {
-        throw FileError("Disk full while accessing " + path_ + ".", path_);
+        throw FileError("Disk full while accessing " + path_ + ".", path_, reason);
     }
-    throw FileError(std::string("An error occurred while ") + action + " " + path_ + ": " +
-                        ErrorText(errorNumber != 0 ? errorNumber : EIO) + ".",
-                    path_);
+    throw FileError(std::string("An error occurred while ") + action + " " + path_ + ": " + reason + ".", path_,
+                    reason);
 }
 
 size_t File::Read(void* buffer, size_t count) {

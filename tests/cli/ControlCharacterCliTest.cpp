@@ -55,8 +55,24 @@ TEST(ControlCharacterCli, AFailureNamingAControlledFolderShowsItEscaped) {
     Cli cli;
     const std::string game = cli.dir.Join("Z\x1b[2J");
     fs::create_directories(game + "/res/Sound/Music/inflight.m3u");  // a folder where the playlist goes
-    Outcome run = cli.Run({"--game-folder", game});
+    Outcome run = cli.Run({"--game-folder", game, fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"})});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Z\\x1b[2J/res/Sound/Music/inflight.m3u"), std::string::npos) << run.err;
     EXPECT_FALSE(HoldsControlBytes(run.err));
+}
+
+TEST(ControlCharacterCli, RawC1BytesOfANameThatIsNoUtf8AreEscapedToo) {
+    Cli cli;
+    // Latin-1 bytes: to a terminal that reads them so, 0x9B is CSI and 0x85
+    // NEL; 0xE9 ("é" there) is no control and stays as it is.
+    const std::string name = "caf\xe9 \x9b" "2J\x85";
+    const std::string escaped = "caf\xe9 \\x9b2J\\x85";
+    const std::string track = fixtures::EncodeMp3(cli.dir, name + ".mp3", 1.0, {"-b", "128"});
+
+    Outcome run = cli.Run({"--game-folder", cli.game, "--save-log", track});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Recreating music folder\nReading ID3 tags from orginal file\nCopy " + escaped + ".mp3 to " +
+                           cli.music + "/HVRFileG00000.mp3\nRemoving ID3 tags from copy\nFinished\n");
+    EXPECT_EQ(run.out.find_first_of("\x85\x9b"), std::string::npos);
+    EXPECT_EQ(fixtures::ReadBytes(cli.work + "/hvq.log"), run.out);
 }

@@ -140,28 +140,40 @@ TEST(FaultCli, ALogThatCannotBeOpenedIsReportedOnceAndTheBuildFinishes) {
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     Outcome run = cli.Run({"--game-folder", cli.game, "--save-log", a, b}, {.unprivileged = true});
     EXPECT_EQ(run.status, 0) << run.err;
+    const std::string warning =
+        "Cannot save the log to " + cli.work + "/hvq.log (" + std::strerror(EACCES) + "); lines are only shown here.";
     std::vector<std::string> expected = SplitLines(unsaved.out);
-    expected.insert(expected.begin() + 1, "Cannot save the log to " + cli.work + "/hvq.log (" +
-                                              std::strerror(EACCES) + "); lines are only shown here.");
+    expected.insert(expected.begin() + 1, warning);
     EXPECT_EQ(SplitLines(run.out), expected);
+    EXPECT_EQ(run.err, "harvola: " + warning + "\n");
     EXPECT_FALSE(fs::exists(cli.work + "/hvq.log"));
     EXPECT_EQ(NamesIn(cli.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3", "inflight.m3u"}));
 }
 
-TEST(FaultCli, ALogWriteThatFailsEndsTheRunWithTheReasonBeforeAnyCopy) {
+TEST(FaultCli, ALogWriteThatFailsIsSaidOnceAndTheBuildGoesOn) {
     Cli cli;
-    std::string a = fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"});
-    // A log already past the file-size limit: the next line cannot be added.
+    // Tracks small enough to be copied under the file-size limit below.
+    std::string a = fixtures::EncodeMp3(cli.dir, "a.mp3", 0.3, {"-b", "128"});
+    std::string b = fixtures::EncodeMp3(cli.dir, "b.mp3", 0.2, {"-b", "128"});
+    Outcome unsaved = cli.Run({"--game-folder", cli.game, a, b});
+    ASSERT_EQ(unsaved.status, 0) << unsaved.err;
+    const std::string playlist = fixtures::ReadBytes(cli.music + "/inflight.m3u");
+    // A log already past the file-size limit: no line can be added.
     const std::string log = std::string(16384, 'l');
     fixtures::WriteBytes(cli.work + "/hvq.log", log);
 
-    Outcome run = cli.Run({"--game-folder", cli.game, "--save-log", a}, {.fileSizeLimit = 8192});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "harvola-build: An error occurred while writing " + cli.work + "/hvq.log: " +
-                           std::strerror(EFBIG) + ".\n");
-    EXPECT_EQ(run.out, "Recreating music folder\n");
+    Outcome run = cli.Run({"--game-folder", cli.game, "--save-log", a, b}, {.fileSizeLimit = 8192});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string warning =
+        "Cannot save the log to " + cli.work + "/hvq.log (" + std::strerror(EFBIG) + "); lines are only shown here.";
+    std::vector<std::string> expected = SplitLines(unsaved.out);
+    expected.insert(expected.begin() + 1, warning);
+    EXPECT_EQ(SplitLines(run.out), expected);
+    EXPECT_EQ(run.err, "harvola: " + warning + "\n");
     EXPECT_EQ(fixtures::ReadBytes(cli.work + "/hvq.log"), log);
-    EXPECT_FALSE(fs::exists(cli.music + "/HVRFileG00000.mp3"));
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), playlist);
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/HVRFileG00000.mp3"), fixtures::ReadBytes(a));
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/HVRFileG00001.mp3"), fixtures::ReadBytes(b));
 }
 
 TEST(FaultCli, ResetRemovesLinksButNothingTheyLeadTo) {

@@ -286,22 +286,33 @@ TEST(FaultStatusLog, ALogThatCannotBeOpenedIsReportedOnceAndEveryLineStillShows)
     EXPECT_EQ(fixtures::ReadBytes(h.music + "/inflight.m3u"), playlist);
 }
 
-TEST(FaultStatusLog, ALogOnAFullDiskEndsTheBuildWithDiskFullBeforeAnythingIsWritten) {
+TEST(FaultStatusLog, ALogOnAFullDiskIsReportedOnceAndTheBuildGoesOn) {
     Harness h("logs/hvq.log");
     TmpfsMount logs(h.dir.Join("logs"), "size=64k");
     if (!logs.Mounted()) GTEST_SKIP() << logs.Why();
     FillUp(h.dir.Join("logs/filler"));
-    std::vector<Source> sources = {TaggedMp3(h.dir, "a.mp3", 1.0)};
-    h.session.OnDropFiles({sources[0].path});
-    h.Set(h.held.saveLog, true);
+    std::vector<Source> sources = {TaggedMp3(h.dir, "a.mp3", 1.0), TaggedMp3(h.dir, "b.mp3", 2.0)};
+    h.session.OnDropFiles({sources[0].path, sources[1].path});
+    ASSERT_TRUE(h.session.OnStart().Succeeded());
+    const std::vector<std::string> unsaved = h.Lines();
+    const std::string playlist = h.Playlist();
 
+    fs::remove_all(h.music);  // the second build then logs exactly what the first did
+    h.held.statusList.lines.clear();
+    h.Set(h.held.saveLog, true);
     JobResult result = h.session.OnStart();
-    ASSERT_FALSE(result.Succeeded()) << "the build did not report the full disk under its log";
-    EXPECT_EQ(result.error->message, "Disk full while accessing " + h.logPath + ".");
-    EXPECT_EQ(result.error->path, h.logPath);
-    // The line that could not be saved was shown first, and nothing else.
-    EXPECT_EQ(h.Lines(), std::vector<std::string>{"Recreating music folder"});
-    EXPECT_FALSE(fs::exists(h.music + "/HVRFileG00000.mp3"));
+    ASSERT_TRUE(result.Succeeded()) << result.error->message;
+
+    // The first line could not be saved: said once, right behind it.
+    std::vector<std::string> expected = unsaved;
+    expected.insert(expected.begin() + 1, "Cannot save the log to " + h.logPath + " (" + std::strerror(ENOSPC) +
+                                              "); lines are only shown here.");
+    EXPECT_EQ(h.Lines(), expected);
+    EXPECT_EQ(h.Playlist(), playlist);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_EQ(fixtures::ReadBytes(h.music + "/" + fixtures::GameplayCopyName(i)), sources[i].audio) << i;
+    }
+    EXPECT_EQ(fixtures::ReadBytes(h.logPath), "");
     ExpectSourcesIntact(sources);
 }
 

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "session/ValueHolders.h"
+#include "support/ValueHolders.h"
 #include "log/StatusLog.h"
-#include "platform/FileError.h"
 #include "support/Fixtures.h"
 
 namespace {
@@ -72,22 +71,27 @@ TEST(StatusLog, AnUnopenableLogIsReportedOnceAndLinesStillShow) {
     EXPECT_NE(list.lines[1].find("Cannot save the log to"), std::string::npos);
     EXPECT_NE(list.lines[1].find("hvq.log"), std::string::npos);
     EXPECT_EQ(list.lines[2], "two");
+
+    // The list said the lines are only shown: a log that would open now
+    // gets none of the later ones.
+    std::filesystem::remove(dir.Join("hvq.log"));
+    log.LogLine("three", false);
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("hvq.log")));
+    EXPECT_EQ(list.lines.back(), "three");
 }
 
-TEST(StatusLog, AFailedWriteThrowsNamingTheFileAfterTheLineIsShown) {
+TEST(StatusLog, ADeviceIsNoLogFileAndNothingIsThrown) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     LineListHolder list;
     LogSwitches settings;
     settings.m_bSaveLog = 1;
     StatusLog log(settings, list, "/dev/full");
-    try {
-        log.LogLine("lost line", false);
-        FAIL() << "the write to a full device did not fail";
-    } catch (const platform::FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Disk full while accessing /dev/full.");
-        EXPECT_EQ(error.Path(), "/dev/full");
-    }
-    EXPECT_EQ(list.lines, std::vector<std::string>{"lost line"});
+    EXPECT_NO_THROW(log.LogLine("lost line", false));
+    EXPECT_NO_THROW(log.LogLine("next line", false));
+    EXPECT_EQ(list.lines, (std::vector<std::string>{
+                              "lost line",
+                              "Cannot save the log to /dev/full (it is not a regular file); lines are only shown here.",
+                              "next line"}));
 }
 
 TEST(StatusLog, TheFileShowsControlCharactersAsEscapesAndTheListKeepsTheLine) {
@@ -104,6 +108,14 @@ TEST(StatusLog, TheFileShowsControlCharactersAsEscapesAndTheListKeepsTheLine) {
         {"csi \xc2\x9b" "2J nel \xc2\x85 last \xc2\x9f", "csi \\xc2\\x9b2J nel \\xc2\\x85 last \\xc2\\x9f"},
         {"C:\\x1b\\music \xc2\xa0\xc3\xa9\xe2\x82\xac", "C:\\x1b\\music \xc2\xa0\xc3\xa9\xe2\x82\xac"},  // kept
         {"cut \xc2", "cut \xc2"},                                      // a lead byte at the end stays
+        // Bytes 0x80-0x9F outside a valid character (a name that is not
+        // UTF-8) are C1 controls to a Latin-1 terminal: escaped too.
+        {"raw \x9b" "2J \x85 \x80\x9f", "raw \\x9b2J \\x85 \\x80\\x9f"},
+        {"caf\xe9 \xff \xa0", "caf\xe9 \xff \xa0"},                 // other stray bytes stay
+        {"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},  // é € 🎵: 0x82, 0x8e inside
+        {"lone \xe2\x82 end", "lone \xe2\\x82 end"},                // a cut character: its tail is loose
+        {"over \xc0\x80 long", "over \xc0\\x80 long"},              // an overlong NUL is no character
+        {"sur \xed\xa0\x80", "sur \xed\xa0\\x80"},                // nor an encoded surrogate
     };
     for (const Case& c : cases) {
         LogUnderTest t;

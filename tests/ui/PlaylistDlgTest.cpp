@@ -18,6 +18,7 @@
 
 #include "build/MusicFolder.h"
 #include "support/Fixtures.h"
+#include "support/TmpfsMount.h"
 #include "ui/LinkStatic.h"
 #include "ui/Widgets.h"
 #include "UiHarness.h"
@@ -388,14 +389,14 @@ TEST_F(DialogTest, StartWithoutAGameFolderAsksForOne) {
 }
 
 TEST_F(DialogTest, FailedFileWriteShowsOneErrorBoxAndTheWindowStaysUsable) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full to fail a write";
     fixtures::TempDir dir;
     const std::string game = dir.Join("ZAQ");
-    fs::create_directories(game);
+    // A disk too small for the copy, which fails part-way. (A log that
+    // cannot be written is no failure: the build goes on without it.)
+    fixtures::TmpfsMount disk(game, "size=8k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    dialog->OnDropFiles({fixtures::EncodeMp3(dir, "one.mp3", 2.0, {"-b", "128"})});
     ChooseGameFolder(game);
-    fs::create_symlink("/dev/full", "hvq.log");
-    Click("id1016");
-    ASSERT_EQ(Settings().m_bSaveLog, 1);
 
     Click("id1000");
 
@@ -403,11 +404,10 @@ TEST_F(DialogTest, FailedFileWriteShowsOneErrorBoxAndTheWindowStaysUsable) {
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.boxes[0].caption, QCoreApplication::applicationName());
     EXPECT_TRUE(boxes.boxes[0].text.startsWith("Disk full while accessing")) << boxes.boxes[0].text.toStdString();
-    EXPECT_TRUE(boxes.boxes[0].text.contains("hvq.log")) << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes.boxes[0].text.contains("HVRFileG00000.mp3")) << boxes.boxes[0].text.toStdString();
     EXPECT_FALSE(dialog->IsBuilding());
     Click("id1014");
     EXPECT_EQ(Settings().m_bDebug, 1) << "the window takes input after the failure";
-    fs::remove("hvq.log");
 }
 
 TEST_F(DialogTest, ResetEmptiesTheMusicFolderAndSaysSo) {

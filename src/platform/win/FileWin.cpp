@@ -54,22 +54,38 @@ namespace {
 
 HANDLE SystemHandle(std::FILE* handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(handle))); }
 
+// A symbolic link or junction: opened with FILE_FLAG_OPEN_REPARSE_POINT, the
+// handle is on the link itself. An entry whose facts cannot be read counts
+// as one, so the log is never written through what it cannot see.
+bool IsReparsePoint(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return !GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // Opens for the mode; only files on disk and folders pass for reading, so a
 // device named like a track (CON, a pipe) is refused at once. CREATE_NEW
-// fails for any entry of that name, a link included.
+// fails for any entry of that name, a link included. The log (AppendCreate)
+// opens a link or junction itself, never what it leads to, and is refused
+// unless it is a plain file on disk.
 std::FILE* OpenHandle(const std::string& path, File::Mode mode, std::string& reason) {
     const win::OpenWay way = win::WayOf(mode);
     // Folders open for reading only with backup semantics, as on Linux.
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == File::Mode::Read ? FILE_FLAG_BACKUP_SEMANTICS : 0);
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == File::Mode::Read ? FILE_FLAG_BACKUP_SEMANTICS : 0) |
+                        (mode == File::Mode::AppendCreate ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE file = CreateFileW(win::Widen(path).c_str(), way.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, way.disposition, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         reason = win::LastErrorText();
         return nullptr;
     }
-    if (mode == File::Mode::Read && GetFileType(file) != FILE_TYPE_DISK) {
+    if ((mode == File::Mode::Read || mode == File::Mode::AppendCreate) && GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
         reason = "it is not a regular file";
+        return nullptr;
+    }
+    if (mode == File::Mode::AppendCreate && IsReparsePoint(file)) {
+        CloseHandle(file);
+        reason = "it is a link";
         return nullptr;
     }
     return win::StreamOf(file, mode, reason);
