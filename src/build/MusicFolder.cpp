@@ -6,7 +6,6 @@
 
 #include "log/LineListControl.h"
 #include "log/StatusLog.h"
-#include "platform/EntryOps.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 

@@ -39,11 +39,4 @@ std::optional<uint64_t> FileSize(const std::string& path);
 // not) that reaches the same folder; nullopt when it cannot be examined.
 std::optional<std::string> FolderIdentity(const std::string& path);
 
-// One file (or link, never its target) removed; false on failure.
-bool DeleteFileAt(const std::string& path);
-// One empty folder removed; false on failure.
-bool RemoveEmptyFolder(const std::string& path);
-// One folder created; false on failure (including when it exists).
-bool CreateSingleFolder(const std::string& path);
-
 }  // namespace platform

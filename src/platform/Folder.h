@@ -10,11 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/EntryOps.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 
 namespace platform {
+
+// What one entry of a folder is, the entry itself: a link is a Link,
+// whatever it leads to.
+struct EntryFacts {
+    enum class Kind { File, Folder, Link, Other };  // Other: FIFO, device, socket
+    Kind kind = Kind::Other;
+    bool mountPoint = false;  // a folder on which another file system, or a bind, is mounted
+};
 
 class Folder {
 public:

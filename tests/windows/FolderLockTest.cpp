@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,7 +29,7 @@ platform::Folder OpenedFolder(const std::string& path) {
 TEST(FolderLockWindows, ASecondWriterIsBusyUntilTheFirstLetsGo) {
     fixtures::TempDir dir;
     const std::string path = dir.Join("Müsic");
-    ASSERT_TRUE(platform::CreateSingleFolder(path));
+    ASSERT_TRUE(std::filesystem::create_directory(platform::ToFsPath(path)));
     const platform::Folder folder = OpenedFolder(path);
     {
         platform::FolderLock::Outcome first = platform::FolderLock::TryLock(folder);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,8 +47,8 @@ std::vector<std::string> Describe(const std::vector<platform::FolderEntry>& entr
 TEST(FolderWindows, ListsByNameIgnoringCaseWithFoldersMarked) {
     fixtures::TempDir dir;
     for (const char* name : {"b.mp3", "A.ogg", "Zäh.mp3", "c"}) fixtures::WriteBytes(dir.Join(name), name);
-    ASSERT_TRUE(platform::CreateSingleFolder(dir.Join("B")));
-    ASSERT_TRUE(platform::CreateSingleFolder(dir.Join("Müsic")));
+    ASSERT_TRUE(std::filesystem::create_directory(platform::ToFsPath(dir.Join("B"))));
+    ASSERT_TRUE(std::filesystem::create_directory(platform::ToFsPath(dir.Join("Müsic"))));
     const platform::Folder folder = OpenedFolder(dir.Path());
     EXPECT_EQ(Describe(folder.List().value()),
               (std::vector<std::string>{"A.ogg", "B/", "b.mp3", "c", "Müsic/", "Zäh.mp3"}));
@@ -72,8 +73,8 @@ TEST(FolderWindows, CreateWriteEmptiesAnExistingFileAndNewWriteRefusesIt) {
 TEST(FolderWindows, FailuresGiveTheSameReasonsAsOnLinux) {
     fixtures::TempDir dir;
     fixtures::WriteBytes(dir.Join("file.mp3"), "x");
-    ASSERT_TRUE(platform::CreateSingleFolder(dir.Join("empty")));
-    ASSERT_TRUE(platform::CreateSingleFolder(dir.Join("full")));
+    ASSERT_TRUE(std::filesystem::create_directory(platform::ToFsPath(dir.Join("empty"))));
+    ASSERT_TRUE(std::filesystem::create_directory(platform::ToFsPath(dir.Join("full"))));
     fixtures::WriteBytes(dir.Join("full/keep.mp3"), "keep");
     const platform::Folder folder = OpenedFolder(dir.Path());
     using platform::Folder;

@@ -104,25 +104,4 @@ std::optional<std::string> FolderIdentity(const std::string& path) {
            std::to_string(info->nFileIndexLow);
 }
 
-bool DeleteFileAt(const std::string& path) {
-    const std::wstring wide = win::Widen(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return DeleteFileW(wide.c_str()) != 0;
-    // A link to a folder is removed as a folder entry; its target stays.
-    return IsLinkAttribute(attributes) && RemoveDirectoryW(wide.c_str()) != 0;
-}
-
-bool RemoveEmptyFolder(const std::string& path) {
-    const std::wstring wide = win::Widen(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        IsLinkAttribute(attributes)) {
-        return false;
-    }
-    return RemoveDirectoryW(wide.c_str()) != 0;
-}
-
-bool CreateSingleFolder(const std::string& path) { return CreateDirectoryW(win::Widen(path).c_str(), nullptr) != 0; }
-
 }  // namespace platform

@@ -19,8 +19,6 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 }
 }  // namespace
 
-void RequestStop() { stopRequested = true; }
-
 bool StopRequested() { return stopRequested; }
 
 void StopOnInterruptSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }

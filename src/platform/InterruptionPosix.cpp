@@ -10,8 +10,6 @@ volatile std::sig_atomic_t stopRequested = 0;
 extern "C" void OnInterruptSignal(int) { stopRequested = 1; }
 }  // namespace
 
-void RequestStop() { stopRequested = 1; }
-
 bool StopRequested() { return stopRequested != 0; }
 
 void StopOnInterruptSignals() {

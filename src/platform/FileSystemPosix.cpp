@@ -5,29 +5,18 @@
 
 #include "platform/PathText.h"
 
-#ifndef _WIN32
 #include <sys/stat.h>
-#endif
 
 namespace fs = std::filesystem;
 
 namespace platform {
 
 fs::path ToFsPath(const std::string& path) {
-#ifdef _WIN32
-    return fs::path(std::u8string(path.begin(), path.end()));
-#else
     return fs::path(path);
-#endif
 }
 
 std::string FromFsPath(const fs::path& path) {
-#ifdef _WIN32
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-#else
     return path.native();
-#endif
 }
 
 PathKind Examine(const std::string& path) {
@@ -70,37 +59,9 @@ std::optional<uint64_t> FileSize(const std::string& path) {
 }
 
 std::optional<std::string> FolderIdentity(const std::string& path) {
-#ifdef _WIN32
-    std::error_code ec;
-    fs::path canonical = fs::canonical(ToFsPath(path), ec);
-    if (ec) return std::nullopt;
-    return FromFsPath(canonical);
-#else
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
-#endif
-}
-
-bool DeleteFileAt(const std::string& path) {
-    std::error_code ec;
-    fs::path target = ToFsPath(path);
-    fs::file_status status = fs::symlink_status(target, ec);
-    if (ec || fs::is_directory(status)) return false;
-    return fs::remove(target, ec) && !ec;
-}
-
-bool RemoveEmptyFolder(const std::string& path) {
-    std::error_code ec;
-    fs::path target = ToFsPath(path);
-    fs::file_status status = fs::symlink_status(target, ec);
-    if (ec || !fs::is_directory(status)) return false;
-    return fs::remove(target, ec) && !ec;
-}
-
-bool CreateSingleFolder(const std::string& path) {
-    std::error_code ec;
-    return fs::create_directory(ToFsPath(path), ec) && !ec;
 }
 
 }  // namespace platform
