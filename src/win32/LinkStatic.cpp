@@ -6,6 +6,12 @@
 #include "platform/win/WideText.h"
 
 using platform::win::Narrow;
+using platform::win::ScopedCursor;
+using platform::win::ScopedFont;
+using platform::win::ScopedGetDC;
+using platform::win::ScopedHandle;
+using platform::win::ScopedKey;
+using platform::win::ScopedSelectObject;
 using platform::win::Widen;
 
 namespace {
@@ -18,6 +24,15 @@ std::wstring TextOf(HWND window) {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+// The size of text drawn in font on the window; zero where it cannot be measured.
+SIZE TextExtent(HWND window, HFONT font, const std::wstring& text) {
+    SIZE extent{};
+    const ScopedGetDC dc(window);
+    const ScopedSelectObject selected(dc.get(), font);
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+    return extent;
 }
 
 // Runs a command line as WinExec would, with its codes: above 31 on
@@ -33,8 +48,9 @@ int RunCommandLine(const std::wstring& commandLine, int showCommand) {
         const DWORD error = GetLastError();
         return error <= 32 ? static_cast<int>(error) : 0;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // The program runs on its own; its handles are not needed.
+    const ScopedHandle processHandle(process.hProcess);
+    const ScopedHandle threadHandle(process.hThread);
     return linkstatic::kOpenSucceeded;
 }
 
@@ -42,9 +58,6 @@ int RunCommandLine(const std::wstring& commandLine, int showCommand) {
 
 CLinkStatic::~CLinkStatic() {
     if (window_) RemoveWindowSubclass(window_, SubclassProc, 0);
-    if (fontUnderlined_) DeleteObject(fontUnderlined_);
-    if (fontPlain_) DeleteObject(fontPlain_);
-    if (handCursor_) DestroyCursor(handCursor_);
 }
 
 void CLinkStatic::SubclassDlgItem(HWND dialog, int id) {
@@ -66,9 +79,9 @@ void CLinkStatic::PreSubclassWindow() {
     if (!font) font = static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
     LOGFONTW logFont{};
     GetObjectW(font, sizeof(logFont), &logFont);
-    fontPlain_ = CreateFontIndirectW(&logFont);
+    fontPlain_ = ScopedFont(CreateFontIndirectW(&logFont));
     logFont.lfUnderline = TRUE;
-    fontUnderlined_ = CreateFontIndirectW(&logFont);
+    fontUnderlined_ = ScopedFont(CreateFontIndirectW(&logFont));
 
     FitToText();
     LoadHandCursor();
@@ -97,12 +110,7 @@ void CLinkStatic::FitToText() {
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&clientRect), 2);
     }
     const std::wstring caption = TextOf(window_);
-    SIZE text{};
-    HDC dc = GetDC(window_);
-    HGDIOBJ previous = SelectObject(dc, fontUnderlined_);
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
-    SelectObject(dc, previous);
-    ReleaseDC(window_, dc);
+    const SIZE text = TextExtent(window_, fontUnderlined_.get(), caption);
 
     const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
     linkstatic::HorizontalAlign horizontal = linkstatic::HorizontalAlign::Left;
@@ -118,7 +126,7 @@ void CLinkStatic::FitToText() {
 
 void CLinkStatic::LoadHandCursor() {
     if (handCursor_) return;
-    if (HCURSOR shared = LoadCursorW(nullptr, IDC_HAND)) handCursor_ = CopyCursor(shared);
+    if (HCURSOR shared = LoadCursorW(nullptr, IDC_HAND)) handCursor_ = ScopedCursor(CopyCursor(shared));
 }
 
 void CLinkStatic::SetTarget(const std::wstring& target) {
@@ -158,13 +166,13 @@ int CLinkStatic::OpenTarget(const std::wstring& target, int showCommand) {
 }
 
 LONG CLinkStatic::ReadDefaultRegValue(HKEY root, const wchar_t* subKey, std::wstring& value) {
-    HKEY key = nullptr;
-    const LONG opened = RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE, &key);
+    HKEY openedKey = nullptr;
+    const LONG opened = RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE, &openedKey);
     if (opened != ERROR_SUCCESS) return opened;
+    const ScopedKey key(openedKey);
     wchar_t buffer[MAX_PATH] = {};
     LONG size = sizeof(buffer);
-    const LONG read = RegQueryValueW(key, nullptr, buffer, &size);
-    RegCloseKey(key);
+    const LONG read = RegQueryValueW(key.get(), nullptr, buffer, &size);
     // A value that does not fit counts as no value: the shell's code stands.
     if (read != ERROR_SUCCESS) return read;
     value = buffer;
@@ -238,7 +246,7 @@ void CLinkStatic::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool CLinkStatic::OnSetCursor() {
     if (!handCursor_) return false;
-    SetCursor(handCursor_);
+    SetCursor(handCursor_.get());
     return true;
 }
 
@@ -252,7 +260,7 @@ void CLinkStatic::OnTimer() {
 }
 
 void CLinkStatic::Apply(const linkstatic::Reaction& reaction) {
-    if (reaction.switchFont) SetFont(reaction.underlined ? fontUnderlined_ : fontPlain_);
+    if (reaction.switchFont) SetFont(reaction.underlined ? fontUnderlined_.get() : fontPlain_.get());
     if (reaction.repaint) InvalidateRect(window_, nullptr, TRUE);
     if (reaction.startTimer) SetTimer(window_, kHoverTimerId, linkstatic::kHoverPollMs, nullptr);
     if (reaction.stopTimer) KillTimer(window_, kHoverTimerId);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "linkstatic/LinkStaticLogic.h"
+#include "platform/win/ScopedWin.h"
 #include "session/Controls.h"
 
 class CLinkStatic {
@@ -61,8 +62,8 @@ private:
     linkstatic::LinkState state_;
     bool fitToText_ = true;
     std::wstring target_;
-    HFONT fontUnderlined_ = nullptr;
-    HFONT fontPlain_ = nullptr;
-    HCURSOR handCursor_ = nullptr;
+    platform::win::ScopedFont fontUnderlined_;
+    platform::win::ScopedFont fontPlain_;
+    platform::win::ScopedCursor handCursor_;
     HWND toolTip_ = nullptr;
 };

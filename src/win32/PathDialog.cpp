@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "platform/win/ScopedWin.h"
+
 namespace {
 
 // Selects the start folder once the browser is ready.
@@ -18,10 +20,6 @@ CPathDialog::CPathDialog() : fileDialog_{} {}
 
 int CPathDialog::BrowseForFolder(const wchar_t* title, const wchar_t* startFolder, UINT flags, HWND owner) {
     BROWSEINFOW info{};
-    int result = kCancel;
-    IMalloc* allocator = nullptr;
-    if (FAILED(SHGetMalloc(&allocator))) return kCancel;
-
     info.hwndOwner = owner;
     info.pidlRoot = nullptr;
     info.pszDisplayName = folder_;
@@ -30,12 +28,10 @@ int CPathDialog::BrowseForFolder(const wchar_t* title, const wchar_t* startFolde
     info.lpfn = SelectStartFolder;
     info.lParam = reinterpret_cast<LPARAM>(startFolder);
 
-    if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info)) {
-        if (SHGetPathFromIDListW(chosen, folder_)) result = kOk;
-        allocator->Free(chosen);
-    }
-    allocator->Release();
-    return result;
+    // The item list the browser returns is the caller's to free, with CoTaskMemFree.
+    const platform::win::ScopedCoTaskMem<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderW(&info));
+    if (!chosen) return kCancel;
+    return SHGetPathFromIDListW(chosen.get(), folder_) ? kOk : kCancel;
 }
 
 int CPathDialog::ChooseFile() {

@@ -1,8 +1,8 @@
 #include "win32/PlaylistApp.h"
 
 #include <commctrl.h>
-#include <objbase.h>
 
+#include "platform/win/ScopedWin.h"
 #include "platform/win/WideText.h"
 #include "settings/RegistryGameFolderStore.h"
 #include "win32/PlaylistDlg.h"
@@ -30,14 +30,11 @@ int CPlaylistApp::InitInstance() {
     classes.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&classes);
     // The shell's folder browser wants COM on this thread.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const platform::win::ScopedCom com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 
     const std::wstring applicationName = ApplicationName();
     harvola::RegistryGameFolderStore gameFolderStore(platform::win::Narrow(applicationName));
-    {
-        CPlaylistDlg dialog(instance_, applicationName, gameFolderStore);
-        dialog.DoModal();
-    }
-    if (SUCCEEDED(com)) CoUninitialize();
+    CPlaylistDlg dialog(instance_, applicationName, gameFolderStore);
+    dialog.DoModal();
     return 0;
 }

@@ -41,13 +41,12 @@ CPlaylistDlg::CPlaylistDlg(HINSTANCE instance, std::wstring applicationName, Gam
       gameFolderStore_(gameFolderStore),
       m_linkWeb(messages_),
       m_linkMail(messages_) {
-    m_hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDR_HARVOLA_ICON), IMAGE_ICON,
-                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    m_hIcon = platform::win::ScopedIcon(static_cast<HICON>(LoadImageW(
+        instance, MAKEINTRESOURCEW(IDR_HARVOLA_ICON), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+        GetSystemMetrics(SM_CYICON), 0)));
 }
 
-CPlaylistDlg::~CPlaylistDlg() {
-    if (m_hIcon) DestroyIcon(m_hIcon);
-}
+CPlaylistDlg::~CPlaylistDlg() = default;
 
 INT_PTR CPlaylistDlg::DoModal() {
     return DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_HARVOLA_DIALOG), nullptr, DialogProc,
@@ -117,7 +116,7 @@ BOOL CPlaylistDlg::OnInitDialog() {
 
     BindControls();
     session_->UpdateData(false);
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon.get()));
     controls_->comboType.SetCurSel(0);
     session_->ReadStoredGameFolder();
     m_linkMail.SetTarget(Widen(window_texts::kMailTarget));
@@ -263,7 +262,7 @@ bool CPlaylistDlg::OnPaint() {
     GetClientRect(window_, &client);
     const int x = (client.right - client.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
     const int y = (client.bottom - client.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
-    DrawIcon(dc, x, y, m_hIcon);
+    DrawIcon(dc, x, y, m_hIcon.get());
     EndPaint(window_, &paint);
     return true;
 }

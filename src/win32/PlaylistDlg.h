@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/win/ScopedWin.h"
 #include "session/GameFolderStore.h"
 #include "session/PlaylistSession.h"
 #include "win32/LinkStatic.h"
@@ -37,7 +38,7 @@ public:
     void OnResetPlaylist();
     void OnRandomizeTracks();
     bool OnPaint();
-    HICON OnQueryDragIcon() const { return m_hIcon; }
+    HICON OnQueryDragIcon() const { return m_hIcon.get(); }
 
 private:
     using Controls = BoundControls<win32::ComboBoxSelection, win32::EditText, win32::ListBoxLines, win32::CheckBox,
@@ -57,7 +58,7 @@ private:
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
-    HICON m_hIcon = nullptr;
+    platform::win::ScopedIcon m_hIcon;
     win32::WinMessageBoxes messages_;
     platform::SystemClock clock_;
     GameFolderStore& gameFolderStore_;
