@@ -65,12 +65,15 @@ std::string ScannedArguments::LastValue(const CommandOption& option, std::string
     return found == given.end() ? std::string(fallback) : found->second.back();
 }
 
-ScannedArguments ScanArguments(const std::vector<std::string>& words) {
-    ScannedArguments scanned;
-    CLI::App app;
+namespace {
+
+using DeclaredOptions = std::vector<std::pair<const CommandOption*, CLI::Option*>>;
+
+// Every option of the table, and the paths, declared on app.
+DeclaredOptions DeclareOptions(CLI::App& app, std::vector<std::string>& paths) {
     app.set_help_flag();  // -h and --help are in the table; the caller answers them
     app.allow_extras();   // unknown options are left over and reported together below
-    std::vector<std::pair<const CommandOption*, CLI::Option*>> options;
+    DeclaredOptions options;
     for (const CommandOption* declared : kOptions) {
         CLI::Option* option = IsSwitch(*declared) ? app.add_flag(Declaration(*declared)) : app.add_option(Declaration(*declared));
         option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -79,14 +82,37 @@ ScannedArguments ScanArguments(const std::vector<std::string>& words) {
     // CLI11 would take "-5.mp3" or "---x" for a path; before "--" such a word
     // is refused as a path and so left over as unknown options.
     app.validate_positionals();
-    app.add_option(std::string(kPathsName), scanned.paths)
+    app.add_option(std::string(kPathsName), paths)
         ->check(CLI::Validator(
             [&app](std::string& word) -> std::string {
                 const bool optionLike = word.size() > 1 && word.front() == '-';
                 return optionLike && !EndOfOptionsSeen(app) ? "an option, not a path" : "";
             },
             "", "PATH"));
+    return options;
+}
 
+// A switch given a value: the last such use is the one reported.
+std::optional<std::string> SwitchGivenAValue(const CLI::App& app, const DeclaredOptions& options) {
+    std::optional<std::string> error;
+    std::map<const CLI::Option*, size_t> uses;
+    for (const CLI::Option* used : app.parse_order()) {
+        const size_t use = uses[used]++;
+        for (const auto& [declared, option] : options) {
+            if (option == used && IsSwitch(*declared) && option->results().at(use) != kBareSwitch) {
+                error = "Unexpected value after '--" + std::string(declared->longName) + "'.";
+            }
+        }
+    }
+    return error;
+}
+
+}  // namespace
+
+ScannedArguments ScanArguments(const std::vector<std::string>& words) {
+    ScannedArguments scanned;
+    CLI::App app;
+    const DeclaredOptions options = DeclareOptions(app, scanned.paths);
     std::vector<std::string> lastFirst(words.rbegin(), words.rend());  // CLI11 takes the words from the back
     try {
         app.parse(lastFirst);
@@ -98,17 +124,7 @@ ScannedArguments ScanArguments(const std::vector<std::string>& words) {
         scanned.error = error.what();
         return scanned;
     }
-
-    // A switch given a value: the last such use is the one reported.
-    std::map<const CLI::Option*, size_t> uses;
-    for (const CLI::Option* used : app.parse_order()) {
-        const size_t use = uses[used]++;
-        for (const auto& [declared, option] : options) {
-            if (option == used && IsSwitch(*declared) && option->results().at(use) != kBareSwitch) {
-                scanned.error = "Unexpected value after '--" + std::string(declared->longName) + "'.";
-            }
-        }
-    }
+    scanned.error = SwitchGivenAValue(app, options);
     if (scanned.error) return scanned;
 
     std::vector<std::string> unknown;
@@ -119,7 +135,6 @@ ScannedArguments ScanArguments(const std::vector<std::string>& words) {
         scanned.error = UnknownOptionsError(unknown);
         return scanned;
     }
-
     for (const auto& [declared, option] : options) {
         if (option->count() == 0) continue;
         scanned.given[declared->longName] = IsSwitch(*declared) ? std::vector<std::string>(option->count()) : option->results();
