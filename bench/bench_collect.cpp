@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/ValueHolders.h"
+#include "support/ValueHolders.h"
 #include "support/Fixtures.h"
 #include "support/Process.h"
 #include "tracks/TrackCollection.h"
@@ -48,7 +48,7 @@ int main() {
         LineListHolder box;
         TrackList tracks(box);
         auto start = std::chrono::steady_clock::now();
-        TrackCollection(tracks).OnDropFiles({root});
+        TrackCollection(tracks, [](const std::string&) {}).OnDropFiles({root});
         best[1] = std::min(best[1], Seconds(start));
         collected = tracks.Count();
     }

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "session/ValueHolders.h"
+#include "support/ValueHolders.h"
 #include "support/Fixtures.h"
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackList.h"
@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
     LineListHolder plain;
     TrackList tracks(plain);
     auto start = std::chrono::steady_clock::now();
-    TrackCollection(tracks).OnDropFiles({root});
+    TrackCollection(tracks, [](const std::string&) {}).OnDropFiles({root});
     const double engineSeconds = Seconds(start);
 
     CPlaylistDlg dialog;

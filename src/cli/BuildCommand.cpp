@@ -83,5 +83,10 @@ ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const
     if (scanned.IsSet(cli::kCodePageOption)) command.options.codePage = scanned.LastValue(cli::kCodePageOption, {});
     command.paths = std::move(scanned.paths);
     if (command.reset && !command.paths.empty()) return usage("--reset takes no PATH.");
+    // A build of nothing would empty the playlist: that is what --reset is for.
+    if (!command.reset && command.paths.empty()) {
+        return usage("No PATH given: name the MP3 and Ogg files or folders to build from, or use --reset to empty "
+                     "the music folder.");
+    }
     return {command, 0, {}};
 }

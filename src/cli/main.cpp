@@ -1,5 +1,6 @@
 // harvola-build: the window's build and reset, from the command line.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@
 #include "log/StatusLog.h"
 #include "log/VisibleText.h"
 #include "platform/Clock.h"
-#include "platform/FileError.h"
 #include "platform/Interruption.h"
+#include "tracks/PathTrouble.h"
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackRandomizer.h"
 
@@ -33,18 +34,37 @@ int Reset(const BuildCommand& command, StdoutStatusList& statusList) {
     return 0;
 }
 
+// A PATH that names nothing at all is a mistyped argument; each one is said.
+bool AnyPathMissing(const std::vector<std::string>& paths) {
+    bool missing = false;
+    for (const std::string& path : paths) {
+        const std::optional<PathTrouble> trouble = FindPathTrouble(path);
+        if (!trouble || trouble->kind != PathTroubleKind::NothingThere) continue;
+        std::fflush(stdout);
+        std::fprintf(stderr, "harvola-build: %s: no such file or folder\n", VisibleText(path).c_str());
+        missing = true;
+    }
+    return missing;
+}
+
+// Refusals of the PATHs come before the music folder is touched: a build of
+// no tracks would leave the game an empty playlist.
 int Build(const BuildCommand& command, StdoutStatusList& statusList) {
+    if (AnyPathMissing(command.paths)) return 2;
     DiscardedLines shownNowhere;
     TrackList tracks(shownNowhere);
-    try {
-        TrackCollection(tracks).OnDropFiles(command.paths);
-        if (command.shuffle) {
-            StatusLog log(command.options.log, statusList, command.options.logFileName);
-            platform::SystemClock clock;
-            RandomizeTracks(tracks, log, command.options.log, clock);
-        }
-    } catch (const platform::FileError& error) {  // the log file failed while shuffling
-        return Fail({JobError::Kind::FileFailure, error.what(), error.Path()});
+    TrackCollection(tracks, [&statusList](const std::string& line) { statusList.AddLine(line); })
+        .OnDropFiles(command.paths);
+    if (tracks.Count() == 0) {
+        return Fail({JobError::Kind::InvalidOption,
+                     "No MP3 or Ogg file was found in the PATHs given, so the music folder was left as it is. To "
+                     "empty it, use --reset.",
+                     {}});
+    }
+    if (command.shuffle) {
+        StatusLog log(command.options.log, statusList, command.options.logFileName);
+        platform::SystemClock clock;
+        RandomizeTracks(tracks, log, command.options.log, clock);
     }
     ProgressDisplay progress;
     JobResult result = BuildPlaylist(command.options, tracks.Paths(), statusList,

@@ -25,7 +25,8 @@ void PlaylistSession::OnChangeGameFolder() {
 }
 
 void PlaylistSession::OnDropFiles(const std::vector<std::string>& droppedPaths) {
-    TrackCollection(tracks_).OnDropFiles(droppedPaths);
+    // A path left out is said in the status list, and in the log file when saved.
+    TrackCollection(tracks_, [this](const std::string& line) { log_.LogLine(line, false); }).OnDropFiles(droppedPaths);
 }
 
 void PlaylistSession::OnRandomizeTracks() { RandomizeTracks(tracks_, log_, settings_, clock_); }

@@ -39,6 +39,8 @@ public:
     void OnOptionChanged();
     // Every change of the game folder's text is remembered at once.
     void OnChangeGameFolder();
+    // Adds the tracks of a drop; each path left out (a link that leads
+    // nowhere, a path too long) gets a status line saying why.
     void OnDropFiles(const std::vector<std::string>& droppedPaths);
     void OnRandomizeTracks();
     // Takes the values from the controls (a size outside the rule stops

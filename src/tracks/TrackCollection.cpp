@@ -4,14 +4,25 @@
 
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
+#include "tracks/PathTrouble.h"
+
+namespace {
+
+// Every system takes paths this long (Windows' MAX_PATH is 260 with the
+// drive and the end); only a longer path found in a listing is examined
+// again, so an ordinary library costs no extra look per file.
+constexpr size_t kPathLengthEverySystemTakes = 250;
+
+}  // namespace
 
 void TrackCollection::OnDropFiles(const std::vector<std::string>& droppedPaths) {
     foldersBeingWalked_.clear();
     foldersEntered_ = 0;
     for (const std::string& path : droppedPaths) {
         platform::PathKind kind = platform::Examine(path);
-        if (kind == platform::PathKind::Missing) continue;
-        if (kind == platform::PathKind::Folder) {
+        if (kind == platform::PathKind::Missing) {
+            LeaveOut(path);
+        } else if (kind == platform::PathKind::Folder) {
             AddDroppedFolder(path);
         } else {
             AddTrack(path);
@@ -21,32 +32,58 @@ void TrackCollection::OnDropFiles(const std::vector<std::string>& droppedPaths) 
 
 void TrackCollection::AddDroppedFolder(const std::string& path) {
     platform::PathKind kind = platform::Examine(path);
-    if (kind == platform::PathKind::Missing) return;
+    if (kind == platform::PathKind::Missing) {
+        LeaveOut(path);
+        return;
+    }
     if (kind != platform::PathKind::Folder) {
         AddTrack(path);
         return;
     }
     std::optional<std::string> identity = platform::FolderIdentity(path);
-    if (!identity) return;
+    if (!identity) {
+        LeaveOut(path);
+        return;
+    }
     if (std::find(foldersBeingWalked_.begin(), foldersBeingWalked_.end(), *identity) != foldersBeingWalked_.end()) {
         return;  // a link back to a folder being walked: entering it would never end
     }
     if (foldersEntered_ >= maxFolders_) return;
-    std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(path);
-    if (!entries) return;
-    ++foldersEntered_;
     foldersBeingWalked_.push_back(*identity);
+    AddFolderEntries(path);
+    foldersBeingWalked_.pop_back();
+}
+
+void TrackCollection::AddFolderEntries(const std::string& path) {
+    std::optional<std::vector<platform::FolderEntry>> entries = platform::ListFolder(path);
+    if (!entries) {
+        reportLeftOut_("Left out " + path + ": the folder cannot be read (" + WhyFolderCannotBeListed(path) + ").");
+        return;
+    }
+    ++foldersEntered_;
     for (const platform::FolderEntry& entry : *entries) {
         if (entry.name.empty() || entry.name.front() == '.') continue;
         std::string child = platform::JoinPath(path, entry.name);
         if (entry.isFolder) {
             AddDroppedFolder(child);
-        } else if (!entry.isLink || platform::Examine(child) != platform::PathKind::Missing) {
-            // A dangling or looping link is no track, as at the top of a drop.
+        } else if (!entry.isLink) {
+            AddListedFile(child);
+        } else if (platform::Examine(child) != platform::PathKind::Missing) {
             AddTrack(child);
+        } else {
+            // A dangling or looping link is no track, as at the top of a drop.
+            LeaveOut(child);
         }
     }
-    foldersBeingWalked_.pop_back();
+}
+
+void TrackCollection::AddListedFile(const std::string& path) {
+    if (!IsAcceptedExtension(path)) return;
+    if (path.size() > kPathLengthEverySystemTakes && FindPathTrouble(path)) {
+        LeaveOut(path);  // no build could open it
+        return;
+    }
+    tracks_.Append(path);
 }
 
 bool TrackCollection::IsAcceptedExtension(const std::string& path) {
@@ -56,4 +93,18 @@ bool TrackCollection::IsAcceptedExtension(const std::string& path) {
 
 void TrackCollection::AddTrack(const std::string& path) {
     if (IsAcceptedExtension(path)) tracks_.Append(path);
+}
+
+std::string TrackCollection::LeftOutLine(const std::string& path) {
+    const std::string start = "Left out " + path + ": ";
+    const std::optional<PathTrouble> trouble = FindPathTrouble(path);
+    if (!trouble) return start + "it changed while the drop was read.";  // it leads somewhere by now
+    switch (trouble->kind) {
+        case PathTroubleKind::NothingThere: return start + "there is no such file or folder.";
+        case PathTroubleKind::TooLong: return start + "the path is too long.";
+        case PathTroubleKind::LinkLeadsNowhere: return start + "the link leads nowhere.";
+        case PathTroubleKind::LinkLoops: return start + "the link loops.";
+        case PathTroubleKind::Other: break;
+    }
+    return start + "it cannot be read (" + trouble->reason + ").";
 }

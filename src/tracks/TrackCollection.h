@@ -1,7 +1,10 @@
 #pragma once
 // Turns one drop of files and folders into new entries at the end of the
 // track list: ".mp3" and ".ogg" files, folders walked depth-first in listing
-// order. Everything else is passed over without a word.
+// order. Other files are passed over without a word; a path that leads
+// nowhere (a dangling or looping link, a path too long for the system) or
+// a folder that cannot be read is reported as left out, with the reason.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,12 @@ public:
     // library has this many folders, so a drop stops entering folders there.
     static constexpr size_t kMaxFoldersPerDrop = 200000;
 
-    explicit TrackCollection(TrackList& tracks, size_t maxFoldersPerDrop = kMaxFoldersPerDrop)
-        : tracks_(tracks), maxFolders_(maxFoldersPerDrop) {}
+    // Gets one line for each path left out of a drop, saying why: a status
+    // line to show (always, not only in debug mode).
+    using LeftOutReport = std::function<void(const std::string& line)>;
+
+    TrackCollection(TrackList& tracks, LeftOutReport reportLeftOut, size_t maxFoldersPerDrop = kMaxFoldersPerDrop)
+        : tracks_(tracks), reportLeftOut_(std::move(reportLeftOut)), maxFolders_(maxFoldersPerDrop) {}
 
     // The dropped paths, in the order the drag listed them.
     void OnDropFiles(const std::vector<std::string>& droppedPaths);
@@ -23,9 +30,17 @@ public:
     void AddTrack(const std::string& path);
 
     static bool IsAcceptedExtension(const std::string& path);
+    // The line that says why path, which leads nowhere, is left out.
+    static std::string LeftOutLine(const std::string& path);
 
 private:
+    void AddFolderEntries(const std::string& path);
+    // A file found in a listing: collected unless its path is too long to open.
+    void AddListedFile(const std::string& path);
+    void LeaveOut(const std::string& path) { reportLeftOut_(LeftOutLine(path)); }
+
     TrackList& tracks_;
+    LeftOutReport reportLeftOut_;
     // Identities of the folders being walked, outermost first. Only a folder
     // among them is skipped: reaching it again is a link back up, a loop. A
     // folder dropped twice, or reached again through a link from elsewhere,

@@ -48,8 +48,11 @@ std::string HelpFor(const std::string& program) {
 }
 
 // Accepted options reach the job, which stops there without a game folder.
+// "x.mp3" is a file in the folder the program runs in.
 const std::string kNoFolder = "harvola-build: Please choose the ZAQ folder first.\n";
 const std::string kSizeError = "--max-size-mb takes a whole number from 1 to 512.";
+const std::string kNoPath =
+    "No PATH given: name the MP3 and Ogg files or folders to build from, or use --reset to empty the music folder.";
 
 struct Case {
     std::vector<std::string> args;
@@ -89,15 +92,19 @@ const std::vector<Case> kCases = {
     {{"--reset", "x.mp3"}, 2, "--reset takes no PATH.", ""},
     {{"x.mp3", "--reset"}, 2, "--reset takes no PATH.", ""},
     {{"--reset", "--", "a.mp3"}, 2, "--reset takes no PATH.", ""},
-    {{"--game-folder", ".", "--code-page", "NO-SUCH-PAGE"}, 2, "", "harvola-build: Unknown code page: NO-SUCH-PAGE\n"},
+    {{"--game-folder", ".", "--code-page", "NO-SUCH-PAGE", "x.mp3"}, 2, "",
+     "harvola-build: Unknown code page: NO-SUCH-PAGE\n"},
+    {{}, 2, kNoPath, ""},
+    {{"--game-folder", ".", "--type", "login"}, 2, kNoPath, ""},
+    {{"--", "--reset"}, 2, "", "harvola-build: --reset: no such file or folder\n"},  // after "--" every word is a PATH
+    {{"-"}, 2, "", "harvola-build: -: no such file or folder\n"},
     {{"--reset"}, 1, "", kNoFolder},
     {{"--type", "LOGIN", "--reset"}, 1, "", kNoFolder},
     {{"--max-size-mb", " 512 ", "--reset"}, 1, "", kNoFolder},
     {{"--max-size-mb", "+007", "--reset"}, 1, "", kNoFolder},
     {{"--type=login", "--max-size-mb=1", "--reset"}, 1, "", kNoFolder},
     {{"--allow-vbr", "--use-file-names", "--shuffle", "--save-log", "--debug", "--reset"}, 1, "", kNoFolder},
-    {{"--", "--reset"}, 1, "", kNoFolder},  // after "--" every word is a PATH
-    {{"-"}, 1, "", kNoFolder},
+    {{"--", "x.mp3"}, 1, "", kNoFolder},
 };
 
 std::string Joined(const std::vector<std::string>& args) {
@@ -120,6 +127,7 @@ TEST(CommandLine, HelpIsPrintedOnStandardOutputWithStatusZero) {
 
 TEST(CommandLine, EveryUsageErrorAndStatusIsAsBefore) {
     Cli cli;
+    fixtures::WriteBytes(cli.work + "/x.mp3", "x");
     for (const Case& c : kCases) {
         Outcome run = cli.Run(c.args);
         EXPECT_EQ(run.status, c.status) << Joined(c.args);

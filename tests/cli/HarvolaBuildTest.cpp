@@ -68,12 +68,13 @@ TEST(HarvolaBuild, BadOptionsGetUsageAndStatusTwo) {
 
 TEST(HarvolaBuild, AFailedBuildExitsNonZeroWithTheReason) {
     Cli cli;
-    Outcome noFolder = cli.Run({fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"})});
+    const std::string track = fixtures::EncodeMp3(cli.dir, "a.mp3", 1.0, {"-b", "128"});
+    Outcome noFolder = cli.Run({track});
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_NE(noFolder.err.find("Please choose the ZAQ folder first."), std::string::npos);
 
     fs::create_directories(cli.music + "/inflight.m3u");
-    Outcome blocked = cli.Run({"--game-folder", cli.game});
+    Outcome blocked = cli.Run({"--game-folder", cli.game, track});
     EXPECT_EQ(blocked.status, 1);
     EXPECT_NE(blocked.err.find("Cannot create the playlist " + fixtures::NativePath(cli.music + "/inflight.m3u")), std::string::npos);
     EXPECT_EQ(blocked.out.find("Finished"), std::string::npos);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -283,7 +285,7 @@ TEST(HostileTrees, LinksThatDoubleEveryLevelStopAtTheFolderLimit) {
     DiscardedLines shown;
     TrackList tracks(shown);
     const size_t limit = 1000;
-    TrackCollection(tracks, limit).OnDropFiles({dir.Join("L0"), dir.Join("L0")});
+    TrackCollection(tracks, [](const std::string&) {}, limit).OnDropFiles({dir.Join("L0"), dir.Join("L0")});
     EXPECT_EQ(tracks.Count(), limit) << "one track per folder entered, and the limit counts per drop";
 }
 
@@ -296,11 +298,26 @@ TEST(HostileTrees, LinksNamedLikeTracksThatLeadNowhereAreNotCollected) {
     fs::create_symlink("ping.mp3", root + "/pong.mp3");
     fs::create_symlink("missing.mp3", root + "/dangling.mp3");
     // Dropped one by one they are passed over; inside a dropped folder they
-    // must be too, or the list shows tracks no build can read.
+    // must be too, or the list shows tracks no build can read. Each one is
+    // said in the status list, and in the log when it is saved.
+    h.Set(h.held.saveLog, true);
     h.session.OnDropFiles({root + "/self.mp3", root + "/ping.mp3", root + "/dangling.mp3"});
     EXPECT_EQ(h.session.Tracks().Count(), 0u);
     h.session.OnDropFiles({root});
     EXPECT_EQ(h.session.Tracks().Paths(), std::vector<std::string>{root + "/real.mp3"});
+    const std::vector<std::string> lines = {
+        "Left out " + root + "/self.mp3: the link loops.",
+        "Left out " + root + "/ping.mp3: the link loops.",
+        "Left out " + root + "/dangling.mp3: the link leads nowhere.",
+        "Left out " + root + "/dangling.mp3: the link leads nowhere.",
+        "Left out " + root + "/ping.mp3: the link loops.",
+        "Left out " + root + "/pong.mp3: the link loops.",
+        "Left out " + root + "/self.mp3: the link loops.",
+    };
+    EXPECT_EQ(h.Lines(), lines);
+    std::string saved;
+    for (const std::string& line : lines) saved += line + fixtures::kLineEnd;
+    EXPECT_EQ(fixtures::ReadBytes(h.logPath), saved);
 }
 
 #ifndef _WIN32  // permission bits and user "nobody": see tests/windows/CMakeLists.txt
@@ -330,11 +347,17 @@ TEST(HostileTrees, UnreadableFoldersAreSkippedAndTheRestIsCollected) {
         h.session.OnDropFiles({root});
         std::string text;
         for (const auto& path : h.session.Tracks().Paths()) text += path + "\n";
+        for (const auto& line : h.Lines()) text += line + "\n";
         fixtures::WriteBytes(results, text);
         return 0;
     });
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(fixtures::ReadBytes(results), root + "/a.mp3\n" + root + "/open/b.mp3\n");
+    const std::string denied = ": the folder cannot be read (" + std::string(std::strerror(EACCES)) + ").\n";
+    EXPECT_EQ(fixtures::ReadBytes(results), root + "/a.mp3\n" + root + "/open/b.mp3\n" +
+                                               "Left out " + root + "/locked" + denied +
+                                               "Left out " + root + "/open/inner" + denied +
+                                               "Left out " + root + "/open/link-to-locked" + denied +
+                                               "Left out " + root + "/search-only" + denied);
 }
 #endif
 

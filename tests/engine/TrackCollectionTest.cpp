@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "session/ValueHolders.h"
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include "support/ValueHolders.h"
 #include "platform/PathText.h"
 #include "support/Fixtures.h"
 #include "tracks/TrackCollection.h"
@@ -17,7 +24,10 @@ namespace {
 struct Collector {
     LineListHolder box;
     TrackList tracks{box};
-    void Drop(const std::vector<std::string>& paths) { TrackCollection(tracks).OnDropFiles(paths); }
+    std::vector<std::string> leftOut;  // the lines for paths left out
+    void Drop(const std::vector<std::string>& paths) {
+        TrackCollection(tracks, [this](const std::string& line) { leftOut.push_back(line); }).OnDropFiles(paths);
+    }
 };
 
 void Touch(const std::string& path) {
@@ -80,6 +90,7 @@ TEST(TrackCollection, DuplicatesStayAndMissingPathsAreSkipped) {
     c.Drop({dir.Join("a.mp3")});
     EXPECT_EQ(c.tracks.Paths(), std::vector<std::string>(3, dir.Join("a.mp3")));
     EXPECT_EQ(c.box.lines, std::vector<std::string>(3, "a.mp3"));
+    EXPECT_EQ(c.leftOut, std::vector<std::string>{"Left out " + dir.Join("gone.mp3") + ": there is no such file or folder."});
 }
 
 TEST(TrackCollection, ALinkBackUpEndsButAFolderReachedAgainFromElsewhereGivesItsTracksAgain) {
@@ -95,6 +106,7 @@ TEST(TrackCollection, ALinkBackUpEndsButAFolderReachedAgainFromElsewhereGivesIts
     const std::vector<std::string> expected = {root + "/also-inner/two.mp3", root + "/inner/two.mp3",
                                                root + "/one.mp3"};
     EXPECT_EQ(c.tracks.Paths(), expected);
+    EXPECT_EQ(c.leftOut, std::vector<std::string>{}) << "a link back up is no path left out";
 }
 
 // F/one.mp3, F/sub/two.mp3, F/sub/up -> F (a loop two levels up),
@@ -130,6 +142,7 @@ TEST(TrackCollection, OnlyAFolderBeingWalkedIsSkippedSoEveryOtherRepeatIsListed)
         Collector c;
         c.Drop(test.drop);
         EXPECT_EQ(c.tracks.Paths(), test.expected) << test.drop.size() << " paths from " << test.drop.front();
+        EXPECT_EQ(c.leftOut, std::vector<std::string>{}) << test.drop.size() << " paths from " << test.drop.front();
     }
 }
 
@@ -144,3 +157,107 @@ TEST(TrackCollection, ListsStayInStepWithDisplayNames) {
         EXPECT_EQ(c.box.lines[i], platform::DisplayName(c.tracks.Paths()[i]));
     }
 }
+
+#ifndef _WIN32  // symbolic links and paths past PATH_MAX: see tests/windows/CMakeLists.txt
+namespace {
+
+// Folders nested below root until the deepest one's path is exactly
+// length bytes, made and removed through descriptors: paths this long are
+// refused by every call that takes a path. Names made inside it with Make*
+// are removed with it.
+class DeepFolder {
+public:
+    DeepFolder(const std::string& root, size_t length) : path_(root) {
+        int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (fd >= 0 && path_.size() < length) {
+            const size_t left = length - path_.size() - 1;  // after the separator
+            // Never leave less than a name's worth for the last level.
+            const std::string name(left > 400 ? 200 : left > 200 ? left - 100 : left, 'd');
+            ::mkdirat(fd, name.c_str(), 0755);
+            const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            levels_.push_back({fd, name});
+            fd = child;
+            path_ += "/" + name;
+        }
+        if (fd < 0 || path_.size() != length) throw std::runtime_error("cannot nest folders down to " + std::to_string(length));
+        fd_ = fd;
+    }
+    ~DeepFolder() {
+        for (const std::string& name : files_) ::unlinkat(fd_, name.c_str(), 0);
+        for (const std::string& name : folders_) ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR);
+        ::close(fd_);
+        for (auto level = levels_.rbegin(); level != levels_.rend(); ++level) {
+            ::unlinkat(level->first, level->second.c_str(), AT_REMOVEDIR);
+            ::close(level->first);
+        }
+    }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string MakeFile(const std::string& name) {
+        const int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, "x", 1) != 1) throw std::runtime_error("cannot make " + name);
+        ::close(fd);
+        files_.push_back(name);
+        return path_ + "/" + name;
+    }
+    std::string MakeFolder(const std::string& name) {
+        if (::mkdirat(fd_, name.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + name);
+        folders_.push_back(name);
+        return path_ + "/" + name;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::vector<std::pair<int, std::string>> levels_;  // each folder's parent and its name
+    std::vector<std::string> files_, folders_;
+};
+
+}  // namespace
+
+// root/a.mp3, a link to nothing named like a track and one named like a
+// folder, a link to itself, two links to each other, a link back up (the
+// walk's own loop rule, silent), notes.txt (no track, silent), e.ogg, and
+// below deep/ a folder whose own path just fits PATH_MAX (4096 bytes with
+// its end): ok.mp3 in it is collected, a longer name and a sub-folder are not.
+TEST(TrackCollection, EveryPathLeftOutGetsALineAndTheGoodTracksStayInOrder) {
+    fixtures::TempDir dir;
+    const std::string root = dir.Join("root");
+    Touch(root + "/a.mp3");
+    fs::create_symlink("missing.mp3", root + "/b-dangling.mp3");
+    fs::create_symlink("c-loop.mp3", root + "/c-loop.mp3");
+    fs::create_directory_symlink("no-such-folder", root + "/d-nowhere");
+    Touch(root + "/e.ogg");
+    fs::create_directories(root + "/loops");
+    fs::create_symlink("pong.mp3", root + "/loops/ping.mp3");
+    fs::create_symlink("ping.mp3", root + "/loops/pong.mp3");
+    fs::create_directory_symlink("..", root + "/loops/up");
+    Touch(root + "/notes.txt");
+    fs::create_directories(root + "/deep");
+    DeepFolder deep(root + "/deep", 4096 - 100);
+    const std::string ok = deep.MakeFile("ok.mp3");
+    const std::string longName = deep.MakeFile(std::string(150, 'n') + ".mp3");
+    const std::string longFolder = deep.MakeFolder(std::string(150, 's'));
+    ASSERT_LT(ok.size(), 4096u);
+    ASSERT_GE(longName.size(), 4096u);
+    fs::create_symlink("gone", dir.Join("top-dangling.ogg"));
+
+    Collector c;
+    c.Drop({root, dir.Join("gone.mp3"), dir.Join("top-dangling.ogg"), root + "/a.mp3"});
+    EXPECT_EQ(c.tracks.Paths(), (std::vector<std::string>{root + "/a.mp3", ok, root + "/e.ogg", root + "/a.mp3"}));
+    const std::vector<std::string> expected = {
+        "Left out " + root + "/b-dangling.mp3: the link leads nowhere.",
+        "Left out " + root + "/c-loop.mp3: the link loops.",
+        "Left out " + root + "/d-nowhere: the link leads nowhere.",
+        "Left out " + longName + ": the path is too long.",
+        "Left out " + longFolder + ": the path is too long.",
+        "Left out " + root + "/loops/ping.mp3: the link loops.",
+        "Left out " + root + "/loops/pong.mp3: the link loops.",
+        "Left out " + dir.Join("gone.mp3") + ": there is no such file or folder.",
+        "Left out " + dir.Join("top-dangling.ogg") + ": the link leads nowhere.",
+    };
+    EXPECT_EQ(c.leftOut, expected);
+}
+#endif
