@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "build/BuildOptions.h"
+#include "playlist/BuildOptions.h"
 
 struct BuildCommand {
     bool reset = false;

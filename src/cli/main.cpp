@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "build/PlaylistJob.h"
+#include "playlist/PlaylistJob.h"
 #include "cli/BuildCommand.h"
 #include "cli/Console.h"
 #include "cli/StartUp.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "build/MaxSizeRule.h"
+#include "playlist/MaxSizeRule.h"
 #include "session/DialogControls.h"
 #include "session/JobSettings.h"
 

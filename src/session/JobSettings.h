@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "build/BuildOptions.h"
-#include "build/PlaylistType.h"
+#include "playlist/BuildOptions.h"
+#include "playlist/PlaylistType.h"
 #include "log/LogSwitches.h"
 
 // Selection 0 of the type combo is Gameplay; anything else, "nothing selected"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "build/JobResult.h"
-#include "build/PlaylistJob.h"
+#include "playlist/JobResult.h"
+#include "playlist/PlaylistJob.h"
 #include "log/StatusLog.h"
 #include "media/CodePage.h"
 #include "platform/Clock.h"

@@ -2,31 +2,24 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QUrl>
 
 #include "ui/MessageBox.h"
 
 namespace {
 
-CLinkStatic::Opener& CurrentOpener() {
-    static CLinkStatic::Opener opener;
-    return opener;
-}
-
 QColor ToQColor(linkstatic::Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 }  // namespace
 
-CLinkStatic::CLinkStatic(QWidget* parent) : QLabel(parent) {
+CLinkStatic::CLinkStatic(ui::DesktopServices& desktop, QWidget* parent) : QLabel(parent), desktop_(desktop) {
     setTextFormat(Qt::PlainText);
     hoverTimer_.setInterval(linkstatic::kHoverPollMs);
     QObject::connect(&hoverTimer_, &QTimer::timeout, this, [this] { OnTimer(); });
     ShowColor();
 }
-
-void CLinkStatic::SetOpener(Opener opener) { CurrentOpener() = std::move(opener); }
 
 void CLinkStatic::PreSubclassWindow() {
     setMouseTracking(true);  // moves without a button pressed start the hover
@@ -79,14 +72,13 @@ void CLinkStatic::FitToText() {
 }
 
 int CLinkStatic::OpenTarget(const QString& target) {
-    const QUrl url(target);
-    const bool opened = CurrentOpener() ? CurrentOpener()(url) : QDesktopServices::openUrl(url);
+    const bool opened = desktop_.OpenUrl(QUrl(target));
     // The desktop says only yes or no; a no is reported as a missing handler.
     return opened ? linkstatic::kOpenSucceeded : linkstatic::kNoAssociation;
 }
 
 void CLinkStatic::ReportOpenError(int code) {
-    ui::ShowMessageBox(window(), QMessageBox::Warning, QString::fromStdString(linkstatic::OpenErrorMessage(code)));
+    ui::ShowMessageBox(desktop_, window(), QMessageBox::Warning, QString::fromStdString(linkstatic::OpenErrorMessage(code)));
 }
 
 void CLinkStatic::OnTimer() {

@@ -1,19 +1,19 @@
 #pragma once
 // A static text that behaves as a hyperlink: link, visited and hover
 // colours, underline while hovered, hand cursor, the target as tool tip, and
-// a click that opens the target.
+// a click that opens the target through the desktop.
 #include <QFont>
 #include <QLabel>
 #include <QTimer>
-#include <QUrl>
-#include <functional>
 
 #include "linkstatic/LinkStaticLogic.h"
+#include "ui/DesktopServices.h"
 
 class CLinkStatic : public QLabel {
     Q_OBJECT
 public:
-    explicit CLinkStatic(QWidget* parent = nullptr);
+    // The desktop opens the targets and shows the error box; it outlives the link.
+    explicit CLinkStatic(ui::DesktopServices& desktop, QWidget* parent = nullptr);
 
     // Set-up once the host has given the control its caption and place:
     // caption and target fill each other in when one is empty.
@@ -37,10 +37,6 @@ public:
     QColor TextColor() const;
     const QTimer& HoverTimer() const { return hoverTimer_; }
 
-    // How targets are opened; an empty opener restores QDesktopServices::openUrl.
-    using Opener = std::function<bool(const QUrl&)>;
-    static void SetOpener(Opener opener);
-
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -49,6 +45,7 @@ private:
     void Apply(const linkstatic::Reaction& reaction);
     void ShowColor();
 
+    ui::DesktopServices& desktop_;
     linkstatic::LinkState state_;
     bool fitToText_ = true;
     QString target_;

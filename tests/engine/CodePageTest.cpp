@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "build/MusicFolder.h"
-#include "build/PlaylistJob.h"
+#include "playlist/MusicFolder.h"
+#include "playlist/PlaylistJob.h"
 #include "media/CodePage.h"
 #include "support/ValueHolders.h"
 #include "support/Fixtures.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "media/AudioRange.h"
-#include "build/TrackCopy.h"
-#include "build/TrackSource.h"
+#include "playlist/TrackCopy.h"
+#include "playlist/TrackSource.h"
 #include "platform/FileError.h"
 #include "platform/Folder.h"
 #include "support/Fixtures.h"

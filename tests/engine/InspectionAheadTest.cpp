@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "build/InspectionAhead.h"
+#include "playlist/InspectionAhead.h"
 #include "support/Fixtures.h"
 #include "support/SessionHarness.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "build/MusicFolder.h"
+#include "playlist/MusicFolder.h"
 #include "support/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "support/Fixtures.h"

@@ -8,7 +8,7 @@
 
 #include "media/CodePage.h"
 #include "media/TagObject.h"
-#include "build/TrackInspection.h"
+#include "playlist/TrackInspection.h"
 #include "support/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "support/Fixtures.h"

@@ -10,9 +10,9 @@
 
 #include "media/CodePage.h"
 #include "media/TagObject.h"
-#include "build/TrackCopy.h"
-#include "build/TrackInspection.h"
-#include "build/TrackSource.h"
+#include "playlist/TrackCopy.h"
+#include "playlist/TrackInspection.h"
+#include "playlist/TrackSource.h"
 #include "support/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "platform/File.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "media/AudioRange.h"
-#include "build/TrackInfo.h"
+#include "playlist/TrackInfo.h"
 
 namespace fuzzing {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Plain values standing in for the window's controls, for harvola-build and
-// the tests. Observers let a holder notify its owner the way a widget does.
+// Plain values standing in for the window's controls, for the tests and
+// benchmarks. Observers let a holder notify its owner the way a widget does.
 #include <functional>
 #include <string>
 #include <vector>

@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-#include "build/MusicFolder.h"
+#include "playlist/MusicFolder.h"
 #include "support/Fixtures.h"
 #include "support/TmpfsMount.h"
 #include "ui/LinkStatic.h"

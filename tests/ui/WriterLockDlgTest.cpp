@@ -3,7 +3,7 @@
 // message box and change nothing there.
 #include <filesystem>
 
-#include "build/PlaylistJob.h"
+#include "playlist/PlaylistJob.h"
 #include "cli/CliHarness.h"
 #include "cli/HeldMusicFolder.h"
 #include "support/Fixtures.h"

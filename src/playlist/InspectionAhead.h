@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "media/TagObject.h"
-#include "build/TrackInfo.h"
-#include "build/TrackSource.h"
+#include "playlist/TrackInfo.h"
+#include "playlist/TrackSource.h"
 
 struct ExaminedTrack {
     std::unique_ptr<TrackSource> source;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "build/BuildOptions.h"
-#include "build/JobResult.h"
+#include "playlist/BuildOptions.h"
+#include "playlist/JobResult.h"
 
 class CodePage;
 class StatusLog;

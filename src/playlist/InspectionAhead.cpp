@@ -1,8 +1,8 @@
-#include "build/InspectionAhead.h"
+#include "playlist/InspectionAhead.h"
 
 #include <utility>
 
-#include "build/TrackInspection.h"
+#include "playlist/TrackInspection.h"
 
 InspectionAhead::InspectionAhead(const std::vector<std::string>& paths, size_t depth)
     : paths_(paths), depth_(depth < 2 ? 2 : depth), worker_([this] { Work(); }) {}

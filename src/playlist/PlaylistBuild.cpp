@@ -1,16 +1,16 @@
-#include "build/PlaylistBuild.h"
+#include "playlist/PlaylistBuild.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <set>
 
-#include "build/BuildCommit.h"
-#include "build/InspectionAhead.h"
-#include "build/MusicFolder.h"
-#include "build/PartialFiles.h"
-#include "build/TrackCopy.h"
-#include "build/TrackInspection.h"
+#include "playlist/BuildCommit.h"
+#include "playlist/InspectionAhead.h"
+#include "playlist/MusicFolder.h"
+#include "playlist/PartialFiles.h"
+#include "playlist/TrackCopy.h"
+#include "playlist/TrackInspection.h"
 #include "log/StatusLog.h"
 #include "media/CodePage.h"
 #include "media/TagObject.h"

@@ -1,4 +1,4 @@
-#include "build/PartialFiles.h"
+#include "playlist/PartialFiles.h"
 
 #include <algorithm>
 #include <string_view>

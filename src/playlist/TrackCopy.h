@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "build/PlaylistType.h"
-#include "build/TrackInfo.h"
+#include "playlist/PlaylistType.h"
+#include "playlist/TrackInfo.h"
 
 class StatusLog;
 class TagObject;

@@ -1,4 +1,4 @@
-#include "build/PlaylistType.h"
+#include "playlist/PlaylistType.h"
 
 const char* CopyPrefix(PlaylistType type) { return type == PlaylistType::Gameplay ? "HVRFileG" : "HVRFileL"; }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "build/BuildOptions.h"
-#include "build/JobResult.h"
-#include "build/PlaylistBuild.h"
+#include "playlist/BuildOptions.h"
+#include "playlist/JobResult.h"
+#include "playlist/PlaylistBuild.h"
 #include "log/LineListControl.h"
 
 inline constexpr const char* kChooseFolderFirst = "Please choose the ZAQ folder first.";

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "build/MaxSizeRule.h"
-#include "build/PlaylistType.h"
+#include "playlist/MaxSizeRule.h"
+#include "playlist/PlaylistType.h"
 #include "log/LogSwitches.h"
 #include "media/CodePage.h"
 

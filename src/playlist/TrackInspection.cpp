@@ -1,8 +1,8 @@
-#include "build/TrackInspection.h"
+#include "playlist/TrackInspection.h"
 
 #include <optional>
 
-#include "build/TrackSource.h"
+#include "playlist/TrackSource.h"
 #include "log/StatusLog.h"
 #include "media/AudioRange.h"
 #include "platform/FileError.h"

@@ -1,13 +1,13 @@
-#include "build/TrackCopy.h"
+#include "playlist/TrackCopy.h"
 
 #include <cstdio>
 #include <optional>
 
 #include "media/AudioRange.h"
-#include "build/MusicFolder.h"
+#include "playlist/MusicFolder.h"
 #include "media/TagObject.h"
 #include "media/TagStrip.h"
-#include "build/TrackSource.h"
+#include "playlist/TrackSource.h"
 #include "media/WindowedFile.h"
 #include "log/StatusLog.h"
 #include "platform/File.h"

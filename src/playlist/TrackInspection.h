@@ -4,7 +4,7 @@
 #include <string>
 
 #include "media/TagObject.h"
-#include "build/TrackInfo.h"
+#include "playlist/TrackInfo.h"
 
 class StatusLog;
 struct TrackSource;

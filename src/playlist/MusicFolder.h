@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "build/JobResult.h"
+#include "playlist/JobResult.h"
 #include "platform/Folder.h"
 #include "platform/FolderLock.h"
 

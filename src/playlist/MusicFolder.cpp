@@ -1,4 +1,4 @@
-#include "build/MusicFolder.h"
+#include "playlist/MusicFolder.h"
 
 #include <optional>
 #include <string_view>

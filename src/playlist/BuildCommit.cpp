@@ -1,10 +1,10 @@
-#include "build/BuildCommit.h"
+#include "playlist/BuildCommit.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "build/PartialFiles.h"
-#include "build/PlaylistType.h"
+#include "playlist/PartialFiles.h"
+#include "playlist/PlaylistType.h"
 #include "log/StatusLog.h"
 #include "platform/FileError.h"
 #include "platform/PathText.h"

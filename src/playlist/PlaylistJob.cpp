@@ -1,10 +1,10 @@
-#include "build/PlaylistJob.h"
+#include "playlist/PlaylistJob.h"
 
 #include <optional>
 #include <stdexcept>
 
-#include "build/MusicFolder.h"
-#include "build/PartialFiles.h"
+#include "playlist/MusicFolder.h"
+#include "playlist/PartialFiles.h"
 #include "log/StatusLog.h"
 #include "media/CodePage.h"
 #include "platform/FileError.h"

@@ -1,4 +1,4 @@
-#include "build/MaxSizeRule.h"
+#include "playlist/MaxSizeRule.h"
 
 
 std::string MaxSizeRangeMessage() {
