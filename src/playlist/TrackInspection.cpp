@@ -12,19 +12,22 @@
 
 namespace {
 
-std::string WithoutControlCharacters(std::string text) {
-    for (char& c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = ' ';
-    }
-    // C1 controls (U+0080..U+009F) are two bytes in UTF-8: C2 80..C2 9F.
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) == 0xC2 && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-            static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            text.replace(i, 2, " ");
+// Each control character becomes one space; bytes that are no part of a
+// valid character stay, as they are the playlist code page's own.
+std::string WithoutControlCharacters(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    platform::ForEachCodePoint(text, [&](std::optional<char32_t> c) {
+        const size_t length = c ? platform::EncodedLength(*c) : 1;
+        if (c && platform::IsControlCharacter(*c)) {
+            out += ' ';
+        } else {
+            out.append(text, at, length);
         }
-    }
-    return text;
+        at += length;
+    });
+    return out;
 }
 
 // The bytes between the tags. A file that cannot be read there is left to
