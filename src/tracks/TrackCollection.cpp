@@ -48,7 +48,14 @@ void TrackCollection::AddDroppedFolder(const std::string& path) {
     if (std::find(foldersBeingWalked_.begin(), foldersBeingWalked_.end(), *identity) != foldersBeingWalked_.end()) {
         return;  // a link back to a folder being walked: entering it would never end
     }
-    if (foldersEntered_ >= maxFolders_) return;
+    if (foldersEntered_ >= maxFolders_) {
+        // Said once: past the limit every further folder of the drop is left out.
+        if (foldersEntered_++ == maxFolders_) {
+            reportLeftOut_("Left out " + path + " and every folder after it: the drop holds more than " +
+                           std::to_string(maxFolders_) + " folders.");
+        }
+        return;
+    }
     foldersBeingWalked_.push_back(*identity);
     AddFolderEntries(path);
     foldersBeingWalked_.pop_back();

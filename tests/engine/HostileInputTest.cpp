@@ -285,8 +285,14 @@ TEST(HostileTrees, LinksThatDoubleEveryLevelStopAtTheFolderLimit) {
     DiscardedLines shown;
     TrackList tracks(shown);
     const size_t limit = 1000;
-    TrackCollection(tracks, [](const std::string&) {}, limit).OnDropFiles({dir.Join("L0"), dir.Join("L0")});
+    std::vector<std::string> leftOut;
+    TrackCollection(tracks, [&leftOut](const std::string& line) { leftOut.push_back(line); }, limit)
+        .OnDropFiles({dir.Join("L0"), dir.Join("L0")});
     EXPECT_EQ(tracks.Count(), limit) << "one track per folder entered, and the limit counts per drop";
+    ASSERT_EQ(leftOut.size(), 1u) << "the limit is said once per drop";
+    EXPECT_TRUE(leftOut[0].starts_with("Left out ")) << leftOut[0];
+    EXPECT_TRUE(leftOut[0].ends_with(" and every folder after it: the drop holds more than 1000 folders."))
+        << leftOut[0];
 }
 
 TEST(HostileTrees, LinksNamedLikeTracksThatLeadNowhereAreNotCollected) {
