@@ -52,22 +52,11 @@ std::optional<Folder> Folder::Open(const std::string& path, std::string* reason)
     return Folder(fd, path);
 }
 
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, kNone);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
 void Folder::Close() {
     if (handle_ == kNone) return;
     ::close(Descriptor(handle_));
     handle_ = kNone;
 }
-
-std::string Folder::PathOf(const std::string& name) const { return JoinPath(path_, name); }
 
 std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, std::string* reason) const {
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;

@@ -118,22 +118,11 @@ std::optional<Folder> Folder::Open(const std::string& path, std::string* reason)
     return Folder(reinterpret_cast<intptr_t>(handle), path);
 }
 
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = std::exchange(other.handle_, kNone);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
 void Folder::Close() {
     if (handle_ == kNone) return;
     CloseHandle(SystemHandle(handle_));
     handle_ = kNone;
 }
-
-std::string Folder::PathOf(const std::string& name) const { return JoinPath(path_, name); }
 
 std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, std::string* reason) const {
     const bool refuse = links == Links::Refuse;
