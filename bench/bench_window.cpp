@@ -14,6 +14,7 @@
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackList.h"
 #include "ui/PlaylistDlg.h"
+#include "ui/QtDesktopServices.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,8 @@ int main(int argc, char* argv[]) {
     TrackCollection(tracks, [](const std::string&) {}).OnDropFiles({root});
     const double engineSeconds = Seconds(start);
 
-    CPlaylistDlg dialog;
+    ui::QtDesktopServices desktop;
+    CPlaylistDlg dialog(desktop);
     dialog.show();
     QApplication::processEvents();
     const double before = PeakMegabytes();

@@ -5,6 +5,7 @@
 #include "settings/AppIdentity.h"
 #include "ui/AppIcon.h"
 #include "ui/PlaylistDlg.h"
+#include "ui/QtDesktopServices.h"
 
 CPlaylistApp::CPlaylistApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QString::fromLatin1(harvola::kCompanyKey));
@@ -15,7 +16,8 @@ CPlaylistApp::CPlaylistApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 int CPlaylistApp::InitInstance() {
-    CPlaylistDlg dialog;
+    ui::QtDesktopServices desktop;
+    CPlaylistDlg dialog(desktop);
     dialog.exec();
     return 0;
 }

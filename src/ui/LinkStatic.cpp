@@ -78,7 +78,8 @@ int CLinkStatic::OpenTarget(const QString& target) {
 }
 
 void CLinkStatic::ReportOpenError(int code) {
-    ui::ShowMessageBox(desktop_, window(), QMessageBox::Warning, QString::fromStdString(linkstatic::OpenErrorMessage(code)));
+    ui::ShowMessageBox(desktop_, window(), QMessageBox::Warning,
+                       QString::fromStdString(linkstatic::OpenErrorMessage(code)));
 }
 
 void CLinkStatic::OnTimer() {

@@ -1,8 +1,8 @@
 #pragma once
 // The folder browser (and the open/save file dialog) behind "Browse".
 #include <QString>
-#include <functional>
-#include <optional>
+
+#include "ui/DesktopServices.h"
 
 class QWidget;
 
@@ -15,7 +15,10 @@ public:
     static constexpr int kOk = 1;
     static constexpr int kCancel = 2;
 
-    CPathDialog() = default;
+    using FolderRequest = ui::FolderRequest;
+
+    // The desktop shows the pickers; it outlives the dialog.
+    explicit CPathDialog(ui::DesktopServices& desktop) : desktop_(desktop) {}
     virtual ~CPathDialog() = default;
 
     // Shows the folder picker; 1 when a folder was chosen, 2 otherwise.
@@ -30,20 +33,8 @@ public:
     bool m_bOpenFileDialog = true;
     QString GetFilePath() const { return file_; }
 
-    // What the user answered: the chosen path, or nullopt for cancel.
-    struct FolderRequest {
-        QString title;
-        QString startFolder;
-        unsigned flags = 0;
-        QWidget* owner = nullptr;
-    };
-    using FolderChooser = std::function<std::optional<QString>(const FolderRequest&)>;
-    using FileChooser = std::function<std::optional<QString>(bool open)>;
-    // Replace the real dialogs (tests answer them); empty restores them.
-    static void SetFolderChooser(FolderChooser chooser);
-    static void SetFileChooser(FileChooser chooser);
-
 private:
+    ui::DesktopServices& desktop_;
     QString file_;
     QString folder_;
 };

@@ -82,7 +82,8 @@ bool IsUserInput(QEvent::Type type) {
 
 }  // namespace
 
-CPlaylistDlg::CPlaylistDlg(QWidget* parent) : QDialog(parent), messages_(this) {
+CPlaylistDlg::CPlaylistDlg(ui::DesktopServices& desktop, QWidget* parent)
+    : QDialog(parent), desktop_(desktop), messages_(desktop, this) {
     setWindowTitle(QString::fromLatin1(kCaption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -197,11 +198,11 @@ void CPlaylistDlg::CreateControls() {
     Place(MakeGroup(this, "groupSettings", tr("Settings")), 7, 176, 261, 73)->lower();
     Place(MakeGroup(this, "groupMusicFiles", tr("Music files")), 7, 7, 261, 97)->lower();
 
-    m_linkWeb = Place(new CLinkStatic(this), 179, 252, 85, 8);
+    m_linkWeb = Place(new CLinkStatic(desktop_, this), 179, 252, 85, 8);
     m_linkWeb->setText(QString::fromLatin1(kWebCaption));
     m_linkWeb->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Name(m_linkWeb, "id1010", tr("Web page"));
-    m_linkMail = Place(new CLinkStatic(this), 179, 261, 83, 8);
+    m_linkMail = Place(new CLinkStatic(desktop_, this), 179, 261, 83, 8);
     m_linkMail->setText(QString::fromLatin1(kMailCaption));
     m_linkMail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Name(m_linkMail, "id1011", tr("Mail address"));
@@ -284,7 +285,7 @@ bool CPlaylistDlg::eventFilter(QObject* watched, QEvent* event) {
 void CPlaylistDlg::OnChangeGameFolder() { session_->OnChangeGameFolder(); }
 
 void CPlaylistDlg::OnBrowse() {
-    CPathDialog dialog;
+    CPathDialog dialog(desktop_);
     const int result = dialog.BrowseForFolder(QString::fromLatin1(kBrowseTitle), QString(),
                                               CPathDialog::kReturnOnlyFsDirs | CPathDialog::kReturnFsAncestors, this);
     if (result != CPathDialog::kOk) return;

@@ -9,6 +9,7 @@
 #include "session/PlaylistSession.h"
 #include "session/WindowTexts.h"
 #include "platform/Clock.h"
+#include "ui/DesktopServices.h"
 #include "ui/DialogUnits.h"
 #include "ui/MessageBox.h"
 
@@ -35,7 +36,9 @@ public:
     static constexpr const char* kMailCaption = window_texts::kMailCaption;
     static constexpr int kPauseAfterTrackMs = window_texts::kPauseAfterTrackMs;
 
-    explicit CPlaylistDlg(QWidget* parent = nullptr);
+    // The desktop opens links, shows the pickers and runs the message boxes;
+    // it outlives the dialog.
+    explicit CPlaylistDlg(ui::DesktopServices& desktop, QWidget* parent = nullptr);
     ~CPlaylistDlg() override;
 
     PlaylistSession& Session() { return *session_; }
@@ -76,6 +79,7 @@ private:
     };
     std::vector<Placement> placements_;
     ui::DialogBaseUnits units_;
+    ui::DesktopServices& desktop_;
     ui::QtMessageBoxes messages_;
     platform::SystemClock clock_;
 

@@ -167,18 +167,13 @@ class LinkWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host.resize(300, 100);
-        link = new CLinkStatic(&host);
+        link = new CLinkStatic(desktop, &host);
         link->setGeometry(20, 20, 200, 30);
         link->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         link->setText("example.org");
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-        CLinkStatic::SetOpener([this](const QUrl& url) {
-            opened.push_back(url);
-            return openSucceeds;
-        });
     }
-    void TearDown() override { CLinkStatic::SetOpener({}); }
 
     void MovePointer(QPoint local) {
         QCursor::setPos(link->mapToGlobal(local));
@@ -187,11 +182,12 @@ protected:
         QApplication::sendEvent(link, &move);
     }
 
+    uitest::FakeDesktop desktop;  // first in, last out: the links use it
     QWidget host;
     CLinkStatic* link = nullptr;
-    std::vector<QUrl> opened;
-    bool openSucceeds = true;
-    uitest::BoxRecorder boxes;
+    std::vector<QUrl>& opened = desktop.opened;
+    bool& openSucceeds = desktop.openSucceeds;
+    uitest::BoxRecorder& boxes = desktop.boxes;
 };
 
 }  // namespace
@@ -212,7 +208,7 @@ TEST_F(LinkWidgetTest, SetUpFitsTheCaptionAndFillsInTheTarget) {
     EXPECT_EQ(link->text(), "example.org") << "the caption stays";
     EXPECT_EQ(link->size(), text);
 
-    CLinkStatic captionless(&host);
+    CLinkStatic captionless(desktop, &host);
     captionless.SetTarget("https://example.org/");
     captionless.PreSubclassWindow();
     EXPECT_EQ(captionless.text(), "https://example.org/");
@@ -231,7 +227,7 @@ TEST_F(LinkWidgetTest, FitKeepsTheEdgeTheAlignmentNames) {
         {"vertical centre", Qt::AlignLeft | Qt::AlignVCenter, [](const QRect& r) { return 2 * r.y() + r.height(); }},
     };
     for (const Case& c : cases) {
-        CLinkStatic fitted(&host);
+        CLinkStatic fitted(desktop, &host);
         fitted.setText("a fairly long caption");
         fitted.setAlignment(c.alignment);
         const QRect before(10, 10, 280, 40);

@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: real widgets, real files in
-// temporary folders, real MP3 files made by lame; only the folder browser
-// and the message boxes are answered by the test.
+// temporary folders, real MP3 files made by lame; only the desktop (the
+// folder browser, the links' opener and the message boxes) is answered by
+// the test.
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
@@ -489,20 +490,15 @@ TEST_F(DialogTest, TypedFolderIsStoredAtEveryKeyAndShownAtTheNextStart) {
 }
 
 TEST_F(DialogTest, LinksOpenTheirTargets) {
-    std::vector<QUrl> opened;
-    CLinkStatic::SetOpener([&](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    });
+    const std::vector<QUrl>& opened = desktop.opened;
     Click("id1011");
     Click("id1010");
-    CLinkStatic::SetOpener({});
     EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("mailto:team@harvola.dev"), QUrl("https://harvola.dev/")}));
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(DialogTest, MessagesAreRealModalBoxesOwnedByTheWindow) {
-    ui::SetMessageBoxRunner({});  // the product's exec()
+    desktop.realMessageBoxes = true;  // the program's exec()
     std::optional<uitest::ShownBox> seen;
     QWidget* owner = nullptr;
     QTimer::singleShot(0, [&] {

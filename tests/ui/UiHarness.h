@@ -1,11 +1,11 @@
 #pragma once
-// Shared by the window's tests: message boxes answered and recorded, the
-// dialog opened on a clean slate, and its controls found by id.
+// Shared by the window's tests: the dialog opened on a clean slate over a
+// desktop the test answers (message boxes recorded, folder choices queued),
+// and its controls found by id.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QSettings>
 #include <QTest>
 #include <filesystem>
@@ -13,40 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "FakeDesktop.h"
 #include "settings/QtGameFolderStore.h"
-#include "ui/MessageBox.h"
-#include "ui/PathDialog.h"
 #include "ui/PlaylistDlg.h"
 
 namespace uitest {
-
-struct ShownBox {
-    QMessageBox::Icon icon;
-    QString caption;
-    QString text;
-    QMessageBox::StandardButtons buttons;
-};
-
-// Every box the window shows is recorded and answered with OK at once.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        ui::SetMessageBoxRunner([this](QMessageBox& box) {
-            boxes.push_back({box.icon(), box.windowTitle(), box.text(), box.standardButtons()});
-        });
-    }
-    ~BoxRecorder() { ui::SetMessageBoxRunner({}); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    std::vector<QString> Texts() const {
-        std::vector<QString> texts;
-        for (const ShownBox& box : boxes) texts.push_back(box.text);
-        return texts;
-    }
-
-    std::vector<ShownBox> boxes;
-};
 
 inline void ClearRememberedFolder() {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(harvola::kCompanyKey),
@@ -57,25 +28,6 @@ inline void ClearRememberedFolder() {
 inline QString RememberedFolder() {
     return QString::fromStdString(harvola::QtGameFolderStore(QCoreApplication::applicationName().toStdString()).Read());
 }
-
-// The folder browser answers with the queued choices; nullopt is a cancel.
-class FolderAnswers {
-public:
-    FolderAnswers() {
-        CPathDialog::SetFolderChooser([this](const CPathDialog::FolderRequest& request) {
-            requests.push_back(request);
-            std::optional<QString> answer = answers.empty() ? std::nullopt : answers.front();
-            if (!answers.empty()) answers.erase(answers.begin());
-            return answer;
-        });
-    }
-    ~FolderAnswers() { CPathDialog::SetFolderChooser({}); }
-    FolderAnswers(const FolderAnswers&) = delete;
-    FolderAnswers& operator=(const FolderAnswers&) = delete;
-
-    std::vector<std::optional<QString>> answers;
-    std::vector<CPathDialog::FolderRequest> requests;
-};
 
 class DialogTest : public ::testing::Test {
 public:
@@ -91,7 +43,7 @@ public:
     }
 
     void Open() {
-        dialog = std::make_unique<CPlaylistDlg>();
+        dialog = std::make_unique<CPlaylistDlg>(desktop);
         dialog->show();
         dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -120,8 +72,9 @@ public:
         Click("id1004");
     }
 
-    BoxRecorder boxes;
-    FolderAnswers folders;
+    FakeDesktop desktop;
+    BoxRecorder& boxes = desktop.boxes;
+    FolderAnswers& folders = desktop.folders;
     std::unique_ptr<CPlaylistDlg> dialog;
 };
 
