@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/ByteOrder.h"
 #include "media/Id3v2Header.h"
 
 namespace {
@@ -21,10 +22,6 @@ constexpr uint64_t kLyrics3v1MaxSize = 11 + 5100 + 9;
 
 bool StartsWith(const uint8_t* bytes, std::string_view text) {
     return std::memcmp(bytes, text.data(), text.size()) == 0;
-}
-
-uint32_t LittleEndian32(const uint8_t* b) {
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
 // Peels one tag off the end of [begin, end); returns its start, or end when
@@ -142,18 +139,12 @@ private:
 uint64_t FramesEnd(WindowedFile& file, uint64_t begin, uint64_t end, const Id3v2Header& tag) {
     if ((tag.version != 3 && tag.version != 4) || tag.Unsynchronised() || tag.HasExtendedHeader()) return 0;
     const uint64_t size = end - begin;
-    uint64_t pos = kId3v2HeaderSize;
-    uint8_t frame[kId3v2HeaderSize];
-    while (size - pos >= kId3v2HeaderSize && file.ReadAt(begin + pos, frame, sizeof frame)) {
-        if (!std::all_of(frame, frame + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); })) {
-            break;
-        }
-        const uint64_t body = tag.version == 4 ? Id3v2SyncsafeNumber(frame + 4)
-                                               : uint64_t(frame[4]) << 24 | uint64_t(frame[5]) << 16 |
-                                                     uint64_t(frame[6]) << 8 | frame[7];
-        if (body > size - pos - kId3v2HeaderSize) break;
-        pos += kId3v2HeaderSize + body;
+    Id3v2FrameWalk walk(tag.version, kId3v2HeaderSize, size, [&file, begin](uint64_t offset, uint8_t* bytes, size_t count) {
+        return file.ReadAt(begin + offset, bytes, count);
+    });
+    while (walk.Next()) {
     }
+    uint64_t pos = walk.Position();
     if (pos == kId3v2HeaderSize) return 0;
     uint8_t byte = 0;
     while (pos < size && file.ReadAt(begin + pos, &byte, 1) && byte == 0) ++pos;

@@ -14,7 +14,7 @@ struct AudioRange {
 // Never fails on malformed tags: a tag whose sizes do not fit the file is
 // taken as audio, except an ID3v2 tag in front that claims more than the file
 // holds yet has whole frames: it ends where they and its zero padding do.
-// The range of the range's bytes is the whole of them, so a copy of the
-// range holds no tag.
+// Run again on a copy of the range's bytes, it finds the whole copy: the
+// copy holds no tag.
 // Read errors throw platform::FileError.
 AudioRange FindAudioRange(WindowedFile& file);

@@ -1,15 +1,13 @@
 #include "media/InfoFrame.h"
 
-#include <cstddef>
 #include <cstring>
 
-namespace {
+#include "media/ByteOrder.h"
 
-uint32_t BigEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+size_t InfoHeaderOffset(bool mpeg1, bool mono, bool crc) {
+    const size_t sideInformation = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    return (crc ? 2 : 0) + sideInformation;
 }
-
-}  // namespace
 
 bool InfoFrame::Describes(uint64_t streamSize) const {
     if (frames == 0 || bytes != streamSize || streamSize <= frameSize) return false;
@@ -43,7 +41,7 @@ std::optional<InfoFrame> ReadInfoFrame(WindowedFile& file, const AudioRange& ran
     frame.largestFrame = double(factor * kKbps[mpeg1 ? 0 : 1][14] * 1000 / frame.rate + 1);
     const bool mono = ((h >> 6) & 3) == 3;
     const bool crc = ((h >> 16) & 1) == 0;
-    const size_t at = 4 + (crc ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    const size_t at = 4 + InfoHeaderOffset(mpeg1, mono, crc);
     if (std::memcmp(b + at, "Xing", 4) == 0) {
         frame.variable = true;
     } else if (std::memcmp(b + at, "Info", 4) != 0) {

@@ -4,6 +4,7 @@
 // that size matches the stream exactly, nothing was cut off or added since
 // it was written and the count can be believed; a walk over every frame of
 // a large file costs far more than copying it.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -24,6 +25,12 @@ struct InfoFrame {
     // rate, the size of the info frame's own bit rate.
     bool Describes(uint64_t streamSize) const;
 };
+
+// Where a Xing or Info header sits in an MPEG layer III frame, in bytes
+// behind the four header bytes: after the CRC, when the frame has one, and
+// the side information, whose size depends on the MPEG version and whether
+// the frame is mono.
+size_t InfoHeaderOffset(bool mpeg1, bool mono, bool crc);
 
 // The info frame at the start of range; nullopt when the first bytes are no
 // MPEG layer III frame holding one with both a frame count and a stream size.

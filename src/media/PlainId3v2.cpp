@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
+#include <utility>
 
+#include "media/ByteOrder.h"
 #include "media/Id3v2Header.h"
 
 namespace {
@@ -21,12 +24,8 @@ constexpr uint16_t k24Grouped = 0x0040, k24Compressed = 0x0008, k24Encrypted = 0
 
 uint8_t At(std::string_view bytes, size_t i) { return static_cast<uint8_t>(bytes[i]); }
 
-uint32_t BigEndian(std::string_view b, size_t i) {
-    return uint32_t(At(b, i)) << 24 | uint32_t(At(b, i + 1)) << 16 | uint32_t(At(b, i + 2)) << 8 | At(b, i + 3);
-}
-
-uint32_t Synchsafe(std::string_view b, size_t i) {
-    return Id3v2SyncsafeNumber(reinterpret_cast<const uint8_t*>(b.data()) + i);
+std::span<const uint8_t> AsBytes(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 void PutBigEndian(std::string& out, uint32_t value) {
@@ -48,83 +47,71 @@ std::string Resynchronise(std::string_view bytes) {
     return out;
 }
 
-bool IsFrameId(std::string_view bytes, size_t at) {
-    for (size_t i = at; i < at + 4; ++i) {
-        const char c = bytes[i];
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
-}
-
-// ID3v2.4 frame size; like TagLib, a size that only makes sense as a plain
-// number (as iTunes wrote them) is read as one.
-uint32_t FrameSize24(std::string_view body, size_t pos) {
-    const uint32_t synchsafe = Synchsafe(body, pos + 4);
-    const uint32_t plain = BigEndian(body, pos + 4);
-    if (plain == synchsafe) return synchsafe;
-    const auto followedByFrame = [&](uint32_t size) {
-        const size_t next = pos + kHeaderSize + size;
-        return next == body.size() || (next + 4 <= body.size() && (body[next] == '\0' || IsFrameId(body, next)));
-    };
-    if ((plain & 0x80808080u) != 0 || (!followedByFrame(synchsafe) && followedByFrame(plain))) return plain;
-    return synchsafe;
-}
-
 // A text frame whose encoding byte is none of the four cannot be read.
 bool HasUnknownEncoding(std::string_view id, std::string_view data) {
     return id[0] == 'T' && !data.empty() && At(data, 0) > 3;
 }
 
+struct PlainFrame {
+    std::string data;
+    uint16_t flags = 0;
+};
+
+// A frame's data and flags as TagLib reads them right, or nullopt when the
+// frame is to be dropped (encrypted, empty, or text in no known encoding).
+// Grouping goes; ID3v2.4 unsynchronisation is undone.
+std::optional<PlainFrame> MakePlain(std::string_view id, std::string data, uint16_t flags, int version,
+                                    bool tagUnsynchronised) {
+    bool encrypted = false;
+    size_t extra = 0;  // bytes of the data that stay in front of the body
+    if (version == 3) {
+        encrypted = (flags & k23Encrypted) != 0;
+        if ((flags & k23Compressed) != 0) extra = 4;
+        if (encrypted) ++extra;
+        if ((flags & k23Grouped) != 0) {
+            if (data.size() <= extra) return std::nullopt;
+            data.erase(extra, 1);
+        }
+        flags &= k23Compressed;
+    } else {
+        if (tagUnsynchronised || (flags & k24Unsynchronised) != 0) data = Resynchronise(data);
+        encrypted = (flags & k24Encrypted) != 0;
+        if ((flags & k24Grouped) != 0) {
+            if (data.empty()) return std::nullopt;
+            data.erase(0, 1);
+        }
+        if ((flags & k24DataLength) != 0) extra = 4;
+        flags &= k24Compressed | k24DataLength;
+    }
+    const bool compressed = (flags & (k23Compressed | k24Compressed)) != 0;
+    if (encrypted || data.size() <= extra) return std::nullopt;
+    if (!compressed && HasUnknownEncoding(id, std::string_view(data).substr(extra))) return std::nullopt;
+    return PlainFrame{std::move(data), flags};
+}
+
 // The frames of an ID3v2.3 or 2.4 body (extended header already skipped),
-// rewritten without what TagLib misreads.
+// rewritten without what TagLib misreads. Sizes are read as TagLib reads
+// them, so the frames found are those TagLib would find.
 // Frames that keep rejects are skipped before their data is copied.
 void AppendPlainFrames(std::string& out, std::string_view body, int version, bool tagUnsynchronised,
                        const FrameFilter& keep) {
-    size_t pos = 0;
-    while (pos + kHeaderSize <= body.size() && IsFrameId(body, pos)) {
-        const std::string_view id = body.substr(pos, 4);
-        const uint32_t size = version == 4 ? FrameSize24(body, pos) : BigEndian(body, pos + 4);
-        uint16_t flags = uint16_t(At(body, pos + 8) << 8 | At(body, pos + 9));
-        if (size > body.size() - pos - kHeaderSize) break;
-        const size_t dataAt = pos + kHeaderSize;
-        pos += kHeaderSize + size;
+    Id3v2FrameWalk walk(version, 0, body.size(), Id3v2FrameWalk::InMemory(AsBytes(body)),
+                        Id3v2FrameWalk::Sizes::AsTagLibReads);
+    while (const std::optional<Id3v2Frame> frame = walk.Next()) {
+        const std::string_view id = frame->Id();
         if (keep && !keep(id)) continue;
-        std::string data(body.substr(dataAt, size));
-
-        bool encrypted = false;
-        size_t extra = 0;  // bytes of the data that stay in front of the body
-        if (version == 3) {
-            encrypted = (flags & k23Encrypted) != 0;
-            if ((flags & k23Compressed) != 0) extra = 4;
-            if (encrypted) ++extra;
-            if ((flags & k23Grouped) != 0) {
-                if (data.size() <= extra) continue;
-                data.erase(extra, 1);
-            }
-            flags &= k23Compressed;
-        } else {
-            if (tagUnsynchronised || (flags & k24Unsynchronised) != 0) data = Resynchronise(data);
-            encrypted = (flags & k24Encrypted) != 0;
-            if ((flags & k24Grouped) != 0) {
-                if (data.empty()) continue;
-                data.erase(0, 1);
-            }
-            if ((flags & k24DataLength) != 0) extra = 4;
-            flags &= k24Compressed | k24DataLength;
-        }
-        const bool compressed = (flags & (k23Compressed | k24Compressed)) != 0;
-        if (encrypted || data.size() <= extra) continue;
-        if (!compressed && HasUnknownEncoding(id, std::string_view(data).substr(extra))) continue;
-
+        const std::optional<PlainFrame> plain = MakePlain(
+            id, std::string(body.substr(frame->bodyOffset, frame->bodySize)), frame->flags, version, tagUnsynchronised);
+        if (!plain) continue;
         out += id;
         if (version == 4) {
-            PutSynchsafe(out, uint32_t(data.size()));
+            PutSynchsafe(out, uint32_t(plain->data.size()));
         } else {
-            PutBigEndian(out, uint32_t(data.size()));
+            PutBigEndian(out, uint32_t(plain->data.size()));
         }
-        out += char(flags >> 8);
-        out += char(flags & 0xFF);
-        out += data;
+        out += char(plain->flags >> 8);
+        out += char(plain->flags & 0xFF);
+        out += plain->data;
     }
 }
 
@@ -134,7 +121,7 @@ std::optional<std::string> PlainId3v2(std::string_view tag, const FrameFilter& k
     if (tag.size() < kHeaderSize || tag.substr(0, 3) != "ID3") return std::nullopt;
     const int version = At(tag, 3);
     const uint8_t flags = At(tag, 5);
-    const size_t stated = Synchsafe(tag, 6);
+    const size_t stated = Synchsafe28(tag.data() + 6);
     std::string_view rest = tag.substr(kHeaderSize);
     if (rest.size() > stated) rest = rest.substr(0, stated);
 
@@ -156,8 +143,7 @@ std::optional<std::string> PlainId3v2(std::string_view tag, const FrameFilter& k
     if ((flags & kExtendedHeader) != 0 && body.size() >= 4) {
         // ID3v2.3: plain size without its own four bytes; ID3v2.4: synchsafe,
         // counting itself.
-        const size_t extended =
-            version == 3 ? size_t(BigEndian(body, 0)) + 4 : size_t(Synchsafe(body, 0));
+        const size_t extended = version == 3 ? size_t(BigEndian32(body.data())) + 4 : size_t(Synchsafe28(body.data()));
         body.remove_prefix(std::min(extended, body.size()));
     }
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "media/InfoFrame.h"
-#include "platform/FileError.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ namespace {
 // behind the audio are never parsed as frames. libmpg123 asks for a few
 // hundred bytes at a time and seeks now and then, so the stream is read in
 // large windows and seeks only move the position. Exceptions must not cross
-// the C library, so a read error is kept and reported as -1.
+// the C library, so a read error is kept, reported to it as -1 and thrown
+// again once it has returned.
 struct RangeReader {
     static constexpr size_t kWindowSize = size_t{1} << 20;
     static constexpr size_t kFirstWindow = size_t{4} << 10;
@@ -38,7 +39,7 @@ struct RangeReader {
     uint64_t size;
     Buffer& buffer;
     uint64_t position = 0;
-    bool failed = false;
+    std::exception_ptr failure;
     uint64_t windowStart = 0;
     size_t windowLength = 0;
 
@@ -57,6 +58,7 @@ struct RangeReader {
                         self.buffer.capacity = wanted;
                     }
                     self.windowStart = self.position;
+                    self.windowLength = 0;  // stays so when the read throws
                     self.windowLength = self.file.ReadUpTo(self.begin + self.position, self.buffer.bytes.get(), wanted);
                     if (self.windowLength == 0) break;
                 }
@@ -67,10 +69,14 @@ struct RangeReader {
                 self.position += chunk;
             }
             return static_cast<mpg123_ssize_t>(done);
-        } catch (const std::exception&) {
-            self.failed = true;
+        } catch (...) {
+            if (!self.failure) self.failure = std::current_exception();  // the first says what went wrong
             return -1;
         }
+    }
+
+    void ThrowIfFailed() const {
+        if (failure) std::rethrow_exception(failure);
     }
 
     static off_t Seek(void* handle, off_t offset, int whence) {
@@ -100,10 +106,9 @@ bool IsHeaderFrame(mpg123_handle* handle, const mpg123_frameinfo& info) {
     auto has = [&](size_t offset, const char* marker) {
         return bodySize >= offset + 4 && std::memcmp(body + offset, marker, 4) == 0;
     };
-    bool mono = info.mode == MPG123_M_MONO;
-    size_t sideInfo = info.version == MPG123_1_0 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-    if ((info.flags & MPG123_CRC) != 0) sideInfo += 2;
-    return has(sideInfo, "Xing") || has(sideInfo, "Info") || has(32, "VBRI");
+    const size_t at =
+        InfoHeaderOffset(info.version == MPG123_1_0, info.mode == MPG123_M_MONO, (info.flags & MPG123_CRC) != 0);
+    return has(at, "Xing") || has(at, "Info") || has(32, "VBRI");
 }
 
 // libmpg123 resyncs past junk and will sometimes take a few random bytes for
@@ -116,9 +121,17 @@ constexpr int kConfirmFrames = 4;
 // Junk allowed before the first frame and between broken frames.
 constexpr long kResyncLimit = 4096;
 
+// A frame libmpg123 has just read.
+struct Frame {
+    mpg123_frameinfo info{};
+    int samples = 0;
+    int64_t offset = -1;  // from the start of the stream
+};
+
 struct FrameTally {
     int run = 0;              // frames in the current unbroken run
     int64_t nextOffset = -1;  // where the next frame of the run should start
+    bool confirmed = false;   // the run grew long enough to be believed
     mpg123_frameinfo first{};
     int64_t frames = 0;
     double seconds = 0;
@@ -127,7 +140,47 @@ struct FrameTally {
     bool bitrateVaries = false;
 
     void Restart() { *this = FrameTally{}; }
+    void Take(mpg123_handle* mh, const Frame& frame);
+
+private:
+    bool Confirm(mpg123_handle* mh, const Frame& frame);
 };
+
+// Until the stream is confirmed, a frame that does not continue the run
+// starts it afresh. False for a header frame, which holds no audio.
+bool FrameTally::Confirm(mpg123_handle* mh, const Frame& frame) {
+    const mpg123_frameinfo& info = frame.info;
+    const bool continues = run > 0 && frame.offset == nextOffset && info.version == first.version &&
+                           info.layer == first.layer && info.rate == first.rate;
+    if (!continues) {
+        Restart();
+        first = info;
+        // Only the first frame of a stream may be a header frame.
+        if (IsHeaderFrame(mh, info)) {
+            run = 1;
+            nextOffset = frame.offset + info.framesize;
+            return false;
+        }
+    }
+    ++run;
+    nextOffset = frame.offset + info.framesize;
+    confirmed = run >= kConfirmFrames;
+    return true;
+}
+
+void FrameTally::Take(mpg123_handle* mh, const Frame& frame) {
+    if (!confirmed && !Confirm(mh, frame)) return;
+    const mpg123_frameinfo& info = frame.info;
+    const double frameSeconds = double(frame.samples) / double(info.rate);
+    // Free-format frames state no bit rate; their size tells it.
+    const double bitrate =
+        info.bitrate > 0 ? info.bitrate * 1000.0 : info.framesize * 8.0 * double(info.rate) / frame.samples;
+    if (firstBitrate < 0) firstBitrate = info.bitrate;
+    if (info.bitrate != firstBitrate) bitrateVaries = true;
+    ++frames;
+    seconds += frameSeconds;
+    bitSeconds += bitrate * frameSeconds;
+}
 
 // The LAME tag tells the encoder delay and padding; without it the frames
 // are all there is to go by.
@@ -167,6 +220,86 @@ struct StreamCloser {
     ~StreamCloser() { mpg123_close(mh); }
 };
 
+// Whether range may hold an MPEG stream: Ogg pages are full of byte patterns
+// that pass for frame headers.
+bool MayHoldMpegAudio(WindowedFile& file, const AudioRange& range) {
+    char magic[4];
+    if (range.end - range.begin < 4 || !file.ReadAt(range.begin, magic, sizeof magic)) return false;
+    return std::memcmp(magic, "OggS", 4) != 0;
+}
+
+// Hands the reader to libmpg123 as the stream; false when it will not take it.
+bool OpenFeed(mpg123_handle* mh, RangeReader& reader) {
+    return mpg123_replace_reader_handle(mh, &RangeReader::Read, &RangeReader::Seek, nullptr) == MPG123_OK &&
+           mpg123_open_handle(mh, &reader) == MPG123_OK;
+}
+
+// The next frame; nullopt where the stream ends (reachedEnd is then set) or
+// where libmpg123 reads no further.
+std::optional<Frame> NextFrame(mpg123_handle* mh, bool& reachedEnd) {
+    const int result = mpg123_framebyframe_next(mh);
+    if (result == MPG123_DONE) reachedEnd = true;
+    if (result != MPG123_OK && result != MPG123_NEW_FORMAT) return std::nullopt;
+    Frame frame;
+    frame.samples = mpg123_spf(mh);
+    frame.offset = mpg123_framepos(mh);
+    if (mpg123_info(mh, &frame.info) != MPG123_OK || frame.info.rate <= 0 || frame.samples <= 0 ||
+        frame.info.framesize <= 0 || frame.offset < 0) {
+        return std::nullopt;
+    }
+    return frame;
+}
+
+// What the info frame tells, when it describes the stream of size bytes
+// exactly and frame is the first one behind it.
+std::optional<Mp3HeaderInfo> ToldByInfoFrame(mpg123_handle* mh, const InfoFrame& infoFrame, const Frame& frame,
+                                             uint64_t size) {
+    if (!infoFrame.Describes(size) || frame.offset != int64_t(infoFrame.frameSize) ||
+        frame.info.rate != infoFrame.rate) {
+        return std::nullopt;
+    }
+    const double untrimmed = double(infoFrame.frames) * frame.samples / frame.info.rate;
+    Mp3HeaderInfo result;
+    result.time = static_cast<int32_t>(std::lround(WithoutEncoderDelay(mh, untrimmed, frame.info.rate)));
+    if (infoFrame.variable) {
+        result.vbrBitrate = static_cast<int32_t>(std::lround((size - infoFrame.frameSize) * 8.0 / untrimmed));
+    }
+    return result;
+}
+
+struct StreamWalk {
+    std::optional<Mp3HeaderInfo> toldByInfoFrame;  // set when it could be believed; the walk then stopped
+    FrameTally tally;
+    bool reachedEnd = false;
+};
+
+// Walks the stream frame by frame, unless the info frame tells its length
+// and bit rate first.
+StreamWalk WalkFrames(mpg123_handle* mh, const std::optional<InfoFrame>& infoFrame, uint64_t size) {
+    StreamWalk walk;
+    while (const std::optional<Frame> frame = NextFrame(mh, walk.reachedEnd)) {
+        if (walk.tally.frames == 0 && walk.tally.run == 0 && infoFrame) {
+            walk.toldByInfoFrame = ToldByInfoFrame(mh, *infoFrame, *frame, size);
+            if (walk.toldByInfoFrame) break;
+        }
+        walk.tally.Take(mh, *frame);
+    }
+    return walk;
+}
+
+// The length and average bit rate of the frames walked; nullopt when they
+// are not believed to be a stream of size bytes.
+std::optional<Mp3HeaderInfo> AverageOf(mpg123_handle* mh, const StreamWalk& walk, uint64_t size) {
+    const FrameTally& tally = walk.tally;
+    const bool shortButWhole = walk.reachedEnd && tally.run > 0 && uint64_t(tally.nextOffset) == size;
+    if (tally.frames == 0 || !(tally.confirmed || shortButWhole)) return std::nullopt;
+    const double seconds = WithoutEncoderDelay(mh, tally.seconds, tally.first.rate);
+    Mp3HeaderInfo result;
+    result.time = static_cast<int32_t>(std::lround(seconds));
+    if (tally.bitrateVaries) result.vbrBitrate = static_cast<int32_t>(std::lround(tally.bitSeconds / tally.seconds));
+    return result;
+}
+
 }  // namespace
 
 struct StreamProbe::Decoder {
@@ -186,84 +319,18 @@ StreamProbe::StreamProbe() : decoder_(std::make_unique<Decoder>()) {
 StreamProbe::~StreamProbe() = default;
 
 std::optional<Mp3HeaderInfo> StreamProbe::Inspect(WindowedFile& file, const AudioRange& range) {
-    const uint64_t size = range.end - range.begin;
-    char magic[4];
-    if (size < 4 || !file.ReadAt(range.begin, magic, sizeof magic)) return std::nullopt;
-    // Ogg pages are full of byte patterns that pass for frame headers.
-    if (std::memcmp(magic, "OggS", 4) == 0) return std::nullopt;
-
+    if (!MayHoldMpegAudio(file, range)) return std::nullopt;
     mpg123_handle* mh = SetUpDecoder(decoder_->handle);
     if (mh == nullptr) return std::nullopt;
+    const uint64_t size = range.end - range.begin;
     const std::optional<InfoFrame> infoFrame = ReadInfoFrame(file, range);
     RangeReader reader{file, range.begin, size, decoder_->readBuffer};
     StreamCloser closer{mh};
-    if (mpg123_replace_reader_handle(mh, &RangeReader::Read, &RangeReader::Seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(mh, &reader) != MPG123_OK) {
-        return std::nullopt;
-    }
-
-    FrameTally tally;
-    bool confirmed = false;
-    bool reachedEnd = false;
-    for (;;) {
-        int result = mpg123_framebyframe_next(mh);
-        if (result == MPG123_DONE) reachedEnd = true;
-        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
-
-        mpg123_frameinfo info{};
-        const int samples = mpg123_spf(mh);
-        const int64_t offset = mpg123_framepos(mh);
-        if (mpg123_info(mh, &info) != MPG123_OK || info.rate <= 0 || samples <= 0 || info.framesize <= 0 ||
-            offset < 0) {
-            break;
-        }
-        if (tally.frames == 0 && tally.run == 0 && infoFrame && infoFrame->Describes(size) &&
-            offset == int64_t(infoFrame->frameSize) && info.rate == infoFrame->rate) {
-            const double untrimmed = double(infoFrame->frames) * samples / info.rate;
-            Mp3HeaderInfo result;
-            result.time = static_cast<int32_t>(std::lround(WithoutEncoderDelay(mh, untrimmed, info.rate)));
-            if (infoFrame->variable) {
-                result.vbrBitrate = static_cast<int32_t>(std::lround((size - infoFrame->frameSize) * 8.0 / untrimmed));
-            }
-            return result;
-        }
-        if (!confirmed) {
-            bool continues = tally.run > 0 && offset == tally.nextOffset && info.version == tally.first.version &&
-                             info.layer == tally.first.layer && info.rate == tally.first.rate;
-            if (!continues) {
-                tally.Restart();
-                tally.first = info;
-                // Only the first frame of a stream may be a header frame.
-                if (IsHeaderFrame(mh, info)) {
-                    tally.run = 1;
-                    tally.nextOffset = offset + info.framesize;
-                    continue;
-                }
-            }
-            ++tally.run;
-            tally.nextOffset = offset + info.framesize;
-            confirmed = tally.run >= kConfirmFrames;
-        }
-
-        const double frameSeconds = double(samples) / double(info.rate);
-        // Free-format frames state no bit rate; their size tells it.
-        const double bitrate =
-            info.bitrate > 0 ? info.bitrate * 1000.0 : info.framesize * 8.0 * double(info.rate) / samples;
-        if (tally.firstBitrate < 0) tally.firstBitrate = info.bitrate;
-        if (info.bitrate != tally.firstBitrate) tally.bitrateVaries = true;
-        ++tally.frames;
-        tally.seconds += frameSeconds;
-        tally.bitSeconds += bitrate * frameSeconds;
-    }
-
-    if (reader.failed) throw platform::FileError("An error occurred while reading " + file.Path() + ".", file.Path());
-    const bool shortButWhole = reachedEnd && tally.run > 0 && uint64_t(tally.nextOffset) == size;
-    if (tally.frames == 0 || !(confirmed || shortButWhole)) return std::nullopt;
-
-    const double seconds = WithoutEncoderDelay(mh, tally.seconds, tally.first.rate);
-
-    Mp3HeaderInfo result;
-    result.time = static_cast<int32_t>(std::lround(seconds));
-    if (tally.bitrateVaries) result.vbrBitrate = static_cast<int32_t>(std::lround(tally.bitSeconds / tally.seconds));
-    return result;
+    if (!OpenFeed(mh, reader)) return std::nullopt;
+    const StreamWalk walk = WalkFrames(mh, infoFrame, size);
+    // The info frame's answer needs only the first frames; a read that failed
+    // further on is left to the copy, which reads those bytes again.
+    if (walk.toldByInfoFrame) return walk.toldByInfoFrame;
+    reader.ThrowIfFailed();
+    return AverageOf(mh, walk, size);
 }

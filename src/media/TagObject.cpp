@@ -21,17 +21,20 @@ TagObject::TagObject() : state_(std::make_unique<State>()) { InstallTagTextDecod
 
 TagObject::~TagObject() = default;
 
-bool TagObject::Link(const std::string& path) {
+TagObject::LinkResult TagObject::Link(const std::string& path) {
     Clear();
+    std::string reason;
+    std::optional<WindowedFile> file;
     try {
-        std::optional<WindowedFile> file = WindowedFile::Open(path);
-        return file && Link(*file);
-    } catch (const std::exception&) {
-        return false;
+        file = WindowedFile::Open(path, &reason);
+    } catch (const platform::FileError& error) {
+        return {false, error};
     }
+    if (!file) return {false, platform::FileError("The file " + path + " cannot be opened: " + reason + ".", path)};
+    return Link(*file);
 }
 
-bool TagObject::Link(WindowedFile& file) {
+TagObject::LinkResult TagObject::Link(WindowedFile& file) {
     Clear();
     try {
         const AudioRange range = FindAudioRange(file);
@@ -40,10 +43,15 @@ bool TagObject::Link(WindowedFile& file) {
         found.texts = ReadTagTexts(file, range);
         found.linked = true;
         state_->found = std::move(found);
-        return true;
-    } catch (const std::exception&) {
+        return {true, std::nullopt};
+    } catch (const platform::FileError& error) {
         Clear();
-        return false;
+        return {false, error};
+    } catch (const std::exception&) {
+        // Out of memory, or no converter for tag text on this system: the
+        // track goes on with its tags unknown, as it always has.
+        Clear();
+        return {false, std::nullopt};
     }
 }
 

@@ -8,6 +8,7 @@
 #include "media/StreamProbe.h"
 #include "media/TagTexts.h"
 #include "media/WindowedFile.h"
+#include "platform/FileError.h"
 
 class TagObject {
 public:
@@ -16,11 +17,22 @@ public:
     TagObject(const TagObject&) = delete;
     TagObject& operator=(const TagObject&) = delete;
 
-    // Reads the tags and stream facts of path, replacing what was held;
-    // false when the file cannot be read (the object is then empty).
-    bool Link(const std::string& path);
+    // How a link went. A broken tag or stream is no failure: the file is
+    // linked, with what could be made of it.
+    struct LinkResult {
+        bool linked = false;
+        // When a read of the file failed: what failed, on which file and
+        // why. Other failures (no memory, no text converter) leave it empty.
+        std::optional<platform::FileError> readFailure;
+        explicit operator bool() const { return linked; }
+    };
+
+    // Reads the tags and stream facts of path, replacing what was held; not
+    // linked when the file cannot be opened or read (the object is then
+    // empty).
+    LinkResult Link(const std::string& path);
     // The same for a file already open.
-    bool Link(WindowedFile& file);
+    LinkResult Link(WindowedFile& file);
 
     // nullopt when no MPEG audio frame was found (Ogg and other files).
     std::optional<Mp3HeaderInfo> GetMp3HeaderInfo() const;

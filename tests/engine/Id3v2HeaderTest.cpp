@@ -127,3 +127,53 @@ TEST(Id3v2FrameWalkTest, OlderAndNewerVersionsYieldNoFrames) {
 }
 
 }  // namespace
+
+// The walk over bare frame bytes, as each version lays out its frame
+// headers: where it stops and what it reads as a size.
+TEST(Id3v2FrameWalkTest, ReadsEachVersionsHeadersAndStopsWhereTheFramesDo) {
+    const std::string body256(256, 'a');  // lower case: no frame id starts inside it
+    // The same size bytes: 256 as a plain number, 128 as a syncsafe one.
+    const std::string size256 = std::string("\0\0\x01\0", 4);
+    const std::string plainSized = "TIT2" + size256 + std::string(2, '\0') + body256;
+    const std::string talb = fixtures::Id3v2Frame("TALB", Text("album"), 4);
+    using Sizes = Id3v2FrameWalk::Sizes;
+    struct Seen {
+        std::string id;
+        uint64_t bodySize;
+        bool operator==(const Seen&) const = default;
+    };
+    const struct {
+        const char* name;
+        std::string frames;
+        int version;
+        Sizes sizes;
+        std::vector<Seen> expected;
+        uint64_t end;  // where the walk stops
+    } cases[] = {
+        {"ID3v2.2: three-letter ids, three-byte sizes",
+         fixtures::Id3v2Frame("TT2", Text("ab"), 2) + fixtures::Id3v2Frame("TP1", std::string(300, 'x'), 2) +
+             std::string(20, '\0'),
+         2, Sizes::Stated, {{"TT2", 3}, {"TP1", 300}}, 6 + 3 + 6 + 300},
+        {"ID3v2.3 reads the size as a plain number", plainSized, 3, Sizes::Stated, {{"TIT2", 256}}, 266},
+        {"ID3v2.4 reads the same bytes as a syncsafe one", plainSized, 4, Sizes::Stated, {{"TIT2", 128}}, 138},
+        {"as TagLib reads ID3v2.4: a plain size that alone lands on a frame", plainSized + talb, 4,
+         Sizes::AsTagLibReads, {{"TIT2", 256}, {"TALB", 6}}, 266 + talb.size()},
+        {"as TagLib reads ID3v2.4: a syncsafe size that lands on a frame", fixtures::Id3v2Frame("TIT2", body256, 4) + talb,
+         4, Sizes::AsTagLibReads, {{"TIT2", 256}, {"TALB", 6}}, 266 + talb.size()},
+        {"padding", talb + std::string(30, '\0'), 4, Sizes::Stated, {{"TALB", 6}}, talb.size()},
+        {"an id that is no frame id", talb + fixtures::Id3v2Frame("Tit2", Text("x"), 4), 4,
+         Sizes::Stated, {{"TALB", 6}}, talb.size()},
+        {"a size past the end", talb + "TIT2" + std::string("\0\0\x01\0", 4) + std::string(2, '\0') + "short", 3,
+         Sizes::Stated, {{"TALB", 6}}, talb.size()},
+        {"a frame header cut short", talb + std::string("TIT2\0\0", 6), 3, Sizes::Stated, {{"TALB", 6}}, talb.size()},
+        {"ID3v2.5", talb, 5, Sizes::Stated, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Id3v2FrameWalk walk(c.version, 0, c.frames.size(), Id3v2FrameWalk::InMemory(Bytes(c.frames)), c.sizes);
+        std::vector<Seen> seen;
+        while (std::optional<Id3v2Frame> frame = walk.Next()) seen.push_back({std::string(frame->Id()), frame->bodySize});
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(walk.Position(), c.end);
+    }
+}
