@@ -139,9 +139,10 @@ private:
 uint64_t FramesEnd(WindowedFile& file, uint64_t begin, uint64_t end, const Id3v2Header& tag) {
     if ((tag.version != 3 && tag.version != 4) || tag.Unsynchronised() || tag.HasExtendedHeader()) return 0;
     const uint64_t size = end - begin;
-    Id3v2FrameWalk walk(tag.version, kId3v2HeaderSize, size, [&file, begin](uint64_t offset, uint8_t* bytes, size_t count) {
+    const auto read = [&file, begin](uint64_t offset, uint8_t* bytes, size_t count) {
         return file.ReadAt(begin + offset, bytes, count);
-    });
+    };
+    Id3v2FrameWalk walk(tag.version, kId3v2HeaderSize, size, read);
     while (walk.Next()) {
     }
     uint64_t pos = walk.Position();

@@ -30,7 +30,9 @@ TagObject::LinkResult TagObject::Link(const std::string& path) {
     } catch (const platform::FileError& error) {
         return {false, error};
     }
-    if (!file) return {false, platform::FileError("The file " + path + " cannot be opened: " + reason + ".", path)};
+    if (!file) {
+        return {false, platform::FileError("The file " + path + " cannot be opened: " + reason + ".", path, reason)};
+    }
     return Link(*file);
 }
 

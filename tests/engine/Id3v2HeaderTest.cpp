@@ -158,8 +158,9 @@ TEST(Id3v2FrameWalkTest, ReadsEachVersionsHeadersAndStopsWhereTheFramesDo) {
         {"ID3v2.4 reads the same bytes as a syncsafe one", plainSized, 4, Sizes::Stated, {{"TIT2", 128}}, 138},
         {"as TagLib reads ID3v2.4: a plain size that alone lands on a frame", plainSized + talb, 4,
          Sizes::AsTagLibReads, {{"TIT2", 256}, {"TALB", 6}}, 266 + talb.size()},
-        {"as TagLib reads ID3v2.4: a syncsafe size that lands on a frame", fixtures::Id3v2Frame("TIT2", body256, 4) + talb,
-         4, Sizes::AsTagLibReads, {{"TIT2", 256}, {"TALB", 6}}, 266 + talb.size()},
+        {"as TagLib reads ID3v2.4: a syncsafe size that lands on a frame",
+         fixtures::Id3v2Frame("TIT2", body256, 4) + talb, 4, Sizes::AsTagLibReads, {{"TIT2", 256}, {"TALB", 6}},
+         266 + talb.size()},
         {"padding", talb + std::string(30, '\0'), 4, Sizes::Stated, {{"TALB", 6}}, talb.size()},
         {"an id that is no frame id", talb + fixtures::Id3v2Frame("Tit2", Text("x"), 4), 4,
          Sizes::Stated, {{"TALB", 6}}, talb.size()},
@@ -172,7 +173,9 @@ TEST(Id3v2FrameWalkTest, ReadsEachVersionsHeadersAndStopsWhereTheFramesDo) {
         SCOPED_TRACE(c.name);
         Id3v2FrameWalk walk(c.version, 0, c.frames.size(), Id3v2FrameWalk::InMemory(Bytes(c.frames)), c.sizes);
         std::vector<Seen> seen;
-        while (std::optional<Id3v2Frame> frame = walk.Next()) seen.push_back({std::string(frame->Id()), frame->bodySize});
+        while (std::optional<Id3v2Frame> frame = walk.Next()) {
+            seen.push_back({std::string(frame->Id()), frame->bodySize});
+        }
         EXPECT_EQ(seen, c.expected);
         EXPECT_EQ(walk.Position(), c.end);
     }

@@ -33,7 +33,8 @@ constexpr uint64_t kBlockSize = 1024;
     if (fd >= 0) ::close(fd);
     if (!sized) return ::testing::AssertionFailure() << "cannot make " << path;
     const fixtures::ToolOutcome made = fixtures::RunTool(
-        {"mkfs.ext4", "-q", "-F", "-b", std::to_string(kBlockSize), "-E", "lazy_itable_init=0,lazy_journal_init=0", path});
+        {"mkfs.ext4", "-q", "-F", "-b", std::to_string(kBlockSize), "-E", "lazy_itable_init=0,lazy_journal_init=0",
+         path});
     if (made.status != 0) return ::testing::AssertionFailure() << "mkfs.ext4 failed: " << made.output;
     return ::testing::AssertionSuccess();
 }
@@ -93,8 +94,8 @@ std::optional<ExtentBlock> Holding(const std::vector<ExtentBlock>& blocks, uint6
 ::testing::AssertionResult Break(const std::string& image, const ExtentBlock& block) {
     const std::string zeros(kBlockSize, '\0');
     const int fd = ::open(image.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool written =
-        fd >= 0 && ::pwrite(fd, zeros.data(), zeros.size(), off_t(block.physical * kBlockSize)) == ssize_t(zeros.size());
+    const off_t at = off_t(block.physical * kBlockSize);
+    const bool written = fd >= 0 && ::pwrite(fd, zeros.data(), zeros.size(), at) == ssize_t(zeros.size());
     if (fd >= 0) ::close(fd);
     if (!written) return ::testing::AssertionFailure() << "cannot write " << image;
     return ::testing::AssertionSuccess();
