@@ -14,6 +14,8 @@
 #include "tracks/TrackList.h"
 #include "tracks/TrackRandomizer.h"
 
+using namespace harvola;
+
 namespace {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }

@@ -16,6 +16,9 @@
 #include "ui/PlaylistDlg.h"
 #include "ui/QtDesktopServices.h"
 
+using namespace harvola;
+using namespace harvola::qt;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,7 +54,7 @@ int main(int argc, char* argv[]) {
     TrackCollection(tracks, [](const std::string&) {}).OnDropFiles({root});
     const double engineSeconds = Seconds(start);
 
-    ui::QtDesktopServices desktop;
+    qt::QtDesktopServices desktop;
     CPlaylistDlg dialog(desktop);
     dialog.show();
     QApplication::processEvents();

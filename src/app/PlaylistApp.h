@@ -3,6 +3,8 @@
 // ends the program when it closes.
 #include <QApplication>
 
+namespace harvola::qt {
+
 class CPlaylistApp : public QApplication {
 public:
     CPlaylistApp(int& argc, char** argv);
@@ -10,3 +12,5 @@ public:
     // Runs the main dialog; returns the process exit code once it closes.
     int InitInstance();
 };
+
+}  // namespace harvola::qt

@@ -1,5 +1,8 @@
 #include "app/PlaylistApp.h"
 
+using namespace harvola;
+using namespace harvola::qt;
+
 int main(int argc, char* argv[]) {
     CPlaylistApp app(argc, argv);
     return app.InitInstance();

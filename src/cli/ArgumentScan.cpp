@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace cli {
+namespace harvola::cli {
 
 namespace {
 
@@ -142,4 +142,4 @@ ScannedArguments ScanArguments(const std::vector<std::string>& words) {
     return scanned;
 }
 
-}  // namespace cli
+}  // namespace harvola::cli

@@ -13,7 +13,7 @@
 
 #include "cli/CommandOptions.h"
 
-namespace cli {
+namespace harvola::cli {
 
 struct ScannedArguments {
     // Why the words are no command line, as the usage message says it.
@@ -31,4 +31,4 @@ struct ScannedArguments {
 // words: the command line without the program's name.
 ScannedArguments ScanArguments(const std::vector<std::string>& words);
 
-}  // namespace cli
+}  // namespace harvola::cli

@@ -11,6 +11,8 @@
 #include "log/VisibleText.h"
 #include "platform/FileSystem.h"
 
+namespace harvola::cli {
+
 namespace {
 
 // The music folder is made outermost-first from an absolute path: the folder
@@ -90,3 +92,5 @@ ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const
     }
     return {command, 0, {}};
 }
+
+}  // namespace harvola::cli

@@ -7,6 +7,8 @@
 
 #include "playlist/BuildOptions.h"
 
+namespace harvola::cli {
+
 struct BuildCommand {
     bool reset = false;
     BuildOptions options;  // the game folder included
@@ -23,3 +25,5 @@ struct ParsedCommand {
 // arguments: the command line as started, the program's name first.
 // storedGameFolder is the folder the window remembers, used when none is given.
 ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const std::string& storedGameFolder);
+
+}  // namespace harvola::cli

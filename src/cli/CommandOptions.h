@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace cli {
+namespace harvola::cli {
 
 struct CommandOption {
     std::string_view shortName;    // one letter, or empty
@@ -44,4 +44,4 @@ inline constexpr std::string_view kPathsDescription = "Files and folders to coll
 inline constexpr std::string_view kDefaultType = "gameplay";
 inline constexpr std::string_view kDefaultMaxSize = "10";
 
-}  // namespace cli
+}  // namespace harvola::cli

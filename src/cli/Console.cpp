@@ -12,6 +12,8 @@
 #include <unistd.h>
 #endif
 
+namespace harvola::cli {
+
 void StdoutStatusList::AddLine(const std::string& line) {
     const std::string visible = VisibleText(line);
     std::fwrite(visible.data(), 1, visible.size(), stdout);
@@ -33,3 +35,5 @@ void ProgressDisplay::Finish() {
     if (shown_) std::fputc('\n', stderr);
     shown_ = false;
 }
+
+}  // namespace harvola::cli

@@ -7,6 +7,8 @@
 
 #include "log/LineListControl.h"
 
+namespace harvola::cli {
+
 class StdoutStatusList : public LineListControl {
 public:
     void AddLine(const std::string& line) override;
@@ -30,3 +32,5 @@ private:
     bool enabled_;
     bool shown_ = false;
 };
+
+}  // namespace harvola::cli

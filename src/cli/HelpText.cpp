@@ -5,7 +5,7 @@
 
 #include "cli/CommandOptions.h"
 
-namespace cli {
+namespace harvola::cli {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string HelpText(std::string_view programName) {
     return text;
 }
 
-}  // namespace cli
+}  // namespace harvola::cli

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace harvola::cli {
 
 std::string HelpText(std::string_view programName);
 
-}  // namespace cli
+}  // namespace harvola::cli

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace harvola::cli {
+
 // The command line's arguments as UTF-8. Linux hands them over as bytes;
 // Windows' argv is in the ANSI code page, which cannot hold every file name,
 // so there they are read from the wide command line instead.
@@ -11,3 +13,5 @@ std::vector<std::string> Utf8Arguments(int argc, char* argv[]);
 
 // Makes the console show the UTF-8 the status lines are written in.
 void UseUtf8Console();
+
+}  // namespace harvola::cli

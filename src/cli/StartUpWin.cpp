@@ -5,6 +5,8 @@
 
 #include "platform/win/WideText.h"
 
+namespace harvola::cli {
+
 std::vector<std::string> Utf8Arguments(int argc, char* argv[]) {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -17,3 +19,5 @@ std::vector<std::string> Utf8Arguments(int argc, char* argv[]) {
 }
 
 void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
+
+}  // namespace harvola::cli

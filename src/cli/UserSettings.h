@@ -5,4 +5,8 @@
 
 #include "session/GameFolderStore.h"
 
+namespace harvola::cli {
+
 std::unique_ptr<GameFolderStore> OpenUserGameFolderStore();
+
+}  // namespace harvola::cli

@@ -2,6 +2,10 @@
 
 #include "settings/RegistryGameFolderStore.h"
 
+namespace harvola::cli {
+
 std::unique_ptr<GameFolderStore> OpenUserGameFolderStore() {
     return std::make_unique<harvola::RegistryGameFolderStore>();
 }
+
+}  // namespace harvola::cli

@@ -17,6 +17,8 @@
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackRandomizer.h"
 
+namespace harvola::cli {
+
 namespace {
 
 // Options the engine refused are usage errors, like bad options.
@@ -75,6 +77,11 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
 }
 
 }  // namespace
+
+}  // namespace harvola::cli
+
+using namespace harvola;
+using namespace harvola::cli;
 
 int main(int argc, char* argv[]) {
     UseUtf8Console();

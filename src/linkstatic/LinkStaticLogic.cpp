@@ -1,6 +1,6 @@
 #include "linkstatic/LinkStaticLogic.h"
 
-namespace linkstatic {
+namespace harvola::linkstatic {
 
 Rgb TextColor(const LinkState& state) {
     if (state.hover) return kHoverColor;
@@ -120,4 +120,4 @@ std::string FallbackCommandLine(std::string_view registeredCommand, std::string_
     return command;
 }
 
-}  // namespace linkstatic
+}  // namespace harvola::linkstatic

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace linkstatic {
+namespace harvola::linkstatic {
 
 struct Rgb {
     int red = 0;
@@ -88,4 +88,4 @@ std::string OpenErrorMessage(int code);
 // follow. Whatever stood after the placeholder is dropped.
 std::string FallbackCommandLine(std::string_view registeredCommand, std::string_view target);
 
-}  // namespace linkstatic
+}  // namespace harvola::linkstatic

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace harvola {
+
 class LineListControl {
 public:
     virtual ~LineListControl() = default;
@@ -29,3 +31,5 @@ public:
 private:
     int count_ = 0;
 };
+
+}  // namespace harvola

@@ -10,6 +10,8 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
+namespace harvola {
+
 StatusLog::StatusLog(const LogSwitches& switches, LineListControl& statusList, std::string logFileName)
     : switches_(switches), statusList_(statusList), logFileName_(std::move(logFileName)) {}
 
@@ -56,3 +58,5 @@ void StatusLog::StopSaving(const std::string& fullPath, const std::string& reaso
     std::fprintf(stderr, "harvola: %s\n", VisibleText(warning).c_str());
     std::fflush(stderr);
 }
+
+}  // namespace harvola

@@ -6,6 +6,8 @@
 #include "log/LineListControl.h"
 #include "log/LogSwitches.h"
 
+namespace harvola {
+
 class StatusLog {
 public:
     StatusLog(const LogSwitches& switches, LineListControl& statusList, std::string logFileName = "hvq.log");
@@ -28,3 +30,5 @@ private:
     std::string logFileName_;
     bool savingFailed_ = false;  // the user heard of it once; no line is tried again
 };
+
+}  // namespace harvola

@@ -4,6 +4,8 @@
 
 #include "platform/Utf8.h"
 
+namespace harvola {
+
 namespace {
 
 void AppendEscape(std::string& out, unsigned char byte) {
@@ -38,3 +40,5 @@ std::string VisibleText(std::string_view text) {
     });
     return out;
 }
+
+}  // namespace harvola

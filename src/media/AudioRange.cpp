@@ -10,6 +10,8 @@
 #include "media/ByteOrder.h"
 #include "media/Id3v2Header.h"
 
+namespace harvola {
+
 namespace {
 
 constexpr uint64_t kId3v2HeaderSize = Id3v2Header::kSize;
@@ -201,3 +203,5 @@ AudioRange FindAudioRange(WindowedFile& file) {
         range = inner;
     }
 }
+
+}  // namespace harvola

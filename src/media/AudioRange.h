@@ -5,6 +5,8 @@
 
 #include "media/WindowedFile.h"
 
+namespace harvola {
+
 struct AudioRange {
     uint64_t begin = 0;
     uint64_t end = 0;  // one past the last audio byte
@@ -18,3 +20,5 @@ struct AudioRange {
 // copy holds no tag.
 // Read errors throw platform::FileError.
 AudioRange FindAudioRange(WindowedFile& file);
+
+}  // namespace harvola

@@ -4,6 +4,8 @@
 // string, uint8_t from a buffer).
 #include <cstdint>
 
+namespace harvola {
+
 template <typename T>
 concept OneByte = sizeof(T) == 1;
 
@@ -33,3 +35,5 @@ constexpr uint32_t Synchsafe28(const OneByte auto* p) {
     return uint32_t(static_cast<uint8_t>(p[0]) & 0x7F) << 21 | uint32_t(static_cast<uint8_t>(p[1]) & 0x7F) << 14 |
            uint32_t(static_cast<uint8_t>(p[2]) & 0x7F) << 7 | uint32_t(static_cast<uint8_t>(p[3]) & 0x7F);
 }
+
+}  // namespace harvola

@@ -7,6 +7,8 @@
 
 #include "platform/Utf8.h"
 
+namespace harvola {
+
 bool CodePage::ProbeReadableByGame() {
     // Every ASCII character a playlist line may hold, line break included.
     std::u32string ascii = U"\r\n";
@@ -51,3 +53,5 @@ std::string CodePage::Encode(const std::string& utf8) {
     });
     return out;
 }
+
+}  // namespace harvola

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace harvola {
+
 class CodePage {
 public:
     static constexpr const char* kGameCodePage = "WINDOWS-1252";
@@ -34,3 +36,5 @@ private:
     std::unique_ptr<Converter> converter_;
     bool readableByGame_ = false;  // ASCII text passes through as it is, too
 };
+
+}  // namespace harvola

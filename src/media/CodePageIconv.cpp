@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace harvola {
+
 struct CodePage::Converter {
     iconv_t handle = reinterpret_cast<iconv_t>(-1);
 };
@@ -35,3 +37,5 @@ std::optional<std::string> CodePage::EncodeCharacter(char32_t value) {
     iconv(converter_->handle, nullptr, nullptr, &outPtr, &outLeft);
     return std::string(encoded, static_cast<size_t>(outPtr - encoded));
 }
+
+}  // namespace harvola

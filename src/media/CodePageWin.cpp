@@ -12,6 +12,8 @@
 #include <string_view>
 #include <utility>
 
+namespace harvola {
+
 namespace {
 
 // UTF-16 and UTF-32 exist only as names here: the system converts to them
@@ -128,3 +130,5 @@ std::optional<std::string> CodePage::EncodeCharacter(char32_t value) {
     if (length <= 0 || usedDefault) return std::nullopt;
     return std::string(encoded, static_cast<size_t>(length));
 }
+
+}  // namespace harvola

@@ -5,6 +5,8 @@
 
 #include "media/ByteOrder.h"
 
+namespace harvola {
+
 namespace {
 
 std::optional<Id3v2Header> Parse(const uint8_t* bytes, const char* marker) {
@@ -95,3 +97,5 @@ std::optional<Id3v2Frame> Id3v2FrameWalk::Next() {
     position_ = frame.bodyOffset + frame.bodySize;
     return frame;
 }
+
+}  // namespace harvola

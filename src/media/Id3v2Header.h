@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+namespace harvola {
+
 struct Id3v2Header {
     static constexpr size_t kSize = 10;
 
@@ -89,3 +91,5 @@ private:
     bool ended_ = false;
     uint8_t header_[10] = {};  // the current frame's header
 };
+
+}  // namespace harvola

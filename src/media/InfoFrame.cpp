@@ -4,6 +4,8 @@
 
 #include "media/ByteOrder.h"
 
+namespace harvola {
+
 size_t InfoHeaderOffset(bool mpeg1, bool mono, bool crc) {
     const size_t sideInformation = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
     return (crc ? 2 : 0) + sideInformation;
@@ -53,3 +55,5 @@ std::optional<InfoFrame> ReadInfoFrame(WindowedFile& file, const AudioRange& ran
     frame.bytes = BigEndian32(b + at + 12);
     return frame;
 }
+
+}  // namespace harvola

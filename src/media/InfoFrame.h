@@ -11,6 +11,8 @@
 #include "media/AudioRange.h"
 #include "media/WindowedFile.h"
 
+namespace harvola {
+
 struct InfoFrame {
     bool variable = false;  // "Xing" (variable bit rate) rather than "Info"
     uint32_t frames = 0;
@@ -36,3 +38,5 @@ size_t InfoHeaderOffset(bool mpeg1, bool mono, bool crc);
 // MPEG layer III frame holding one with both a frame count and a stream size.
 // Read errors throw platform::FileError.
 std::optional<InfoFrame> ReadInfoFrame(WindowedFile& file, const AudioRange& range);
+
+}  // namespace harvola

@@ -8,6 +8,8 @@
 #include "media/ByteOrder.h"
 #include "media/Id3v2Header.h"
 
+namespace harvola {
+
 namespace {
 
 constexpr size_t kHeaderSize = Id3v2Header::kSize;  // the frame header is as long
@@ -158,3 +160,5 @@ std::optional<std::string> PlainId3v2(std::string_view tag, const FrameFilter& k
     out.replace(6, 4, size);
     return out;
 }
+
+}  // namespace harvola

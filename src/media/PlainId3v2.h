@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace harvola {
+
 // tag holds the header and as much of the tag as there is (a tag that claims
 // more bytes than the file holds is read as far as it goes). The result has
 // no extended header, footer, unsynchronisation, grouping or encrypted
@@ -25,3 +27,5 @@
 // like behind uncopied. An ID3v2.2 tag is passed on whole.
 using FrameFilter = std::function<bool(std::string_view id)>;
 std::optional<std::string> PlainId3v2(std::string_view tag, const FrameFilter& keep = {});
+
+}  // namespace harvola

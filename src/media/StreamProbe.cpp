@@ -11,6 +11,8 @@
 
 #include "media/InfoFrame.h"
 
+namespace harvola {
+
 namespace {
 
 // Presents [begin, end) of the file to libmpg123 as the whole stream, so tags
@@ -334,3 +336,5 @@ std::optional<Mp3HeaderInfo> StreamProbe::Inspect(WindowedFile& file, const Audi
     reader.ThrowIfFailed();
     return AverageOf(mh, walk, size);
 }
+
+}  // namespace harvola

@@ -8,6 +8,8 @@
 #include "media/AudioRange.h"
 #include "media/WindowedFile.h"
 
+namespace harvola {
+
 struct Mp3HeaderInfo {
     int32_t time = 0;        // length in whole seconds, rounded to nearest
     int32_t vbrBitrate = 0;  // average bits per second when frames use more than one bit rate, else 0
@@ -30,3 +32,5 @@ private:
     // frames of a file, so one serves every file the probe inspects.
     std::unique_ptr<Decoder> decoder_;
 };
+
+}  // namespace harvola

@@ -7,6 +7,8 @@
 #include "media/TextDecoding.h"
 #include "media/WindowedFile.h"
 
+namespace harvola {
+
 struct TagObject::State {
     struct Findings {
         bool linked = false;
@@ -66,3 +68,5 @@ void TagObject::Clear() { state_->found = {}; }
 bool TagObject::IsEmpty() const { return !state_->found.linked; }
 
 bool TagObject::Strip(const std::string& path) { return StripTags(path); }
+
+}  // namespace harvola

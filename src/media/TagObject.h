@@ -10,6 +10,8 @@
 #include "media/WindowedFile.h"
 #include "platform/FileError.h"
 
+namespace harvola {
+
 class TagObject {
 public:
     TagObject();
@@ -50,3 +52,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+}  // namespace harvola

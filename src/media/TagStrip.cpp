@@ -15,6 +15,8 @@
 #include "platform/Folder.h"
 #include "platform/PathText.h"
 
+namespace harvola {
+
 namespace {
 
 constexpr const char* kStripSuffix = ".strip-tmp";
@@ -71,3 +73,5 @@ bool StripTags(const std::string& path) {
     std::optional<platform::Folder> folder = platform::Folder::Open(parts.folder.empty() ? "." : parts.folder);
     return folder && StripTags(*folder, parts.baseName + parts.extension);
 }
+
+}  // namespace harvola

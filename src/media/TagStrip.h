@@ -2,6 +2,8 @@
 // Removing a file's tags in place.
 #include <string>
 
+namespace harvola {
+
 namespace platform {
 class Folder;
 }
@@ -16,3 +18,5 @@ bool StripTags(const platform::Folder& folder, const std::string& name);
 // The same for the file at path; a link there keeps leading to the
 // stripped file.
 bool StripTags(const std::string& path);
+
+}  // namespace harvola

@@ -18,6 +18,8 @@
 #include "media/PlainId3v2.h"
 #include "media/TextDecoding.h"
 
+namespace harvola {
+
 namespace {
 
 // A TagLib file over bytes already read, so tags are parsed from memory and
@@ -131,3 +133,5 @@ TagTexts ReadTagTexts(WindowedFile& file, const AudioRange& range) {
     }
     return texts;
 }
+
+}  // namespace harvola

@@ -5,6 +5,8 @@
 #include "media/AudioRange.h"
 #include "media/WindowedFile.h"
 
+namespace harvola {
+
 // Texts of TIT2, TIT3, TPE1, TALB in UTF-8; the last frame of a kind (its first
 // string) wins and
 // a field the ID3v2 tag lacks comes from ID3v1.
@@ -20,3 +22,5 @@ struct TagTexts {
 // of the file; empty fields where neither has one. Broken tags
 // give what can be read of them. Read errors throw platform::FileError.
 TagTexts ReadTagTexts(WindowedFile& file, const AudioRange& range);
+
+}  // namespace harvola

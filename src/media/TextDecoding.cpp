@@ -11,6 +11,8 @@
 
 #include "platform/Utf8.h"
 
+namespace harvola {
+
 namespace {
 
 // Bytes of the UTF-8 form of a code point.
@@ -103,3 +105,5 @@ void InstallTagTextDecoders() {
     }();
     (void)installed;
 }
+
+}  // namespace harvola

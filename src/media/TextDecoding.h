@@ -9,6 +9,8 @@ namespace TagLib {
 class String;
 }
 
+namespace harvola {
+
 // Windows-1252 as UTF-8. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+FFFD; Latin-1 text above 0x9F reads
 // the same in both.
@@ -36,3 +38,5 @@ void MaskBrokenUtf8(std::span<char> text);
 // taggers actually write into them, and ID3v1 fields as DecodeId3v1Field
 // does. TagLib's handlers are process-wide; installed once.
 void InstallTagTextDecoders();
+
+}  // namespace harvola

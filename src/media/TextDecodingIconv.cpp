@@ -7,6 +7,8 @@
 
 #include "media/TextDecoding.h"
 
+namespace harvola {
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -72,3 +74,5 @@ std::string DecodeUtf16Le(std::string_view bytes) {
     thread_local Utf8Converter converter("UTF-16LE", 2);
     return converter.Convert(bytes);
 }
+
+}  // namespace harvola

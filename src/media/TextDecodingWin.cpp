@@ -7,6 +7,8 @@
 
 #include "media/TextDecoding.h"
 
+namespace harvola {
+
 namespace {
 
 void AppendUtf8(char32_t codePoint, std::string& out) {
@@ -78,3 +80,5 @@ std::string DecodeUtf16Le(std::string_view bytes) {
     if (bytes.size() % 2 != 0) AppendUtf8(kReplacement, out);  // a unit cut short at the end
     return out;
 }
+
+}  // namespace harvola

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace harvola {
+
 WindowedFile::WindowedFile(platform::File file, uint64_t size, Windows windows)
     : file_(std::move(file)), size_(size), windows_(windows) {}
 
@@ -59,3 +61,5 @@ size_t WindowedFile::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
     }
     return file_.ReadUpTo(offset, buffer, count);
 }
+
+}  // namespace harvola

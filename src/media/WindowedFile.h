@@ -9,6 +9,8 @@
 
 #include "platform/File.h"
 
+namespace harvola {
+
 class WindowedFile {
 public:
     struct Windows {
@@ -61,3 +63,5 @@ private:
     Windows windows_;
     Window head_, tail_, nearby_;
 };
+
+}  // namespace harvola

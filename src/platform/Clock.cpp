@@ -4,7 +4,7 @@
 #include <ctime>
 #include <thread>
 
-namespace platform {
+namespace harvola::platform {
 
 ClockReading SystemClock::Now() {
     std::time_t now = std::time(nullptr);
@@ -30,4 +30,4 @@ void SleepMilliseconds(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

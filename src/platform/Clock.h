@@ -2,7 +2,7 @@
 // Clock and calendar source, behind an interface so tests can pin the time.
 #include <cstdint>
 
-namespace platform {
+namespace harvola::platform {
 
 struct ClockReading {
     int32_t secondsSince1970 = 0;  // wall clock in whole seconds, 32-bit as the seeding arithmetic expects
@@ -29,4 +29,4 @@ private:
 
 void SleepMilliseconds(int milliseconds);
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -9,7 +9,7 @@
 
 #include "platform/FileError.h"
 
-namespace platform {
+namespace harvola::platform {
 
 File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) { other.handle_ = nullptr; }
 
@@ -85,4 +85,4 @@ void File::Close() {
     if (closeError != 0 || failed) Fail(closeError, "writing");
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

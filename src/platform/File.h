@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace harvola::platform {
 
 class File {
 public:
@@ -78,4 +78,4 @@ private:
     std::string path_;
 };
 
-}  // namespace platform
+}  // namespace harvola::platform

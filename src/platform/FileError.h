@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace harvola::platform {
 
 class FileError : public std::runtime_error {
 public:
@@ -23,4 +23,4 @@ private:
 // Text of the system's description of an errno value.
 std::string ErrorText(int errorNumber);
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -13,7 +13,7 @@
 #include "platform/FileError.h"
 #include "platform/OpenStreamPosix.h"
 
-namespace platform {
+namespace harvola::platform {
 
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
@@ -168,4 +168,4 @@ void File::StartSync() {
     // millisecond of its own CPU per copy and gained no wall time.
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

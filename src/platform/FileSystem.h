@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace harvola::platform {
 
 // Converts our UTF-8 (on Linux: raw byte) path text to the library's path type.
 std::filesystem::path ToFsPath(const std::string& path);
@@ -39,4 +39,4 @@ std::optional<uint64_t> FileSize(const std::string& path);
 // not) that reaches the same folder; nullopt when it cannot be examined.
 std::optional<std::string> FolderIdentity(const std::string& path);
 
-}  // namespace platform
+}  // namespace harvola::platform

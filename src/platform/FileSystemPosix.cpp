@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace platform {
+namespace harvola::platform {
 
 fs::path ToFsPath(const std::string& path) {
     return fs::path(path);
@@ -64,4 +64,4 @@ std::optional<std::string> FolderIdentity(const std::string& path) {
     return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

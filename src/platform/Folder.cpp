@@ -4,7 +4,7 @@
 
 #include "platform/PathText.h"
 
-namespace platform {
+namespace harvola::platform {
 
 Folder& Folder::operator=(Folder&& other) noexcept {
     if (this != &other) {
@@ -17,4 +17,4 @@ Folder& Folder::operator=(Folder&& other) noexcept {
 
 std::string Folder::PathOf(const std::string& name) const { return JoinPath(path_, name); }
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -13,7 +13,7 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 
-namespace platform {
+namespace harvola::platform {
 
 // What one entry of a folder is, the entry itself: a link is a Link,
 // whatever it leads to.
@@ -85,4 +85,4 @@ private:
     std::string path_;
 };
 
-}  // namespace platform
+}  // namespace harvola::platform

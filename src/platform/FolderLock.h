@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace platform {
+namespace harvola::platform {
 
 class Folder;
 
@@ -46,4 +46,4 @@ struct FolderLock::Outcome {
     std::string reason;
 };
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -9,7 +9,7 @@
 #include "platform/FileError.h"
 #include "platform/Folder.h"
 
-namespace platform {
+namespace harvola::platform {
 
 FolderLock::Outcome FolderLock::TryLock(const Folder& folder) {
     Outcome outcome;
@@ -38,4 +38,4 @@ void FolderLock::Release() {
     handle_ = kNone;
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

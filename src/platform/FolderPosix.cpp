@@ -14,7 +14,7 @@
 #include "platform/OpenStreamPosix.h"
 #include "platform/PathText.h"
 
-namespace platform {
+namespace harvola::platform {
 
 namespace {
 
@@ -169,4 +169,4 @@ bool Folder::SyncFileSystem(std::string* reason) const {
 #endif
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

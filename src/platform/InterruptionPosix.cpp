@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-namespace platform {
+namespace harvola::platform {
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
@@ -17,4 +17,4 @@ void StopOnInterruptSignals() {
     std::signal(SIGTERM, OnInterruptSignal);
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -6,7 +6,7 @@
 
 #include "platform/File.h"
 
-namespace platform::posix {
+namespace harvola::platform::posix {
 
 // The opened stream, or nullptr with errno set. folder is AT_FDCWD or an
 // open folder's descriptor; extraFlags are added to the mode's own.
@@ -14,4 +14,4 @@ std::FILE* OpenStream(int folder, const std::string& name, File::Mode mode, int 
 // The reason an open failed, for the user.
 std::string OpenFailureText(int errorNumber);
 
-}  // namespace platform::posix
+}  // namespace harvola::platform::posix

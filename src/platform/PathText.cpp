@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace harvola::platform {
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string path;
@@ -67,4 +67,4 @@ bool LessIgnoreCase(std::string_view a, std::string_view b) {
     return a < b;
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

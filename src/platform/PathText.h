@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace harvola::platform {
 
 #ifdef _WIN32
 inline constexpr char kSeparator = '\\';
@@ -39,4 +39,4 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // ordered by their bytes so listings are deterministic.
 bool LessIgnoreCase(std::string_view a, std::string_view b);
 
-}  // namespace platform
+}  // namespace harvola::platform

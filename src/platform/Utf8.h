@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace harvola::platform {
 
 // The one rule for what a control character is: the C0 controls
 // (U+0000-U+001F), DEL (U+007F) and the C1 controls (U+0080-U+009F). They
@@ -49,4 +49,4 @@ void ForEachCodePoint(std::string_view text, Visit&& visit) {
     }
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

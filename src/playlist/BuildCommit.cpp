@@ -9,6 +9,8 @@
 #include "platform/FileError.h"
 #include "platform/PathText.h"
 
+namespace harvola {
+
 namespace {
 
 void Check(bool done, const platform::Folder& folder, const std::string& name, const std::string& reason) {
@@ -118,3 +120,5 @@ void CompleteCutOffBuilds(const platform::Folder& folder, StatusLog& log) {
         }
     }
 }
+
+}  // namespace harvola

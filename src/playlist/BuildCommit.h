@@ -8,6 +8,8 @@
 #include "platform/File.h"
 #include "platform/Folder.h"
 
+namespace harvola {
+
 class PartialFiles;
 class StatusLog;
 
@@ -30,3 +32,5 @@ void PutBuildInPlace(const platform::Folder& folder, PartialFiles& partials, con
 // playlist. A ready playlist whose copies are not all there is removed.
 // Only the folder's writer may call it, before removing leftovers.
 void CompleteCutOffBuilds(const platform::Folder& folder, StatusLog& log);
+
+}  // namespace harvola

@@ -9,6 +9,8 @@
 #include "log/LogSwitches.h"
 #include "media/CodePage.h"
 
+namespace harvola {
+
 struct BuildOptions {
     std::string gameFolder;  // the game's installation folder, used as given
     PlaylistType type = PlaylistType::Gameplay;
@@ -19,3 +21,5 @@ struct BuildOptions {
     LogSwitches log;                    // debug lines, and appending to the log file
     std::string logFileName = "hvq.log";
 };
+
+}  // namespace harvola

@@ -4,6 +4,8 @@
 
 #include "playlist/TrackInspection.h"
 
+namespace harvola {
+
 InspectionAhead::InspectionAhead(const std::vector<std::string>& paths, size_t depth)
     : paths_(paths), depth_(depth < 2 ? 2 : depth), worker_([this] { Work(); }) {}
 
@@ -62,3 +64,5 @@ void InspectionAhead::Work() {
         examined_.notify_one();
     }
 }
+
+}  // namespace harvola

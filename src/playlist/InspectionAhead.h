@@ -17,6 +17,8 @@
 #include "playlist/TrackInfo.h"
 #include "playlist/TrackSource.h"
 
+namespace harvola {
+
 struct ExaminedTrack {
     std::unique_ptr<TrackSource> source;
     std::unique_ptr<TagObject> tags;  // linked to source; give it back with Recycle
@@ -57,3 +59,5 @@ private:
     bool stopping_ = false;
     std::thread worker_;  // last: it starts once everything above is ready
 };
+
+}  // namespace harvola

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace harvola {
+
 struct JobError {
     enum class Kind {
         InvalidOption,  // a setting the job refuses (size limit, code page)
@@ -30,3 +32,5 @@ struct JobResult {
         return {JobError{kind, std::move(message), std::move(path), inStatusLines}};
     }
 };
+
+}  // namespace harvola

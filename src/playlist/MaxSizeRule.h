@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace harvola {
+
 inline constexpr int32_t kMinMaxSizeMb = 1;
 inline constexpr int32_t kMaxMaxSizeMb = 512;
 inline constexpr int32_t kDefaultMaxSizeMb = 10;
@@ -14,3 +16,5 @@ std::string MaxSizeRangeMessage();
 
 // Empty when value is within the limits, else the range message.
 std::optional<std::string> MaxSizeError(int32_t value);
+
+}  // namespace harvola

@@ -9,6 +9,8 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 
+namespace harvola {
+
 namespace {
 
 constexpr const char* kMusicFolderComponents[] = {"res", "Sound", "Music"};
@@ -128,3 +130,5 @@ void DeleteByPrefix(const platform::Folder& musicFolder, const std::string& pref
         }
     }
 }
+
+}  // namespace harvola

@@ -13,6 +13,8 @@
 #include "platform/Folder.h"
 #include "platform/FolderLock.h"
 
+namespace harvola {
+
 class LineListControl;
 class StatusLog;
 
@@ -51,3 +53,5 @@ size_t DeleteTree(const platform::Folder& folder, LineListControl& report);
 // always shown.
 void DeleteByPrefix(const platform::Folder& musicFolder, const std::string& prefix, StatusLog& log,
                     const std::set<std::string>& keep = {});
+
+}  // namespace harvola

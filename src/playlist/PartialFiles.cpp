@@ -6,6 +6,8 @@
 #include "log/StatusLog.h"
 #include "platform/FileError.h"
 
+namespace harvola {
+
 std::string PartialNameOf(const std::string& name) { return name + kPartialSuffix; }
 
 bool IsPartialName(const std::string& name) {
@@ -49,3 +51,5 @@ void RemoveLeftovers(const platform::Folder& folder, StatusLog& log) {
         if (folder.RemoveFile(entry.name)) log.LogLine("# Deleting: " + folder.PathOf(entry.name), true);
     }
 }
+
+}  // namespace harvola

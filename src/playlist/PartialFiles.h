@@ -8,6 +8,8 @@
 
 #include "platform/Folder.h"
 
+namespace harvola {
+
 class StatusLog;
 
 // What a name being written carries at its end.
@@ -42,3 +44,5 @@ private:
 // Removes the temporary files an interrupted run left in folder, logging
 // each removed as a debug line. Only the folder's writer may call it.
 void RemoveLeftovers(const platform::Folder& folder, StatusLog& log);
+
+}  // namespace harvola

@@ -20,6 +20,8 @@
 #include "platform/Interruption.h"
 #include "platform/PathText.h"
 
+namespace harvola {
+
 namespace {
 
 const char* kPlaylistLineEnd = "\r\n";  // the game reads CR LF on every platform
@@ -193,3 +195,5 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     if (failed > 0) return LoggedFailure(JobError::Kind::TracksLeftOut, LeftOutSummary(failed), {}, log);
     return JobResult::Done();
 }
+
+}  // namespace harvola

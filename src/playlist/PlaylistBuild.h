@@ -9,6 +9,8 @@
 #include "playlist/BuildOptions.h"
 #include "playlist/JobResult.h"
 
+namespace harvola {
+
 class CodePage;
 class StatusLog;
 
@@ -21,3 +23,5 @@ using AfterTrack = std::function<void(size_t index, size_t total)>;
 // everything written until then stays, except a partial copy.
 JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::string>& trackPaths,
                            CodePage& codePage, StatusLog& log, const AfterTrack& afterTrack);
+
+}  // namespace harvola

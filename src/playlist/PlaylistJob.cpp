@@ -12,6 +12,8 @@
 #include "platform/Folder.h"
 #include "platform/PathText.h"
 
+namespace harvola {
+
 namespace {
 
 // A game folder left empty would put the music folder at the root; one that
@@ -113,3 +115,5 @@ JobResult ResetPlaylist(const std::string& gameFolder, LineListControl& statusLi
     }
     return JobResult::Done();
 }
+
+}  // namespace harvola

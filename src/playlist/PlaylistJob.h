@@ -10,6 +10,8 @@
 #include "playlist/PlaylistBuild.h"
 #include "log/LineListControl.h"
 
+namespace harvola {
+
 inline constexpr const char* kChooseFolderFirst = "Please choose the ZAQ folder first.";
 inline constexpr const char* kPlaylistRestored = "The ZAQ default playlist is restored.";
 
@@ -21,3 +23,5 @@ JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::stri
 
 // Empties the music folder below gameFolder.
 JobResult ResetPlaylist(const std::string& gameFolder, LineListControl& statusLines);
+
+}  // namespace harvola

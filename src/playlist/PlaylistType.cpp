@@ -1,5 +1,7 @@
 #include "playlist/PlaylistType.h"
 
+namespace harvola {
+
 const char* CopyPrefix(PlaylistType type) { return type == PlaylistType::Gameplay ? "HVRFileG" : "HVRFileL"; }
 
 const char* PlaylistFileName(PlaylistType type) {
@@ -7,3 +9,5 @@ const char* PlaylistFileName(PlaylistType type) {
 }
 
 char PlaylistLetter(PlaylistType type) { return type == PlaylistType::Gameplay ? 'G' : 'L'; }
+
+}  // namespace harvola

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace harvola {
+
 // The two playlists the game reads, and the names that go with each.
 enum class PlaylistType { Gameplay, LoginScreen };
 
@@ -8,3 +11,5 @@ inline constexpr const char* kCopyBasePrefix = "HVRFile";
 const char* CopyPrefix(PlaylistType type);        // "HVRFileG" or "HVRFileL"
 const char* PlaylistFileName(PlaylistType type);  // "inflight.m3u" or "login.m3u"
 char PlaylistLetter(PlaylistType type);           // 'G' or 'L'
+
+}  // namespace harvola

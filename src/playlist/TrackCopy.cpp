@@ -16,6 +16,8 @@
 #include "platform/Folder.h"
 #include "platform/PathText.h"
 
+namespace harvola {
+
 std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
                          StatusLog& log) {
     char number[16];
@@ -69,3 +71,5 @@ bool StripCopyTags(TagObject& tags, const platform::Folder& folder, const std::s
     // Linking the copy first would only walk its frames once more.
     return !copy.tagsLeft || StripTags(folder, name);
 }
+
+}  // namespace harvola

@@ -7,6 +7,8 @@
 #include "playlist/PlaylistType.h"
 #include "playlist/TrackInfo.h"
 
+namespace harvola {
+
 class StatusLog;
 class TagObject;
 struct TrackSource;
@@ -56,3 +58,5 @@ CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, c
 // hold. False when such a tag could not be removed.
 bool StripCopyTags(TagObject& tags, const platform::Folder& folder, const std::string& name, const CopyOutcome& copy,
                    StatusLog& log);
+
+}  // namespace harvola

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace harvola {
+
 struct TrackInfo {
     std::string sourcePath;
     std::string baseName;   // file name without folder and extension
@@ -22,3 +24,5 @@ struct TrackInfo {
 // Each refusal but Unreadable leaves a track out by rule: the file is there
 // and was read, it just does not belong in the playlist.
 enum class TrackVerdict { Accepted, TooLarge, VbrEncoded, NoAudio, Unreadable };
+
+}  // namespace harvola

@@ -10,6 +10,8 @@
 #include "platform/PathText.h"
 #include "platform/Utf8.h"
 
+namespace harvola {
+
 namespace {
 
 // Each control character becomes one space; bytes that are no part of a
@@ -142,3 +144,5 @@ std::string FormatExtinf(const TrackInfo& info, int32_t useFileNames) {
     line = WithoutControlCharacters(line);
     return CharacterCount(line) < 19 ? fileNameForm : line;
 }
+
+}  // namespace harvola

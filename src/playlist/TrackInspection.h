@@ -6,6 +6,8 @@
 #include "media/TagObject.h"
 #include "playlist/TrackInfo.h"
 
+namespace harvola {
+
 class StatusLog;
 struct TrackSource;
 
@@ -33,3 +35,5 @@ std::string FormatExtinf(const TrackInfo& info, int32_t useFileNames);
 // Length in characters of UTF-8 text as the playlist's single-byte code page
 // stores it: one per character, one per byte that is not valid UTF-8.
 size_t CharacterCount(const std::string& utf8);
+
+}  // namespace harvola

@@ -6,6 +6,8 @@
 
 #include "media/WindowedFile.h"
 
+namespace harvola {
+
 struct TrackSource {
     explicit TrackSource(std::string sourcePath) : path(std::move(sourcePath)) {
         file = WindowedFile::Open(path, &openFailure);
@@ -15,3 +17,5 @@ struct TrackSource {
     std::optional<WindowedFile> file;  // empty when the source would not open
     std::string openFailure;           // the system's reason, when it would not
 };
+
+}  // namespace harvola

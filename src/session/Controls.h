@@ -5,6 +5,8 @@
 
 #include "log/LineListControl.h"
 
+namespace harvola {
+
 class TextControl {
 public:
     virtual ~TextControl() = default;
@@ -41,3 +43,5 @@ public:
     virtual void Plain(const std::string& text) = 0;        // no icon, OK
     virtual void Error(const std::string& text) = 0;        // stop icon, OK
 };
+
+}  // namespace harvola

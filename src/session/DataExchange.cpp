@@ -4,6 +4,8 @@
 
 #include "session/SizeEdit.h"
 
+namespace harvola {
+
 bool DataExchange::UpdateData(bool saveAndValidate) {
     struct TransferScope {
         bool& flag;
@@ -51,3 +53,5 @@ bool DataExchange::ReadMaxSize() {
     controls_.maxSize.FocusAndSelectAll();
     return false;
 }
+
+}  // namespace harvola

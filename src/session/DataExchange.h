@@ -9,6 +9,8 @@
 #include "session/DialogControls.h"
 #include "session/JobSettings.h"
 
+namespace harvola {
+
 class DataExchange {
 public:
     DataExchange(JobSettings& settings, DialogControls& controls, MessageBoxes& messages)
@@ -30,3 +32,5 @@ private:
     MessageBoxes& messages_;
     bool inTransfer_ = false;
 };
+
+}  // namespace harvola

@@ -2,6 +2,8 @@
 // The controls bound to the dialog's members, in binding order.
 #include "session/Controls.h"
 
+namespace harvola {
+
 struct DialogControls {
     SelectionControl& comboType;   // 1006, playlist type
     TextControl& gameFolder;       // 1003
@@ -33,3 +35,5 @@ struct BoundControls {
                               maxSize,   saveLog,    debug,     statusList};
     }
 };
+
+}  // namespace harvola

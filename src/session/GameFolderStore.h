@@ -3,6 +3,8 @@
 // file on Linux, the registry on Windows. Each front end brings its own.
 #include <string>
 
+namespace harvola {
+
 class GameFolderStore {
 public:
     virtual ~GameFolderStore() = default;
@@ -11,3 +13,5 @@ public:
     // A failed write is ignored, as the window cannot do anything about it.
     virtual void Write(const std::string& folder) = 0;
 };
+
+}  // namespace harvola

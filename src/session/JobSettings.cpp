@@ -1,5 +1,7 @@
 #include "session/JobSettings.h"
 
+namespace harvola {
+
 BuildOptions ToBuildOptions(const JobSettings& settings, PlaylistType type, const std::string& codePage,
                             const std::string& logFileName) {
     BuildOptions options;
@@ -13,3 +15,5 @@ BuildOptions ToBuildOptions(const JobSettings& settings, PlaylistType type, cons
     options.logFileName = logFileName;
     return options;
 }
+
+}  // namespace harvola

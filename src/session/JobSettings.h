@@ -7,6 +7,8 @@
 #include "playlist/PlaylistType.h"
 #include "log/LogSwitches.h"
 
+namespace harvola {
+
 // Selection 0 of the type combo is Gameplay; anything else, "nothing selected"
 // included, is the login screen.
 inline PlaylistType PlaylistTypeFromSelection(int selection) {
@@ -24,3 +26,5 @@ struct JobSettings : LogSwitches {
 // The engine's options for a build of the given type with these settings.
 BuildOptions ToBuildOptions(const JobSettings& settings, PlaylistType type, const std::string& codePage,
                             const std::string& logFileName);
+
+}  // namespace harvola

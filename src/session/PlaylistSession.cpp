@@ -3,6 +3,8 @@
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackRandomizer.h"
 
+namespace harvola {
+
 PlaylistSession::PlaylistSession(DialogControls& controls, MessageBoxes& messages, platform::Clock& clock,
                                  GameFolderStore& gameFolderStore, std::string logFileName)
     : controls_(controls),
@@ -63,3 +65,5 @@ void PlaylistSession::ShowFailure(const JobResult& result) {
         messages_.Exclamation(result.error->message);
     }
 }
+
+}  // namespace harvola

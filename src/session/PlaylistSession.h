@@ -18,6 +18,8 @@
 #include "session/JobSettings.h"
 #include "tracks/TrackList.h"
 
+namespace harvola {
+
 class PlaylistSession {
 public:
     PlaylistSession(DialogControls& controls, MessageBoxes& messages, platform::Clock& clock,
@@ -70,3 +72,5 @@ private:
     AfterTrack afterTrack_;
     std::string codePageName_ = CodePage::kGameCodePage;
 };
+
+}  // namespace harvola

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace harvola {
+
 std::optional<int32_t> ReadLeadingInteger(std::string_view text) {
     text = text.substr(0, 63);
     size_t i = 0;
@@ -21,3 +23,5 @@ std::optional<int32_t> ReadLeadingInteger(std::string_view text) {
     value = std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     return static_cast<int32_t>(value);
 }
+
+}  // namespace harvola

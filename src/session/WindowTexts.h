@@ -1,4 +1,7 @@
 #pragma once
+
+namespace harvola {
+
 // Texts and figures of the main window that every front end shows alike.
 namespace window_texts {
 
@@ -12,3 +15,5 @@ inline constexpr const char* kMailCaption = "team@harvola.dev";
 inline constexpr int kPauseAfterTrackMs = 50;
 
 }  // namespace window_texts
+
+}  // namespace harvola

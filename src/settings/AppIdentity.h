@@ -1,7 +1,9 @@
 #pragma once
+
+namespace harvola {
+
 // Names under which the remembered game folder is kept, the same for every
 // front end and platform: company / application / "Settings" / "PathZAQ".
-namespace harvola {
 
 // The company level of the settings path, in the form of a domain name.
 inline constexpr const char* kCompanyKey = "harvola.dev";

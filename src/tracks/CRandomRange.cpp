@@ -2,6 +2,8 @@
 
 #include "tracks/RandomGenerator.h"
 
+namespace harvola {
+
 CRandomRange::CRandomRange(int32_t low, int32_t high, const Reporter& report) : m_nLow(low), m_nHigh(high) {
     if (high < low) {
         if (report) report("Error: HIGH value cannot be less than LOW value!\nUsing defaults: High = 1, Low = 0");
@@ -22,3 +24,5 @@ int32_t CRandomRange::Draw() const {
     int64_t width = int64_t{m_nHigh} - int64_t{m_nLow} + 1;
     return static_cast<int32_t>(m_nLow + RandomGenerator::Program().Next() % width);
 }
+
+}  // namespace harvola

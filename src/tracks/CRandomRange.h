@@ -6,6 +6,8 @@
 
 #include "platform/Clock.h"
 
+namespace harvola {
+
 class CRandomRange {
 public:
     using Reporter = std::function<void(const std::string&)>;
@@ -27,3 +29,5 @@ private:
     int32_t m_nLow;
     int32_t m_nHigh;
 };
+
+}  // namespace harvola

@@ -5,6 +5,8 @@
 
 #include "platform/FileSystem.h"
 
+namespace harvola {
+
 namespace fs = std::filesystem;
 
 std::optional<PathTrouble> FindPathTrouble(const std::string& path) {
@@ -30,3 +32,5 @@ std::string WhyFolderCannotBeListed(const std::string& folder) {
     fs::directory_iterator listing(platform::ToFsPath(folder), error);
     return error ? error.message() : "it changed while it was read";
 }
+
+}  // namespace harvola

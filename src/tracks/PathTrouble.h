@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace harvola {
+
 enum class PathTroubleKind {
     NothingThere,      // no file, folder or link has the name
     TooLong,           // longer than the system takes (PATH_MAX, or a name over NAME_MAX)
@@ -23,3 +25,5 @@ std::optional<PathTrouble> FindPathTrouble(const std::string& path);
 
 // The system's words for why folder cannot be listed.
 std::string WhyFolderCannotBeListed(const std::string& folder);
+
+}  // namespace harvola

@@ -4,6 +4,8 @@
 // the same seed gives the same draws on every platform.
 #include <cstdint>
 
+namespace harvola {
+
 class RandomGenerator {
 public:
     static constexpr int kMax = 0x7FFF;
@@ -19,3 +21,5 @@ public:
 private:
     uint32_t state_ = 1;
 };
+
+}  // namespace harvola

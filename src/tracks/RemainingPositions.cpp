@@ -1,5 +1,7 @@
 #include "tracks/RemainingPositions.h"
 
+namespace harvola {
+
 RemainingPositions::RemainingPositions(size_t count) : tree_(count + 1, 0) {
     for (size_t i = 1; i <= count; ++i) {
         tree_[i] += 1;
@@ -25,3 +27,5 @@ size_t RemainingPositions::Take(size_t index) {
     for (size_t i = found; i < tree_.size(); i += i & (~i + 1)) tree_[i] -= 1;
     return found - 1;
 }
+
+}  // namespace harvola

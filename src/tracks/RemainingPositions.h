@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace harvola {
+
 class RemainingPositions {
 public:
     explicit RemainingPositions(size_t count);
@@ -17,3 +19,5 @@ private:
     std::vector<size_t> tree_;  // Fenwick tree of presence counts, 1-based
     size_t highestPowerOfTwo_ = 0;
 };
+
+}  // namespace harvola

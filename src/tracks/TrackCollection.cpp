@@ -6,6 +6,8 @@
 #include "platform/PathText.h"
 #include "tracks/PathTrouble.h"
 
+namespace harvola {
+
 namespace {
 
 // Every system takes paths this long (Windows' MAX_PATH is 260 with the
@@ -115,3 +117,5 @@ std::string TrackCollection::LeftOutLine(const std::string& path) {
     }
     return start + "it cannot be read (" + trouble->reason + ").";
 }
+
+}  // namespace harvola

@@ -10,6 +10,8 @@
 
 #include "tracks/TrackList.h"
 
+namespace harvola {
+
 class TrackCollection {
 public:
     // Links that lead twice to the same sub-folder, level after level, make a
@@ -49,3 +51,5 @@ private:
     size_t maxFolders_;
     size_t foldersEntered_ = 0;  // during the current drop
 };
+
+}  // namespace harvola

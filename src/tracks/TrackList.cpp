@@ -2,6 +2,8 @@
 
 #include "platform/PathText.h"
 
+namespace harvola {
+
 void TrackList::Append(const std::string& path) {
     paths_.push_back(path);
     listBox_.AddLine(platform::DisplayName(path));
@@ -16,3 +18,5 @@ void TrackList::ReplaceOrder(std::vector<std::string> paths) {
     listBox_.AddLines(names);
     paths_ = std::move(paths);
 }
+
+}  // namespace harvola

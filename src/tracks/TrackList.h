@@ -6,6 +6,8 @@
 
 #include "log/LineListControl.h"
 
+namespace harvola {
+
 class TrackList {
 public:
     explicit TrackList(LineListControl& listBox) : listBox_(listBox) {}
@@ -21,3 +23,5 @@ private:
     std::vector<std::string> paths_;
     LineListControl& listBox_;
 };
+
+}  // namespace harvola

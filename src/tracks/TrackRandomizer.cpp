@@ -6,6 +6,8 @@
 #include "tracks/CRandomRange.h"
 #include "tracks/RemainingPositions.h"
 
+namespace harvola {
+
 void RandomizeTracks(TrackList& tracks, StatusLog& log, const LogSwitches& switches, platform::Clock& clock) {
     const std::vector<std::string>& paths = tracks.Paths();
     const size_t n = paths.size();
@@ -27,3 +29,5 @@ void RandomizeTracks(TrackList& tracks, StatusLog& log, const LogSwitches& switc
     log.LogLine("Removing all lists content", true);
     tracks.ReplaceOrder(std::move(newOrder));
 }
+
+}  // namespace harvola

@@ -6,4 +6,8 @@
 #include "platform/Clock.h"
 #include "tracks/TrackList.h"
 
+namespace harvola {
+
 void RandomizeTracks(TrackList& tracks, StatusLog& log, const LogSwitches& switches, platform::Clock& clock);
+
+}  // namespace harvola

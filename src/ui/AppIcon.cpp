@@ -2,7 +2,7 @@
 
 #include <QImageReader>
 
-namespace ui {
+namespace harvola::qt {
 
 QIcon HarvolaIcon() {
     if (QImageReader::supportedImageFormats().contains("svg")) return QIcon(QStringLiteral(":/icons/harvola.svg"));
@@ -13,4 +13,4 @@ QIcon HarvolaIcon() {
     return icon;
 }
 
-}  // namespace ui
+}  // namespace harvola::qt

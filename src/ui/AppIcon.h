@@ -1,9 +1,9 @@
 #pragma once
 #include <QIcon>
 
-namespace ui {
+namespace harvola::qt {
 
 // The window icon: the SVG artwork where Qt can read SVG, else its PNG renderings.
 QIcon HarvolaIcon();
 
-}  // namespace ui
+}  // namespace harvola::qt

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace ui {
+namespace harvola::qt {
 
 // The edit holds the game folder: a path, whose bytes go through the file name codec.
 std::string LineEditText::GetText() const { return QFile::encodeName(edit_.text()).toStdString(); }
@@ -47,4 +47,4 @@ void ListLines::SelectLine(int index) {
         Qt::QueuedConnection);
 }
 
-}  // namespace ui
+}  // namespace harvola::qt

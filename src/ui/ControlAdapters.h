@@ -8,7 +8,7 @@
 
 #include "session/Controls.h"
 
-namespace ui {
+namespace harvola::qt {
 
 class LineEditText : public TextControl {
 public:
@@ -69,4 +69,4 @@ private:
     bool selectionQueued_ = false;
 };
 
-}  // namespace ui
+}  // namespace harvola::qt

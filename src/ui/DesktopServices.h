@@ -10,7 +10,7 @@ class QMessageBox;
 class QUrl;
 class QWidget;
 
-namespace ui {
+namespace harvola::qt {
 
 // What the folder browser is asked for.
 struct FolderRequest {
@@ -35,4 +35,4 @@ public:
     virtual void RunMessageBox(QMessageBox& box) = 0;
 };
 
-}  // namespace ui
+}  // namespace harvola::qt

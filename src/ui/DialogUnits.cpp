@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-namespace ui {
+namespace harvola::qt {
 
 namespace {
 
@@ -25,4 +25,4 @@ QRect MapDialogRect(int x, int y, int width, int height, DialogBaseUnits units) 
     return QRect(left, top, right - left, bottom - top);
 }
 
-}  // namespace ui
+}  // namespace harvola::qt

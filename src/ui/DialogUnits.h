@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QRect>
 
-namespace ui {
+namespace harvola::qt {
 
 struct DialogBaseUnits {
     int cx = 0;  // average character width in pixels
@@ -19,4 +19,4 @@ DialogBaseUnits BaseUnitsOf(const QFont& font);
 // converted on its own, with rounding, so touching rectangles stay touching.
 QRect MapDialogRect(int x, int y, int width, int height, DialogBaseUnits units);
 
-}  // namespace ui
+}  // namespace harvola::qt

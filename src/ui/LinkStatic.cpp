@@ -8,13 +8,15 @@
 
 #include "ui/MessageBox.h"
 
+namespace harvola::qt {
+
 namespace {
 
 QColor ToQColor(linkstatic::Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 }  // namespace
 
-CLinkStatic::CLinkStatic(ui::DesktopServices& desktop, QWidget* parent) : QLabel(parent), desktop_(desktop) {
+CLinkStatic::CLinkStatic(qt::DesktopServices& desktop, QWidget* parent) : QLabel(parent), desktop_(desktop) {
     setTextFormat(Qt::PlainText);
     hoverTimer_.setInterval(linkstatic::kHoverPollMs);
     QObject::connect(&hoverTimer_, &QTimer::timeout, this, [this] { OnTimer(); });
@@ -78,7 +80,7 @@ int CLinkStatic::OpenTarget(const QString& target) {
 }
 
 void CLinkStatic::ReportOpenError(int code) {
-    ui::ShowMessageBox(desktop_, window(), QMessageBox::Warning,
+    qt::ShowMessageBox(desktop_, window(), QMessageBox::Warning,
                        QString::fromStdString(linkstatic::OpenErrorMessage(code)));
 }
 
@@ -129,3 +131,5 @@ void CLinkStatic::ShowColor() {
     setPalette(colors);
     update();
 }
+
+}  // namespace harvola::qt

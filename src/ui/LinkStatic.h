@@ -9,11 +9,13 @@
 #include "linkstatic/LinkStaticLogic.h"
 #include "ui/DesktopServices.h"
 
+namespace harvola::qt {
+
 class CLinkStatic : public QLabel {
     Q_OBJECT
 public:
     // The desktop opens the targets and shows the error box; it outlives the link.
-    explicit CLinkStatic(ui::DesktopServices& desktop, QWidget* parent = nullptr);
+    explicit CLinkStatic(qt::DesktopServices& desktop, QWidget* parent = nullptr);
 
     // Set-up once the host has given the control its caption and place:
     // caption and target fill each other in when one is empty.
@@ -45,7 +47,7 @@ private:
     void Apply(const linkstatic::Reaction& reaction);
     void ShowColor();
 
-    ui::DesktopServices& desktop_;
+    qt::DesktopServices& desktop_;
     linkstatic::LinkState state_;
     bool fitToText_ = true;
     QString target_;
@@ -54,3 +56,5 @@ private:
     QTimer hoverTimer_;
     bool subclassed_ = false;
 };
+
+}  // namespace harvola::qt

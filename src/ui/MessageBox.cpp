@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-namespace ui {
+namespace harvola::qt {
 
 void ShowMessageBox(DesktopServices& desktop, QWidget* owner, QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, owner);
@@ -21,4 +21,4 @@ void QtMessageBoxes::Error(const std::string& text) {
     ShowMessageBox(desktop_, owner_, QMessageBox::Critical, QString::fromStdString(text));
 }
 
-}  // namespace ui
+}  // namespace harvola::qt

@@ -8,7 +8,7 @@
 #include "session/Controls.h"
 #include "ui/DesktopServices.h"
 
-namespace ui {
+namespace harvola::qt {
 
 // A modal box with an OK button, the icon and the text, captioned with
 // QCoreApplication::applicationName().
@@ -27,4 +27,4 @@ private:
     QWidget* owner_;
 };
 
-}  // namespace ui
+}  // namespace harvola::qt

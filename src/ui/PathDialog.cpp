@@ -3,6 +3,8 @@
 #include <QDir>
 #include <optional>
 
+namespace harvola::qt {
+
 int CPathDialog::BrowseForFolder(const QString& title, const QString& startFolder, unsigned flags, QWidget* owner) {
     const std::optional<QString> folder = desktop_.ChooseFolder({title, startFolder, flags, owner});
     if (!folder || folder->isEmpty()) return kCancel;
@@ -16,3 +18,5 @@ int CPathDialog::ChooseFile() {
     file_ = QDir::toNativeSeparators(*file);
     return kOk;
 }
+
+}  // namespace harvola::qt

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace harvola::qt {
+
 class CPathDialog {
 public:
     // Browser option bits, passed through to the chooser unchanged.
@@ -15,10 +17,10 @@ public:
     static constexpr int kOk = 1;
     static constexpr int kCancel = 2;
 
-    using FolderRequest = ui::FolderRequest;
+    using FolderRequest = qt::FolderRequest;
 
     // The desktop shows the pickers; it outlives the dialog.
-    explicit CPathDialog(ui::DesktopServices& desktop) : desktop_(desktop) {}
+    explicit CPathDialog(qt::DesktopServices& desktop) : desktop_(desktop) {}
     virtual ~CPathDialog() = default;
 
     // Shows the folder picker; 1 when a folder was chosen, 2 otherwise.
@@ -34,7 +36,9 @@ public:
     QString GetFilePath() const { return file_; }
 
 private:
-    ui::DesktopServices& desktop_;
+    qt::DesktopServices& desktop_;
     QString file_;
     QString folder_;
 };
+
+}  // namespace harvola::qt

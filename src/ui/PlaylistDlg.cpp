@@ -19,8 +19,10 @@
 #include "ui/PathDialog.h"
 #include "ui/Widgets.h"
 
+namespace harvola::qt {
+
 using QtControls =
-    BoundControls<ui::ComboSelection, ui::LineEditText, ui::ListLines, ui::ButtonCheck, ui::NumberEditText>;
+    BoundControls<qt::ComboSelection, qt::LineEditText, qt::ListLines, qt::ButtonCheck, qt::NumberEditText>;
 
 struct CPlaylistDlg::Bindings {
     QtControls widgets;
@@ -45,7 +47,7 @@ QLabel* MakeStatic(QWidget* parent, const char* objectName, const QString& text)
 }
 
 QGroupBox* MakeGroup(QWidget* parent, const char* objectName, const QString& title) {
-    auto* group = new ui::GroupFrame(title, parent);
+    auto* group = new qt::GroupFrame(title, parent);
     group->setObjectName(QString::fromLatin1(objectName));
     // A frame only: clicks go to the controls drawn inside it.
     group->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -82,7 +84,7 @@ bool IsUserInput(QEvent::Type type) {
 
 }  // namespace
 
-CPlaylistDlg::CPlaylistDlg(ui::DesktopServices& desktop, QWidget* parent)
+CPlaylistDlg::CPlaylistDlg(qt::DesktopServices& desktop, QWidget* parent)
     : QDialog(parent), desktop_(desktop), messages_(desktop, this) {
     setWindowTitle(QString::fromLatin1(kCaption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -90,16 +92,16 @@ CPlaylistDlg::CPlaylistDlg(ui::DesktopServices& desktop, QWidget* parent)
     CreateControls();
     LayOut();
     bindings_.reset(new Bindings{QtControls{
-        ui::ComboSelection(*m_comboType), ui::LineEditText(*m_editGameFolder), ui::ListLines(*m_listTracks),
-        ui::ButtonCheck(*m_checkAllowVbr), ui::ButtonCheck(*m_checkUseFileNames), ui::NumberEditText(*m_editMaxSize),
-        ui::ButtonCheck(*m_checkSaveLog), ui::ButtonCheck(*m_checkDebug), ui::ListLines(*m_listStatus)}});
+        qt::ComboSelection(*m_comboType), qt::LineEditText(*m_editGameFolder), qt::ListLines(*m_listTracks),
+        qt::ButtonCheck(*m_checkAllowVbr), qt::ButtonCheck(*m_checkUseFileNames), qt::NumberEditText(*m_editMaxSize),
+        qt::ButtonCheck(*m_checkSaveLog), qt::ButtonCheck(*m_checkDebug), qt::ListLines(*m_listStatus)}});
     session_ = std::make_unique<PlaylistSession>(bindings_->controls, messages_, clock_, bindings_->gameFolderStore);
     session_->SetAfterTrack([this](size_t, size_t) { AfterTrack(); });
 
     connect(m_buttonStart, &QPushButton::clicked, this, [this] { OnStart(); });
     connect(m_editGameFolder, &QLineEdit::textChanged, this, [this] { OnChangeGameFolder(); });
     connect(m_buttonBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-    connect(m_listTracks, &ui::TrackListBox::filesDropped, this, [this](const QStringList& dropped) {
+    connect(m_listTracks, &qt::TrackListBox::filesDropped, this, [this](const QStringList& dropped) {
         std::vector<std::string> paths;
         paths.reserve(static_cast<size_t>(dropped.size()));
         // Paths are bytes: the file name codec gives back exactly those on disk.
@@ -130,25 +132,25 @@ Widget* CPlaylistDlg::Place(Widget* widget, int x, int y, int width, int height)
 void CPlaylistDlg::LayOut() {
     // The template was drawn for a narrower font than most today: from
     // Windows' measure of the font, widen the unit until every text fits.
-    units_ = ui::BaseUnitsOf(font());
+    units_ = qt::BaseUnitsOf(font());
     for (int attempt = 0; attempt < 8; ++attempt) {
         for (const Placement& p : placements_) {
-            p.widget->setGeometry(ui::MapDialogRect(p.x, p.y, p.width, p.height, units_));
+            p.widget->setGeometry(qt::MapDialogRect(p.x, p.y, p.width, p.height, units_));
         }
         if (std::all_of(placements_.begin(), placements_.end(),
-                        [](const Placement& p) { return ui::TextFits(*p.widget); })) {
+                        [](const Placement& p) { return qt::TextFits(*p.widget); })) {
             break;
         }
         ++units_.cx;
     }
-    setFixedSize(ui::MapDialogRect(0, 0, 276, 285, units_).size());
+    setFixedSize(qt::MapDialogRect(0, 0, 276, 285, units_).size());
 }
 
 void CPlaylistDlg::CreateControls() {
     // Template order, which is also the tab order.
-    m_checkSaveLog = Place(new ui::WrappingCheckBox(tr("Save log to hvq.log"), this), 14, 161, 105, 10);
+    m_checkSaveLog = Place(new qt::WrappingCheckBox(tr("Save log to hvq.log"), this), 14, 161, 105, 10);
     Name(m_checkSaveLog, "id1016", m_checkSaveLog->text());
-    m_checkDebug = Place(new ui::WrappingCheckBox(tr("Debug mode"), this), 143, 161, 57, 10);
+    m_checkDebug = Place(new qt::WrappingCheckBox(tr("Debug mode"), this), 143, 161, 57, 10);
     Name(m_checkDebug, "id1014", m_checkDebug->text());
 
     m_editGameFolder = Place(new QLineEdit(this), 66, 187, 141, 12);
@@ -161,16 +163,16 @@ void CPlaylistDlg::CreateControls() {
     // a unit taller than the edits beside it.
     m_comboType = Place(new QComboBox(this), 66, 206, 62, 13);
     Name(m_comboType, "id1006", tr("Playlist Type"));
-    m_editMaxSize = Place(new ui::DigitsEdit(this), 224, 206, 28, 12);
+    m_editMaxSize = Place(new qt::DigitsEdit(this), 224, 206, 28, 12);
     Name(m_editMaxSize, "id1012", tr("Maximum file size in MB"));
     m_editMaxSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_editMaxSize->setAcceptDrops(false);
 
     m_checkAllowVbr = Place(
-        new ui::WrappingCheckBox(tr("Allow VBR encoded files\n(may cause playback problems)"), this), 14, 223, 122, 20);
+        new qt::WrappingCheckBox(tr("Allow VBR encoded files\n(may cause playback problems)"), this), 14, 223, 122, 20);
     Name(m_checkAllowVbr, "id1008", tr("Allow VBR encoded files (may cause playback problems)"));
     m_checkUseFileNames =
-        Place(new ui::WrappingCheckBox(tr("Use filenames instead of ID3 tags for playlist entries"), this), 143, 223,
+        Place(new qt::WrappingCheckBox(tr("Use filenames instead of ID3 tags for playlist entries"), this), 143, 223,
               113, 20);
     Name(m_checkUseFileNames, "id1009", m_checkUseFileNames->text());
 
@@ -182,7 +184,7 @@ void CPlaylistDlg::CreateControls() {
     Name(m_buttonExit, "id1", m_buttonExit->text());
     m_buttonExit->setDefault(true);
 
-    m_listTracks = Place(new ui::TrackListBox(this), 14, 37, 250, 46);
+    m_listTracks = Place(new qt::TrackListBox(this), 14, 37, 250, 46);
     Name(m_listTracks, "id1002", tr("Tracks"));
     m_listTracks->setUniformItemSizes(true);
     m_listTracks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -227,7 +229,7 @@ void CPlaylistDlg::OnInitDialog() {
     m_linkWeb->PreSubclassWindow();
     m_linkMail->PreSubclassWindow();
     session_->UpdateData(false);
-    setWindowIcon(ui::HarvolaIcon());
+    setWindowIcon(qt::HarvolaIcon());
     m_comboType->setCurrentIndex(0);
     session_->ReadStoredGameFolder();
     m_linkMail->SetTarget(QString::fromLatin1(kMailTarget));
@@ -311,3 +313,5 @@ void CPlaylistDlg::OnRandomizeTracks() {
 void CPlaylistDlg::accept() {
     if (session_->UpdateData(true)) QDialog::accept();
 }
+
+}  // namespace harvola::qt

@@ -19,11 +19,12 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+
+namespace harvola::qt {
+
 class CLinkStatic;
-namespace ui {
 class TrackListBox;
 class WrappingCheckBox;
-}  // namespace ui
 
 class CPlaylistDlg : public QDialog {
     Q_OBJECT
@@ -38,7 +39,7 @@ public:
 
     // The desktop opens links, shows the pickers and runs the message boxes;
     // it outlives the dialog.
-    explicit CPlaylistDlg(ui::DesktopServices& desktop, QWidget* parent = nullptr);
+    explicit CPlaylistDlg(qt::DesktopServices& desktop, QWidget* parent = nullptr);
     ~CPlaylistDlg() override;
 
     PlaylistSession& Session() { return *session_; }
@@ -78,22 +79,22 @@ private:
         int x, y, width, height;  // dialog units
     };
     std::vector<Placement> placements_;
-    ui::DialogBaseUnits units_;
-    ui::DesktopServices& desktop_;
-    ui::QtMessageBoxes messages_;
+    qt::DialogBaseUnits units_;
+    qt::DesktopServices& desktop_;
+    qt::QtMessageBoxes messages_;
     platform::SystemClock clock_;
 
     // The controls; those bound to the session first, in binding order.
     QComboBox* m_comboType = nullptr;                     // 1006
     QLineEdit* m_editGameFolder = nullptr;                // 1003
-    ui::TrackListBox* m_listTracks = nullptr;             // 1002
-    ui::WrappingCheckBox* m_checkAllowVbr = nullptr;      // 1008
-    ui::WrappingCheckBox* m_checkUseFileNames = nullptr;  // 1009
+    qt::TrackListBox* m_listTracks = nullptr;             // 1002
+    qt::WrappingCheckBox* m_checkAllowVbr = nullptr;      // 1008
+    qt::WrappingCheckBox* m_checkUseFileNames = nullptr;  // 1009
     CLinkStatic* m_linkWeb = nullptr;                     // 1010
     CLinkStatic* m_linkMail = nullptr;                    // 1011
     QLineEdit* m_editMaxSize = nullptr;                   // 1012
-    ui::WrappingCheckBox* m_checkSaveLog = nullptr;       // 1016
-    ui::WrappingCheckBox* m_checkDebug = nullptr;         // 1014
+    qt::WrappingCheckBox* m_checkSaveLog = nullptr;       // 1016
+    qt::WrappingCheckBox* m_checkDebug = nullptr;         // 1014
     QListWidget* m_listStatus = nullptr;                  // 1017
     QPushButton* m_buttonStart = nullptr;                 // 1000
     QPushButton* m_buttonBrowse = nullptr;                // 1004
@@ -105,3 +106,5 @@ private:
     std::unique_ptr<PlaylistSession> session_;
     bool building_ = false;
 };
+
+}  // namespace harvola::qt

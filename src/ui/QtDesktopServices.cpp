@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-namespace ui {
+namespace harvola::qt {
 
 bool QtDesktopServices::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
@@ -24,4 +24,4 @@ std::optional<QString> QtDesktopServices::ChooseFile(bool open) {
 
 void QtDesktopServices::RunMessageBox(QMessageBox& box) { box.exec(); }
 
-}  // namespace ui
+}  // namespace harvola::qt

@@ -2,7 +2,7 @@
 // The real desktop: Qt's URL handler, file dialogs and modal message boxes.
 #include "ui/DesktopServices.h"
 
-namespace ui {
+namespace harvola::qt {
 
 class QtDesktopServices final : public DesktopServices {
 public:
@@ -12,4 +12,4 @@ public:
     void RunMessageBox(QMessageBox& box) override;
 };
 
-}  // namespace ui
+}  // namespace harvola::qt

@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <algorithm>
 
-namespace ui {
+namespace harvola::qt {
 
 void DigitsEdit::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
@@ -130,4 +130,4 @@ void TrackListBox::dropEvent(QDropEvent* event) {
     emit filesDropped(paths);
 }
 
-}  // namespace ui
+}  // namespace harvola::qt

@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QStringList>
 
-namespace ui {
+namespace harvola::qt {
 
 // An edit that takes only digits from the keyboard. Pasted text goes in as
 // it is, the way the Windows digits-only edit behaves, so the size check
@@ -69,4 +69,4 @@ protected:
     void dropEvent(QDropEvent* event) override;
 };
 
-}  // namespace ui
+}  // namespace harvola::qt

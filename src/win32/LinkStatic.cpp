@@ -5,6 +5,8 @@
 
 #include "platform/win/WideText.h"
 
+namespace harvola::win32 {
+
 using platform::win::Narrow;
 using platform::win::ScopedCursor;
 using platform::win::ScopedFont;
@@ -267,3 +269,5 @@ void CLinkStatic::Apply(const linkstatic::Reaction& reaction) {
 }
 
 void CLinkStatic::SetFont(HFONT font) { SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+
+}  // namespace harvola::win32

@@ -12,6 +12,8 @@
 #include "platform/win/ScopedWin.h"
 #include "session/Controls.h"
 
+namespace harvola::win32 {
+
 class CLinkStatic {
 public:
     static constexpr UINT_PTR kHoverTimerId = 100;
@@ -67,3 +69,5 @@ private:
     platform::win::ScopedCursor handCursor_;
     HWND toolTip_ = nullptr;
 };
+
+}  // namespace harvola::win32

@@ -4,6 +4,8 @@
 
 #include "platform/win/ScopedWin.h"
 
+namespace harvola::win32 {
+
 namespace {
 
 // Selects the start folder once the browser is ready.
@@ -39,3 +41,5 @@ int CPathDialog::ChooseFile() {
     const BOOL chosen = openFile_ ? GetOpenFileNameW(&fileDialog_) : GetSaveFileNameW(&fileDialog_);
     return chosen ? kOk : kCancel;
 }
+
+}  // namespace harvola::win32

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace harvola::win32 {
+
 class CPathDialog {
 public:
     static constexpr int kOk = IDOK;
@@ -31,3 +33,5 @@ private:
     wchar_t fileTitle_[MAX_PATH] = {};
     wchar_t folder_[MAX_PATH] = {};
 };
+
+}  // namespace harvola::win32

@@ -7,6 +7,8 @@
 #include "settings/RegistryGameFolderStore.h"
 #include "win32/PlaylistDlg.h"
 
+namespace harvola::win32 {
+
 std::wstring CPlaylistApp::ApplicationName() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -38,3 +40,5 @@ int CPlaylistApp::InitInstance() {
     dialog.DoModal();
     return 0;
 }
+
+}  // namespace harvola::win32

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace harvola::win32 {
+
 class CPlaylistApp {
 public:
     explicit CPlaylistApp(HINSTANCE instance) : instance_(instance) {}
@@ -20,3 +22,5 @@ public:
 private:
     HINSTANCE instance_;
 };
+
+}  // namespace harvola::win32

@@ -10,6 +10,8 @@
 #include "win32/PathDialog.h"
 #include "win32/ResourceIds.h"
 
+namespace harvola::win32 {
+
 using platform::win::Narrow;
 using platform::win::Widen;
 
@@ -266,3 +268,5 @@ bool CPlaylistDlg::OnPaint() {
     EndPaint(window_, &paint);
     return true;
 }
+
+}  // namespace harvola::win32

@@ -19,6 +19,8 @@
 #include "win32/WinControls.h"
 #include "win32/WinMessageBoxes.h"
 
+namespace harvola::win32 {
+
 class CPlaylistDlg {
 public:
     // applicationName captions the message boxes.
@@ -69,3 +71,5 @@ private:
     std::unique_ptr<PlaylistSession> session_;
     bool building_ = false;
 };
+
+}  // namespace harvola::win32

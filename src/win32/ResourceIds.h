@@ -20,3 +20,8 @@
 #define IDC_STATUS_LIST 1017
 #define IDC_RESET_PLAYLIST 1018
 #define IDC_RANDOMIZE 1019
+
+namespace harvola::win32 {
+
+
+}  // namespace harvola::win32

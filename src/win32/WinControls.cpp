@@ -2,7 +2,7 @@
 
 #include "platform/win/WideText.h"
 
-namespace win32 {
+namespace harvola::win32 {
 
 using platform::win::Narrow;
 using platform::win::Widen;
@@ -47,4 +47,4 @@ void CheckBox::SetChecked(bool checked) {
     SendMessageW(box_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-}  // namespace win32
+}  // namespace harvola::win32

@@ -7,7 +7,7 @@
 
 #include "session/Controls.h"
 
-namespace win32 {
+namespace harvola::win32 {
 
 // A list box whose lines keep their insertion order, sorted style or not.
 class ListBoxLines : public LineListControl {
@@ -67,4 +67,4 @@ private:
 // The whole text of a window, as UTF-8.
 std::string WindowText(HWND window);
 
-}  // namespace win32
+}  // namespace harvola::win32

@@ -4,7 +4,7 @@
 
 #include "platform/win/WideText.h"
 
-namespace win32 {
+namespace harvola::win32 {
 
 using platform::win::Narrow;
 using platform::win::Widen;
@@ -32,4 +32,4 @@ void WinMessageBoxes::Show(const std::string& text, UINT icon, const char* kind)
     MessageBoxW(owner_, Widen(text).c_str(), caption_.c_str(), MB_OK | icon);
 }
 
-}  // namespace win32
+}  // namespace harvola::win32

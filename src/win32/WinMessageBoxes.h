@@ -11,7 +11,7 @@
 
 #include "session/Controls.h"
 
-namespace win32 {
+namespace harvola::win32 {
 
 class WinMessageBoxes : public MessageBoxes {
 public:
@@ -29,4 +29,4 @@ private:
     HWND owner_ = nullptr;
 };
 
-}  // namespace win32
+}  // namespace harvola::win32

@@ -84,7 +84,9 @@ TEST(PathArguments, EachRefusalExitsTwoAndLeavesTheEarlierPlaylistAsItWas) {
         EXPECT_EQ(run.status, 2) << shown;
         EXPECT_EQ(run.out, c.out) << shown;
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << shown;
-        if (!c.paths.empty()) EXPECT_EQ(run.err.size(), c.err.size()) << shown << ": " << run.err;
+        if (!c.paths.empty()) {
+            EXPECT_EQ(run.err.size(), c.err.size()) << shown << ": " << run.err;
+        }
         EXPECT_EQ(fixtures::Snapshot(cli.music), before) << shown;
     }
 }

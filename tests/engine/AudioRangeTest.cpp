@@ -8,6 +8,8 @@
 
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 namespace {
 
 using fixtures::TagSpec;

@@ -14,6 +14,8 @@
 #include "support/ValueHolders.h"
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 TEST(CodePage, PagesWhoseAsciiStaysAsciiAreReadableAndWideOrShiftingOnesAreNot) {
     // Single-byte Windows and ISO pages, other single-byte pages, and UTF-8.
     for (const char* name : {"WINDOWS-1252", "WINDOWS-1250", "WINDOWS-1251", "CP1253", "CP1257", "ISO-8859-1",

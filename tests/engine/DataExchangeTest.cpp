@@ -10,6 +10,8 @@
 #include "support/ValueHolders.h"
 #include "support/SessionHarness.h"
 
+using namespace harvola;
+
 namespace {
 
 using fixtures::NoClock;

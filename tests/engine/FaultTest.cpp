@@ -27,6 +27,8 @@
 #include "support/SessionHarness.h"
 #include "support/TmpfsMount.h"
 
+using namespace harvola;
+
 namespace fs = std::filesystem;
 using fixtures::GiveToUnprivileged;
 using fixtures::ModeGuard;

@@ -12,6 +12,8 @@
 
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 namespace {
 
 using platform::File;

@@ -23,6 +23,8 @@
 #include "support/SessionHarness.h"
 #include "tracks/TrackCollection.h"
 
+using namespace harvola;
+
 namespace fs = std::filesystem;
 #ifndef _WIN32
 using fixtures::RunUnprivileged;

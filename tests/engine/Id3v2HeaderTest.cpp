@@ -10,6 +10,8 @@
 
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 namespace {
 
 using fixtures::TextEncoding;

@@ -12,6 +12,8 @@
 #include "support/Fixtures.h"
 #include "support/SessionHarness.h"
 
+using namespace harvola;
+
 namespace fs = std::filesystem;
 
 // More tracks than the worker may queue, mixed so that neighbours differ:

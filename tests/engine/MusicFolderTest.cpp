@@ -16,6 +16,8 @@
 #include "log/StatusLog.h"
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 namespace fs = std::filesystem;
 
 namespace {

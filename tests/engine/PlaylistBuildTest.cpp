@@ -16,6 +16,8 @@
 #include "support/Fixtures.h"
 #include "support/SessionHarness.h"
 
+using namespace harvola;
+
 namespace fs = std::filesystem;
 using fixtures::TextEncoding;
 

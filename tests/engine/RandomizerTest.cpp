@@ -14,6 +14,8 @@
 #include "tracks/TrackList.h"
 #include "tracks/TrackRandomizer.h"
 
+using namespace harvola;
+
 namespace {
 
 // A clock stopped at one second of 15 March 2026.

@@ -22,6 +22,8 @@
 #include "support/Fixtures.h"
 #include "support/LoopDevice.h"
 
+using namespace harvola;
+
 namespace {
 
 // Small blocks, so that a short track needs several extent blocks.

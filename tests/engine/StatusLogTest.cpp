@@ -8,6 +8,8 @@
 #include "log/StatusLog.h"
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 namespace {
 
 struct LogUnderTest {

@@ -15,6 +15,8 @@
 
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 namespace {
 
 using fixtures::TagSpec;

@@ -14,6 +14,8 @@
 #include <taglib/tbytevector.h>
 #include <taglib/tstring.h>
 
+using namespace harvola;
+
 namespace {
 
 const std::string kReplacement = "\xEF\xBF\xBD";

@@ -17,6 +17,8 @@
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackList.h"
 
+using namespace harvola;
+
 namespace fs = std::filesystem;
 
 namespace {

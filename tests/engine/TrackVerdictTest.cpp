@@ -14,6 +14,8 @@
 #include "support/Fixtures.h"
 #include "support/SessionHarness.h"
 
+using namespace harvola;
+
 namespace {
 
 TrackInfo Info(std::string base, int32_t length, std::string artist = "", std::string album = "", std::string title = "",

@@ -23,6 +23,8 @@
 #ifdef HARVOLA_FUZZING
 // libFuzzer only notices a crash, so a broken invariant is one.
 #define FUZZ_CHECK(condition, what)                                                                         \
+
+using namespace harvola;
     do {                                                                                                    \
         if (!(condition)) {                                                                                 \
             const std::string fuzzWhat_ = (what);                                                           \

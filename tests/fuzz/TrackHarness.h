@@ -8,6 +8,8 @@
 #include "media/AudioRange.h"
 #include "playlist/TrackInfo.h"
 
+using namespace harvola;
+
 namespace fuzzing {
 
 // What the run saw, so the corpus test can tell the seeds still reach the

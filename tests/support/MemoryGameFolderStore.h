@@ -5,6 +5,8 @@
 
 #include "session/GameFolderStore.h"
 
+using namespace harvola;
+
 class MemoryGameFolderStore : public GameFolderStore {
 public:
     std::string Read() const override { return folder; }

@@ -17,6 +17,8 @@
 #include "support/ValueHolders.h"
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 namespace fixtures {
 
 // Message boxes that keep every text they are asked to show, in order.

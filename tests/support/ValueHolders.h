@@ -8,6 +8,8 @@
 #include "session/Controls.h"
 #include "session/DialogControls.h"
 
+using namespace harvola;
+
 class TextHolder : public NumberEditControl {
 public:
     std::string GetText() const override { return text; }

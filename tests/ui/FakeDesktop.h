@@ -12,6 +12,9 @@
 #include "ui/DesktopServices.h"
 #include "ui/QtDesktopServices.h"
 
+using namespace harvola;
+using namespace harvola::qt;
+
 namespace uitest {
 
 struct ShownBox {
@@ -51,16 +54,16 @@ public:
     std::vector<Request> requests;
 };
 
-using FolderAnswers = QueuedAnswers<ui::FolderRequest>;
+using FolderAnswers = QueuedAnswers<qt::FolderRequest>;
 using FileAnswers = QueuedAnswers<bool>;  // the request: the open dialog, else the save dialog
 
-class FakeDesktop final : public ui::DesktopServices {
+class FakeDesktop final : public qt::DesktopServices {
 public:
     bool OpenUrl(const QUrl& url) override {
         opened.push_back(url);
         return openSucceeds;
     }
-    std::optional<QString> ChooseFolder(const ui::FolderRequest& request) override { return folders.Answer(request); }
+    std::optional<QString> ChooseFolder(const qt::FolderRequest& request) override { return folders.Answer(request); }
     std::optional<QString> ChooseFile(bool open) override { return files.Answer(open); }
     void RunMessageBox(QMessageBox& box) override {
         if (realMessageBoxes) {
@@ -79,7 +82,7 @@ public:
     bool realMessageBoxes = false;
 
 private:
-    ui::QtDesktopServices real_;
+    qt::QtDesktopServices real_;
 };
 
 }  // namespace uitest

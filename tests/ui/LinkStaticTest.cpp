@@ -12,6 +12,9 @@
 #include "linkstatic/LinkStaticLogic.h"
 #include "UiHarness.h"
 
+using namespace harvola;
+using namespace harvola::qt;
+
 using namespace linkstatic;
 
 TEST(LinkStaticLogic, ColourIsHoverThenVisitedThenLink) {

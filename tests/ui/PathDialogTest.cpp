@@ -6,6 +6,9 @@
 #include "FakeDesktop.h"
 #include "ui/PathDialog.h"
 
+using namespace harvola;
+using namespace harvola::qt;
+
 TEST(PathDialog, ReportsAChoiceAsOkAndACancelAsCancel) {
     uitest::FakeDesktop desktop;
     desktop.folders.answers.push_back(QStringLiteral("/games/ZAQ"));

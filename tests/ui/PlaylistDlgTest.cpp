@@ -24,6 +24,9 @@
 #include "ui/Widgets.h"
 #include "UiHarness.h"
 
+using namespace harvola;
+using namespace harvola::qt;
+
 namespace fs = std::filesystem;
 using uitest::DialogTest;
 
@@ -119,9 +122,9 @@ TEST_F(DialogTest, EveryTextFitsItsControlAndEveryControlTheWindow) {
         const QString name = widget->objectName();
         EXPECT_TRUE(client.contains(widget->geometry())) << name.toStdString();
         const QFontMetrics metrics = widget->fontMetrics();
-        if (auto* box = qobject_cast<ui::WrappingCheckBox*>(widget)) {
+        if (auto* box = qobject_cast<qt::WrappingCheckBox*>(widget)) {
             const QRect area = box->TextRect();
-            const QRect needed = metrics.boundingRect(area, ui::WrappingCheckBox::kTextFlags, box->text());
+            const QRect needed = metrics.boundingRect(area, qt::WrappingCheckBox::kTextFlags, box->text());
             EXPECT_TRUE(area.contains(needed)) << name.toStdString();
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
             const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin);

@@ -17,6 +17,9 @@
 #include "settings/QtGameFolderStore.h"
 #include "ui/PlaylistDlg.h"
 
+using namespace harvola;
+using namespace harvola::qt;
+
 namespace uitest {
 
 inline void ClearRememberedFolder() {

@@ -10,6 +10,8 @@
 
 #include "settings/QtGameFolderStore.h"
 
+using namespace harvola;
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::filesystem::path sandbox = std::filesystem::temp_directory_path() /

@@ -10,6 +10,8 @@
 #include "support/FolderContents.h"
 #include "UiHarness.h"
 
+using namespace harvola;
+
 namespace fs = std::filesystem;
 using uitest::DialogTest;
 

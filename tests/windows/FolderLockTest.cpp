@@ -15,6 +15,8 @@
 #include "platform/Folder.h"
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 namespace {
 
 platform::Folder OpenedFolder(const std::string& path) {

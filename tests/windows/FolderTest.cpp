@@ -18,6 +18,8 @@
 #include "platform/FileSystem.h"
 #include "support/Fixtures.h"
 
+using namespace harvola;
+
 namespace {
 
 platform::Folder OpenedFolder(const std::string& path) {

@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace platform {
+namespace harvola::platform {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::optional<std::string> FolderIdentity(const std::string& path) {
            std::to_string(info->nFileIndexLow);
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -14,7 +14,7 @@
 #include "platform/win/OpenStreamWin.h"
 #include "platform/win/WideText.h"
 
-namespace platform {
+namespace harvola::platform {
 
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
@@ -144,4 +144,4 @@ void File::Sync() {
 // each copy waits here, and Folder::SyncFileSystem has nothing left to do.
 void File::StartSync() { Sync(); }
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -11,7 +11,7 @@
 #include "platform/Folder.h"
 #include "platform/win/NtFiles.h"
 
-namespace platform {
+namespace harvola::platform {
 
 namespace {
 
@@ -43,4 +43,4 @@ void FolderLock::Release() {
     handle_ = kNone;
 }
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -18,7 +18,7 @@
 #include "platform/win/OpenStreamWin.h"
 #include "platform/win/WideText.h"
 
-namespace platform {
+namespace harvola::platform {
 
 namespace {
 
@@ -262,4 +262,4 @@ bool Folder::Sync(std::string*) const { return true; }
 // Each file waited for its data in File::StartSync, which on Windows is File::Sync.
 bool Folder::SyncFileSystem(std::string*) const { return true; }
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-namespace platform {
+namespace harvola::platform {
 
 namespace {
 std::atomic<bool> stopRequested{false};
@@ -23,4 +23,4 @@ bool StopRequested() { return stopRequested; }
 
 void StopOnInterruptSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
-}  // namespace platform
+}  // namespace harvola::platform

@@ -7,7 +7,7 @@
 #include "platform/FileError.h"
 #include "platform/win/WideText.h"
 
-namespace platform::win {
+namespace harvola::platform::win {
 
 namespace {
 
@@ -91,4 +91,4 @@ NTSTATUS RenameInto(HANDLE handle, HANDLE folder, std::string_view name) {
     return NtSetInformationFile(handle, &io, info, static_cast<ULONG>(size), FileRenameInformation);
 }
 
-}  // namespace platform::win
+}  // namespace harvola::platform::win

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::win {
+namespace harvola::platform::win {
 
 inline constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // What every folder handle is opened with: enough to list it and to open
@@ -46,4 +46,4 @@ NTSTATUS MarkForRemoval(HANDLE handle);
 // Renames the open entry to name in folder, replacing a non-folder entry there.
 NTSTATUS RenameInto(HANDLE handle, HANDLE folder, std::string_view name);
 
-}  // namespace platform::win
+}  // namespace harvola::platform::win

@@ -9,7 +9,7 @@
 
 #include "platform/File.h"
 
-namespace platform::win {
+namespace harvola::platform::win {
 
 struct OpenWay {
     DWORD access;
@@ -24,4 +24,4 @@ OpenWay WayOf(File::Mode mode);
 // handle is closed and nullptr returned with the reason.
 std::FILE* StreamOf(HANDLE file, File::Mode mode, std::string& reason);
 
-}  // namespace platform::win
+}  // namespace harvola::platform::win

@@ -9,7 +9,7 @@
 
 #include <utility>
 
-namespace platform::win {
+namespace harvola::platform::win {
 
 // A handle whose "none" value is null, and the function that releases it.
 // A failed release leaves nothing to do, so its result is not looked at.
@@ -147,4 +147,4 @@ private:
     HRESULT result_;
 };
 
-}  // namespace platform::win
+}  // namespace harvola::platform::win

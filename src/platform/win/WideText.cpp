@@ -6,7 +6,7 @@
 
 #include "platform/FileError.h"
 
-namespace platform::win {
+namespace harvola::platform::win {
 
 std::wstring Widen(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -82,4 +82,4 @@ std::string LastErrorText() {
     return SystemErrorText(error);
 }
 
-}  // namespace platform::win
+}  // namespace harvola::platform::win

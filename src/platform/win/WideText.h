@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::win {
+namespace harvola::platform::win {
 
 // UTF-8 to UTF-16; a byte that is not valid UTF-8 becomes U+FFFD.
 std::wstring Widen(std::string_view utf8);
@@ -20,4 +20,4 @@ std::string SystemErrorText(unsigned long error);
 // SystemErrorText of GetLastError(), with errno set to the matching value.
 std::string LastErrorText();
 
-}  // namespace platform::win
+}  // namespace harvola::platform::win

@@ -4,6 +4,8 @@
 
 #include "platform/win/WideText.h"
 
+using namespace harvola;
+
 namespace fixtures::win {
 
 namespace {

@@ -10,6 +10,8 @@
 #include "settings/AppIdentity.h"
 #include "settings/RegistryGameFolderStore.h"
 
+using namespace harvola;
+
 namespace fixtures {
 
 namespace {
