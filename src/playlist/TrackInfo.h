@@ -15,6 +15,8 @@ struct TrackInfo {
     int32_t vbrBitrate = 0;  // 0 for constant bit rate and without a header
     std::optional<uint64_t> size;  // nullopt when the file could not be examined
     std::string sizeError;         // why, when size is nullopt
+    // Why the tags or the stream could not be read, when a read failed.
+    std::optional<std::string> readFailure;
     // Bytes of audio between the tags; nullopt when the file would not open
     // (its copy then fails with the reason).
     std::optional<uint64_t> audioBytes;

@@ -55,7 +55,10 @@ TrackInfo ExamineTrack(TagObject& tags, TrackSource& source) {
     TrackInfo info;
     info.sourcePath = source.path;
     if (source.file) {
-        tags.Link(*source.file);
+        if (TagObject::LinkResult linked = tags.Link(*source.file); linked.readFailure) {
+            const platform::FileError& failure = *linked.readFailure;
+            info.readFailure = failure.Reason().empty() ? std::string(failure.what()) : failure.Reason();
+        }
         info.audioBytes = AudioBytes(*source.file);
     } else {
         tags.Clear();
@@ -90,9 +93,9 @@ void LogExamination(const TrackInfo& info, StatusLog& log) {
 }
 
 TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log) {
-    if (!info.size) {
-        log.LogLine("File: " + info.baseName + info.extension + " cannot be read (" + info.sizeError + "), ignoring.",
-                    false);
+    if (!info.size || info.readFailure) {
+        const std::string why = info.size ? *info.readFailure : info.sizeError;
+        log.LogLine("File: " + info.baseName + info.extension + " cannot be read (" + why + "), ignoring.", false);
         tags.Clear();
         return TrackVerdict::Unreadable;
     }

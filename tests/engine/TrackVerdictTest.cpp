@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -9,6 +11,8 @@
 #include "media/CodePage.h"
 #include "media/TagObject.h"
 #include "playlist/TrackInspection.h"
+#include "playlist/TrackSource.h"
+#include "platform/File.h"
 #include "support/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "support/Fixtures.h"
@@ -190,3 +194,26 @@ TEST(CodePage, WritesWindows1252WithQuestionMarksForTheRest) {
     for (const Case& c : cases) EXPECT_EQ(codePage.Encode(c.utf8), c.expected) << c.utf8;
     EXPECT_THROW(CodePage("NO-SUCH-CODEPAGE-42"), std::invalid_argument);
 }
+
+#ifndef _WIN32  // Windows reads a folder as empty instead of failing the read
+// A read that fails while the tags are read is the track's failure, said as
+// such: not a track without an MPEG header.
+TEST(TrackVerdict, AReadThatFailsWhileTheTagsAreReadLeavesTheTrackOutAsUnreadable) {
+    fixtures::TempDir dir;
+    std::filesystem::create_directory(dir.Join("x.mp3"));
+    std::optional<platform::File> folder = platform::File::Open(dir.Join("x.mp3"), platform::File::Mode::Read);
+    ASSERT_TRUE(folder.has_value());
+    TrackSource source(dir.Join("x.mp3"));
+    source.file.emplace(std::move(*folder), 4096);  // every read of it fails
+    TagObject tags;
+    const TrackInfo info = ExamineTrack(tags, source);
+    ASSERT_TRUE(info.readFailure.has_value());
+
+    LineListHolder list;
+    LogSwitches switches;
+    StatusLog log(switches, list, dir.Join("unused.log"));
+    EXPECT_EQ(CheckTrack(tags, info, 10, 0, log), TrackVerdict::Unreadable);
+    EXPECT_EQ(list.lines, std::vector<std::string>{"File: x.mp3 cannot be read (" + std::string(std::strerror(EISDIR)) +
+                                                   "), ignoring."});
+}
+#endif
