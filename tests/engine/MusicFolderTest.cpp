@@ -15,8 +15,10 @@
 #include "support/ValueHolders.h"
 #include "log/StatusLog.h"
 #include "support/Fixtures.h"
+#include "support/OpenedFolder.h"
 
 using namespace harvola;
+using fixtures::OpenedFolder;
 
 namespace fs = std::filesystem;
 
@@ -25,13 +27,6 @@ namespace {
 void Touch(const std::string& path) {
     fs::create_directories(fs::path(path).parent_path());
     fixtures::WriteBytes(path, "x");
-}
-
-platform::Folder OpenedFolder(const std::string& path) {
-    std::string reason;
-    std::optional<platform::Folder> folder = platform::Folder::Open(path, &reason);
-    if (!folder) throw std::runtime_error(path + ": " + reason);
-    return std::move(*folder);
 }
 
 std::set<std::string> NamesIn(const std::string& folder) {

@@ -14,19 +14,10 @@
 #include "platform/FileSystem.h"
 #include "platform/Folder.h"
 #include "support/Fixtures.h"
+#include "support/OpenedFolder.h"
 
 using namespace harvola;
-
-namespace {
-
-platform::Folder OpenedFolder(const std::string& path) {
-    std::string reason;
-    std::optional<platform::Folder> folder = platform::Folder::Open(path, &reason);
-    if (!folder) throw std::runtime_error(path + ": " + reason);
-    return std::move(*folder);
-}
-
-}  // namespace
+using fixtures::OpenedFolder;
 
 TEST(FolderLockWindows, ASecondWriterIsBusyUntilTheFirstLetsGo) {
     fixtures::TempDir dir;

@@ -17,17 +17,12 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "support/Fixtures.h"
+#include "support/OpenedFolder.h"
 
 using namespace harvola;
+using fixtures::OpenedFolder;
 
 namespace {
-
-platform::Folder OpenedFolder(const std::string& path) {
-    std::string reason;
-    std::optional<platform::Folder> folder = platform::Folder::Open(path, &reason);
-    if (!folder) throw std::runtime_error(path + ": " + reason);
-    return std::move(*folder);
-}
 
 void WriteIn(const platform::Folder& folder, const std::string& name, platform::File::Mode mode,
              const std::string& bytes) {
