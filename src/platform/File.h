@@ -57,9 +57,9 @@ public:
     Status GetStatus();
     // Writes what is buffered and waits until the system has it on disk.
     void Sync();
-    // Writes what is buffered and hands the file to the system for the disk:
-    // Folder::SyncFileSystem later waits until it is there. On Windows, which
-    // has no such wait for a whole file system, this waits like Sync.
+    // Writes what is buffered and starts putting it on disk without waiting;
+    // Folder::SyncFileSystem waits for it. Where the system cannot split the
+    // two (Windows), this waits like Sync.
     void StartSync();
     void Close();
 

@@ -162,10 +162,15 @@ std::string OpenFailureText(int errorNumber) {
 void File::StartSync() {
     errno = 0;
     if (std::fflush(handle_) != 0) Fail(errno, "writing");
-    // Nothing more here: the one Folder::SyncFileSystem at the end of a build
-    // has the kernel's own writeback threads put every copy on disk. Starting
-    // the writing from here (sync_file_range) cost the build a tenth of a
-    // millisecond of its own CPU per copy and gained no wall time.
+#ifdef __linux__
+    // Only starts the writing: the build goes on copying meanwhile, and one
+    // Folder::SyncFileSystem at its end waits for all of it.
+    if (::sync_file_range(fileno(handle_), 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != ESPIPE && errno != EINVAL) {
+        Fail(errno, "writing");
+    }
+#else
+    if (::fsync(fileno(handle_)) != 0) Fail(errno, "writing");
+#endif
 }
 
 }  // namespace harvola::platform
