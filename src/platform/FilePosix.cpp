@@ -164,7 +164,10 @@ void File::StartSync() {
     if (std::fflush(handle_) != 0) Fail(errno, "writing");
 #ifdef __linux__
     // Only starts the writing: the build goes on copying meanwhile, and one
-    // Folder::SyncFileSystem at its end waits for all of it.
+    // Folder::SyncFileSystem at its end waits for all of it. Measured against
+    // leaving it all to that one wait, a build took 20 to 25% less wall time
+    // and some more CPU time of its own: starting the writeback here charges
+    // the build for work the kernel's flusher threads do uncharged for `sync`.
     if (::sync_file_range(fileno(handle_), 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != ESPIPE && errno != EINVAL) {
         Fail(errno, "writing");
     }
