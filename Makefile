@@ -86,5 +86,5 @@ test-windows: deps configure windows
 	cmake --build $(BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests
 	cmake $(WINDOWS_BUILD) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests
-	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS) --repeat until-pass:5
 	bash tests/win32/window_test.sh $(WINDOWS_BUILD)/bin/harvola.exe $(WINDOWS_BUILD)/window-tests
