@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -257,9 +259,42 @@ TempDir::TempDir() {
     Require(!path_.empty(), "cannot create a temporary folder");
 }
 
+#ifdef _WIN32
+namespace {
+
+// Removes folder and what it holds; false when something stayed. Written out
+// rather than fs::remove_all, which on MinGW can loop for ever over a file
+// that cannot go yet (under Wine, an output file a child that just ended
+// still holds).
+bool RemoveTree(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind)) {
+            RemoveTree(it->path());
+        } else {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+    std::error_code ignored;
+    fs::remove(folder, ignored);
+    return !fs::exists(folder, ignored);
+}
+
+}  // namespace
+#endif
+
 TempDir::~TempDir() {
+#ifdef _WIN32
+    // A few tries, a tenth of a second apart, for files still held for a moment.
+    for (int attempt = 0; attempt < 50 && !RemoveTree(FsPath(path_)); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+#else
     std::error_code ignored;
     fs::remove_all(FsPath(path_), ignored);
+#endif
 }
 
 // With the platform's separators throughout, as the program joins paths.
