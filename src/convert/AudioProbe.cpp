@@ -1,0 +1,71 @@
+#include "convert/AudioProbe.h"
+
+#include <cmath>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "convert/SourceInput.h"
+
+namespace harvola {
+
+namespace {
+
+double StreamSeconds(const SourceInput& input) {
+    const AVStream* stream = input.Audio();
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    }
+    const AVFormatContext* format = input.Format();
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+        return static_cast<double>(format->duration) / AV_TIME_BASE;
+    }
+    return 0;
+}
+
+// The bytes of the stream's packets over its length: for streams whose
+// container states no average (Opus and Vorbis in Ogg, mostly). Reads the
+// packets without decoding them. 0 when it cannot tell.
+int64_t AverageFromPackets(SourceInput& input, double seconds) {
+    if (!(seconds > 0)) return 0;
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr) return 0;
+    uint64_t bytes = 0;
+    while (av_read_frame(input.Format(), packet) >= 0) {
+        if (packet->stream_index == input.Audio()->index) bytes += static_cast<uint64_t>(packet->size);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return std::llround(static_cast<double>(bytes) * 8 / seconds);
+}
+
+}  // namespace
+
+ProbeOutcome ProbeAudio(const std::string& path) {
+    ProbeOutcome outcome;
+    std::unique_ptr<SourceInput> input = SourceInput::Open(path, &outcome.failure);
+    if (!input) return outcome;
+    const AVCodecParameters* parameters = input->Audio()->codecpar;
+    SourceAudio audio;
+    audio.codec = avcodec_get_name(parameters->codec_id);
+    audio.sampleRate = parameters->sample_rate;
+    audio.channels = parameters->ch_layout.nb_channels;
+    audio.seconds = StreamSeconds(*input);
+    audio.lossless = input->AudioIsLossless();
+    if (!audio.lossless) {
+        const int64_t bitsPerSecond =
+            parameters->bit_rate > 0 ? parameters->bit_rate : AverageFromPackets(*input, audio.seconds);
+        audio.averageKbps = static_cast<int>(std::llround(static_cast<double>(bitsPerSecond) / 1000));
+    }
+    if (audio.sampleRate <= 0 || audio.channels <= 0) {
+        outcome.failure = "the audio stream's format is unknown";
+        return outcome;
+    }
+    outcome.audio = audio;
+    return outcome;
+}
+
+}  // namespace harvola

@@ -1,0 +1,103 @@
+#include "convert/CacheNames.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+#include <libavutil/sha.h>
+#include <libswresample/swresample.h>
+}
+
+#include "convert/Mp3Encoder.h"
+
+namespace harvola {
+
+namespace {
+
+// Raised when the way copies are made changes in a way the versions miss.
+constexpr std::string_view kCopyFormat = "harvola-converted-mp3 1";
+constexpr size_t kHashDigits = 32;
+constexpr std::string_view kEntryEnd = ".mp3";
+constexpr std::string_view kTemporaryEnd = ".part";
+
+bool IsHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The hash and the length digits of an entry name, when it is one.
+std::optional<std::pair<std::string_view, std::string_view>> SplitEntryName(std::string_view name) {
+    if (name.size() < kHashDigits + 2 + kEntryEnd.size() || !name.ends_with(kEntryEnd)) return std::nullopt;
+    const std::string_view hash = name.substr(0, kHashDigits);
+    if (!IsHex(hash) || name[kHashDigits] != '.') return std::nullopt;
+    const std::string_view digits =
+        name.substr(kHashDigits + 1, name.size() - kHashDigits - 1 - kEntryEnd.size());
+    if (!IsDigits(digits)) return std::nullopt;
+    return std::make_pair(hash, digits);
+}
+
+}  // namespace
+
+std::string KeyHash(const ConversionKey& key) {
+    std::string text(kCopyFormat);
+    for (const std::string& part :
+         {key.sourcePath, std::to_string(key.size), std::to_string(key.modifiedNs), std::to_string(key.kbps),
+          LameVersion(), std::to_string(avcodec_version()), std::to_string(avformat_version()),
+          std::to_string(swresample_version())}) {
+        text += '\0';
+        text += part;
+    }
+    struct ShaFree {
+        void operator()(AVSHA* sha) const { av_free(sha); }
+    };
+    std::unique_ptr<AVSHA, ShaFree> sha(av_sha_alloc());
+    uint8_t digest[32] = {};
+    if (!sha || av_sha_init(sha.get(), 256) < 0) throw std::bad_alloc();
+    av_sha_update(sha.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    av_sha_final(sha.get(), digest);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hash;
+    for (size_t i = 0; i < kHashDigits / 2; ++i) {
+        hash += kDigits[digest[i] >> 4];
+        hash += kDigits[digest[i] & 15];
+    }
+    return hash;
+}
+
+std::string EntryName(const std::string& hash, double seconds) {
+    const long long microseconds = std::llround(std::max(seconds, 0.0) * 1e6);
+    return hash + "." + std::to_string(microseconds) + std::string(kEntryEnd);
+}
+
+std::optional<double> EntrySeconds(const std::string& name, const std::string& hash) {
+    const auto parts = SplitEntryName(name);
+    if (!parts || parts->first != hash) return std::nullopt;
+    unsigned long long microseconds = 0;
+    const std::string_view digits = parts->second;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), microseconds).ec != std::errc()) {
+        return std::nullopt;
+    }
+    return static_cast<double>(microseconds) / 1e6;
+}
+
+bool IsEntryName(const std::string& name) { return SplitEntryName(name).has_value(); }
+
+std::string TemporaryName(const std::string& hash, const std::string& unique) {
+    return "." + hash + "." + unique + std::string(kTemporaryEnd);
+}
+
+bool IsTemporaryName(const std::string& name) {
+    return name.size() > 1 + kHashDigits && name[0] == '.' && IsHex(std::string_view(name).substr(1, kHashDigits)) &&
+           name.ends_with(kTemporaryEnd);
+}
+
+}  // namespace harvola

@@ -1,0 +1,49 @@
+#pragma once
+// A source's audio decoded with FFmpeg and resampled to 44.1 kHz float
+// samples, one or two channels, handed on a packet at a time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace harvola {
+
+class DecodedSource {
+public:
+    // left and right hold count samples each, in -1..1; right is left for a
+    // mono source. False stops the run.
+    using Sink = std::function<bool(const float* left, const float* right, int count)>;
+    enum class Result { End, Failed, Stopped, SinkStopped };
+
+    // nullptr and *failure when the source does not open, holds no audio, or
+    // has no decoder here.
+    static std::unique_ptr<DecodedSource> Open(const std::string& path, std::string* failure);
+    ~DecodedSource();
+    DecodedSource(const DecodedSource&) = delete;
+    DecodedSource& operator=(const DecodedSource&) = delete;
+
+    // 1 for a mono source, else 2: more channels are mixed down to stereo.
+    int OutputChannels() const { return outputChannels_; }
+
+    // Decodes the whole source into sink; stopRequested is asked before
+    // every packet. A packet the decoder refuses ends the run (Failed).
+    Result Run(const Sink& sink, const std::function<bool()>& stopRequested);
+
+    // Seconds of audio decoded so far, at the source's own rate.
+    double DecodedSeconds() const { return decodedSeconds_; }
+    const std::string& Failure() const { return failure_; }
+
+private:
+    struct State;
+    explicit DecodedSource(std::unique_ptr<State> state);
+    bool ReceiveFrames(const Sink& sink, Result* result);
+    bool Resample(const Sink& sink, bool drain, Result* result);
+    bool ConfigureResampler(const Sink& sink, Result* result);
+
+    std::unique_ptr<State> state_;
+    int outputChannels_ = 2;
+    double decodedSeconds_ = 0;
+    std::string failure_;
+};
+
+}  // namespace harvola

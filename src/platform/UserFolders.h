@@ -1,0 +1,13 @@
+#pragma once
+// Folders the system keeps for the user's own files.
+#include <optional>
+#include <string>
+
+namespace harvola::platform {
+
+// Where the user's programs keep data they can make again: $XDG_CACHE_HOME
+// (an absolute path), else ~/.cache, on Linux; %LOCALAPPDATA% on Windows.
+// nullopt when the system names none.
+std::optional<std::string> UserCacheFolder();
+
+}  // namespace harvola::platform
