@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
@@ -30,6 +31,13 @@ std::string FfmpegErrorText(int error) {
 }
 
 std::unique_ptr<SourceInput> SourceInput::Open(const std::string& path, std::string* failure) {
+    // FFmpeg's own lines would land amid the build's output; what went
+    // wrong reaches the caller as the failure's text instead.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
     std::string reason;
     std::optional<platform::File> file =
         platform::File::Open(path, platform::File::Mode::Read, &reason, platform::File::Buffering::Direct);

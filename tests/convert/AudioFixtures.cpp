@@ -1,0 +1,297 @@
+#include "convert/AudioFixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+extern char** environ;
+
+namespace convertfixtures {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void PutLittle(std::string& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string Tag(const char* key, const char* value) { return std::string(key) + "=" + value; }
+
+// The encoder run that makes kind from wav into out.
+std::vector<std::string> EncoderRun(SourceKind kind, const std::string& wav, const std::string& out) {
+    const std::vector<std::string> ffmpeg{"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav};
+    const std::vector<std::string> tags{"-metadata", Tag("title", kTitle), "-metadata", Tag("artist", kArtist),
+                                        "-metadata", Tag("album", kAlbum)};
+    auto with = [](std::vector<std::string> run, std::initializer_list<std::vector<std::string>> parts) {
+        for (const auto& part : parts) run.insert(run.end(), part.begin(), part.end());
+        return run;
+    };
+    switch (kind) {
+        case SourceKind::Flac:
+            return {"flac", "--silent", "-f", "-T", Tag("TITLE", kTitle), "-T", Tag("SUBTITLE", kSubtitle), "-T",
+                    Tag("ARTIST", kArtist), "-T", Tag("ALBUM", kAlbum), "-o", out, wav};
+        case SourceKind::Alac: return with(ffmpeg, {{"-c:a", "alac"}, tags, {out}});
+        case SourceKind::Aac: return with(ffmpeg, {{"-c:a", "aac", "-b:a", "128k"}, {out}});
+        case SourceKind::Opus:
+            return with(ffmpeg, {{"-c:a", "libopus", "-b:a", "96k", "-vbr", "off"}, tags,
+                                 {"-metadata", Tag("SUBTITLE", kSubtitle), out}});
+        case SourceKind::Mp3V2: return {"lame", "--quiet", "-V", "2", wav, out};
+        case SourceKind::Mp3Abr: return {"lame", "--quiet", "--abr", "160", wav, out};
+        case SourceKind::SurroundFlac:
+            return with(ffmpeg, {{"-af", "pan=5.1|FL=c0|FR=c1|FC=0.5*c0|LFE=0.1*c1|BL=0.5*c0|BR=0.5*c1", "-ar", "48000",
+                                  "-c:a", "flac"},
+                                 {out}});
+        case SourceKind::Wav:
+        case SourceKind::MonoWav22k: break;
+    }
+    return {"cp", wav, out};
+}
+
+class SourceCache {
+public:
+    static SourceCache& Instance() {
+        static SourceCache cache;
+        return cache;
+    }
+
+    std::string Get(SourceKind kind, double seconds, const std::string& extension) {
+        std::lock_guard lock(mutex_);
+        const std::string key = std::to_string(static_cast<int>(kind)) + "@" + std::to_string(seconds);
+        if (auto found = files_.find(key); found != files_.end()) return found->second;
+        const bool mono = kind == SourceKind::MonoWav22k;
+        const std::string wav = dir_.Join("in" + std::to_string(files_.size()) + ".wav");
+        WriteSignalWav(wav, seconds, mono ? 22050 : 44100, mono ? 1 : 2);
+        const std::string out = dir_.Join("out" + std::to_string(files_.size()) + extension);
+        RunTool(EncoderRun(kind, wav, out));
+        files_.emplace(key, out);
+        return out;
+    }
+
+private:
+    std::mutex mutex_;
+    fixtures::TempDir dir_;
+    std::map<std::string, std::string> files_;
+};
+
+struct FormatClose {
+    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+};
+struct CodecFree {
+    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+struct ResamplerFree {
+    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+};
+
+void Check(int status, const std::string& what) {
+    if (status < 0) throw std::runtime_error(what + " failed (" + std::to_string(status) + ")");
+}
+
+}  // namespace
+
+void WriteSignalWav(const std::string& path, double seconds, int sampleRate, int channels) {
+    const auto frames = static_cast<uint32_t>(std::lround(seconds * sampleRate));
+    const uint32_t dataSize = frames * uint32_t(channels) * 2;
+    std::string wav = "RIFF";
+    PutLittle(wav, 36 + dataSize, 4);
+    wav += "WAVEfmt ";
+    PutLittle(wav, 16, 4);
+    PutLittle(wav, 1, 2);
+    PutLittle(wav, uint32_t(channels), 2);
+    PutLittle(wav, uint32_t(sampleRate), 4);
+    PutLittle(wav, uint32_t(sampleRate * channels * 2), 4);
+    PutLittle(wav, uint32_t(channels * 2), 2);
+    PutLittle(wav, 16, 2);
+    wav += "data";
+    PutLittle(wav, dataSize, 4);
+    const double pi = std::acos(-1.0);
+    const double sweep = (5000.0 - 200.0) / seconds;  // Hz per second
+    // A little noise of its own in each channel, as music has: lame -V 2
+    // then needs about 180 kbit/s, as it does for music, not 100.
+    constexpr double kNoise = 0.005;
+    uint32_t noise = 12345;
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double t = double(i) / sampleRate;
+        const double rising = std::sin(2 * pi * (200 * t + sweep * t * t / 2));
+        const double falling = std::sin(2 * pi * (5000 * t - sweep * t * t / 2));
+        const double left = 0.35 * std::sin(2 * pi * 1000 * t) + 0.2 * rising;
+        const double right = 0.35 * std::sin(2 * pi * 1500 * t) + 0.2 * falling;
+        for (int c = 0; c < channels; ++c) {
+            noise = noise * 1664525u + 1013904223u;
+            const double value = (c == 0 ? left : right) + kNoise * (double(noise >> 8) / double(1u << 23) - 1);
+            PutLittle(wav, uint16_t(int16_t(std::lround(value * 32767))), 2);
+        }
+    }
+    std::ofstream(path, std::ios::binary).write(wav.data(), std::streamsize(wav.size()));
+}
+
+std::string MakeSource(const fixtures::TempDir& dir, SourceKind kind, const std::string& name, double seconds) {
+    const std::string extension = fs::path(name).extension().string();
+    const std::string made = SourceCache::Instance().Get(kind, seconds, extension);
+    const std::string path = dir.Join(name);
+    fs::copy_file(made, path, fs::copy_options::overwrite_existing);
+    return path;
+}
+
+void RunTool(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
+}
+
+Pcm Decode(const std::string& path, int sampleRate) {
+    AVFormatContext* opened = nullptr;
+    Check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "opening " + path);
+    std::unique_ptr<AVFormatContext, FormatClose> format(opened);
+    Check(avformat_find_stream_info(format.get(), nullptr), "reading the streams of " + path);
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    Check(index, "finding the audio of " + path);
+    std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(decoder));
+    Check(avcodec_parameters_to_context(codec.get(), format->streams[index]->codecpar), "decoder set-up");
+    codec->pkt_timebase = format->streams[index]->time_base;
+    Check(avcodec_open2(codec.get(), decoder, nullptr), "opening the decoder");
+
+    Pcm pcm;
+    pcm.sampleRate = sampleRate != 0 ? sampleRate : codec->sample_rate;
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, codec->ch_layout.nb_channels == 1 ? 1 : 2);
+    pcm.channels.resize(size_t(out.nb_channels));
+    std::unique_ptr<SwrContext, ResamplerFree> resampler;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto take = [&](const AVFrame* decoded) {
+        if (!resampler) {
+            SwrContext* made = nullptr;
+            AVChannelLayout in{};
+            av_channel_layout_default(&in, decoded->ch_layout.nb_channels);
+            if (decoded->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_copy(&in, &decoded->ch_layout);
+            Check(swr_alloc_set_opts2(&made, &out, AV_SAMPLE_FMT_FLTP, pcm.sampleRate, &in,
+                                      AVSampleFormat(decoded->format), decoded->sample_rate, 0, nullptr),
+                  "resampler set-up");
+            resampler.reset(made);
+            Check(swr_init(made), "resampler start");
+            av_channel_layout_uninit(&in);
+        }
+        const int capacity = swr_get_out_samples(resampler.get(), decoded ? decoded->nb_samples : 0);
+        std::vector<std::vector<float>> block(pcm.channels.size(), std::vector<float>(size_t(std::max(capacity, 1))));
+        uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(block[0].data()),
+                              reinterpret_cast<uint8_t*>(block.back().data())};
+        const int got = swr_convert(resampler.get(), planes, capacity,
+                                    decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr,
+                                    decoded ? decoded->nb_samples : 0);
+        Check(got, "resampling");
+        for (size_t c = 0; c < block.size(); ++c) pcm.channels[c].insert(pcm.channels[c].end(), block[c].begin(), block[c].begin() + got);
+    };
+    auto receive = [&] {
+        while (avcodec_receive_frame(codec.get(), frame) >= 0) {
+            take(frame);
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(format.get(), packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(codec.get(), packet) >= 0) receive();
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(codec.get(), nullptr);
+    receive();
+    if (resampler) take(nullptr);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    av_channel_layout_uninit(&out);
+    return pcm;
+}
+
+double AlignedSnr(const std::vector<float>& reference, const std::vector<float>& copy, int maxLag) {
+    // Align on a stretch from the middle, then compare over everything both hold.
+    const size_t window = std::min<size_t>(16384, reference.size() / 2);
+    const size_t start = reference.size() / 4;
+    int bestLag = 0;
+    double best = -1e300;
+    for (int lag = 0; lag <= maxLag; ++lag) {
+        if (start + lag + window > copy.size()) break;
+        double dot = 0;
+        for (size_t i = 0; i < window; ++i) dot += double(reference[start + i]) * copy[start + size_t(lag) + i];
+        if (dot > best) {
+            best = dot;
+            bestLag = lag;
+        }
+    }
+    double signal = 0, noise = 0;
+    for (size_t i = 0; i < reference.size() && i + size_t(bestLag) < copy.size(); ++i) {
+        const double difference = double(copy[i + size_t(bestLag)]) - reference[i];
+        signal += double(reference[i]) * reference[i];
+        noise += difference * difference;
+    }
+    return 10 * std::log10(signal / std::max(noise, 1e-30));
+}
+
+double ToneShare(const std::vector<float>& samples, int sampleRate, double frequency) {
+    const double pi = std::acos(-1.0);
+    const double coefficient = 2 * std::cos(2 * pi * frequency / sampleRate);
+    double previous = 0, beforePrevious = 0, total = 0;
+    for (float sample : samples) {
+        const double current = sample + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+        total += double(sample) * sample;
+    }
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    // A pure tone of amplitude a over n samples gives power (a n / 2)^2 and total a^2 n / 2.
+    return total > 0 ? power * 2 / (double(samples.size()) * total) : 0;
+}
+
+FrameWalk WalkMpegFrames(const std::string& bytes) {
+    static constexpr int kKbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static constexpr int kRates[4] = {44100, 48000, 32000, 0};
+    FrameWalk walk;
+    size_t at = 0;
+    while (at + 4 <= bytes.size()) {
+        const auto* header = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        // MPEG-1 layer III only: what the copies must be.
+        if (header[0] != 0xFF || (header[1] & 0xFE) != 0xFA) return walk;
+        const int kbps = kKbps[header[2] >> 4];
+        const int rate = kRates[(header[2] >> 2) & 3];
+        if (kbps == 0 || rate == 0) return walk;
+        const int mode = header[3] >> 6;
+        const size_t length = size_t(144000 * kbps / rate + ((header[2] >> 1) & 1));
+        if (walk.frames == 0) {
+            walk.sampleRate = rate;
+            const std::string first = bytes.substr(at, length);
+            walk.infoFrame = first.find("Xing") != std::string::npos || first.find("Info") != std::string::npos;
+        }
+        if (std::find(walk.kbpsSeen.begin(), walk.kbpsSeen.end(), kbps) == walk.kbpsSeen.end()) walk.kbpsSeen.push_back(kbps);
+        if (std::find(walk.modes.begin(), walk.modes.end(), mode) == walk.modes.end()) walk.modes.push_back(mode);
+        ++walk.frames;
+        at += length;
+    }
+    walk.reachesEnd = at == bytes.size();
+    return walk;
+}
+
+}  // namespace convertfixtures

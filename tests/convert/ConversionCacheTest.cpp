@@ -1,0 +1,235 @@
+// The cache of converted copies on a real file system: hits without a
+// second conversion, whole entries only (also when two builds convert the
+// same track at once, or a build stops), and the oldest out first.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <latch>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "convert/AudioFixtures.h"
+#include "convert/ConversionCache.h"
+#include "support/Fixtures.h"
+
+namespace harvola {
+namespace {
+
+namespace fs = std::filesystem;
+using convertfixtures::SourceKind;
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Identity {
+    ino_t inode = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+Identity IdentityOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return {info.st_ino, int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+void ExpectWholeCopy(const std::string& path, int kbps) {
+    const convertfixtures::FrameWalk walk = convertfixtures::WalkMpegFrames(fixtures::ReadBytes(path));
+    EXPECT_TRUE(walk.reachesEnd) << path;
+    EXPECT_EQ(walk.kbpsSeen, std::vector<int>{kbps}) << path;
+    EXPECT_GT(walk.frames, 100) << path;
+}
+
+ConversionKey KeyOf(const std::string& path, int kbps) {
+    std::string reason;
+    std::optional<ConversionKey> key = KeyOfSource(path, kbps, &reason);
+    EXPECT_TRUE(key.has_value()) << reason;
+    return key.value_or(ConversionKey{});
+}
+
+const StopFlag kGoOn = [] { return false; };
+
+TEST(ConversionCache, ASecondBuildFindsTheEntryAndConvertsNothing) {
+    fixtures::TempDir dir;
+    const std::string source = convertfixtures::MakeSource(dir, SourceKind::Flac, "a.flac");
+    const std::string folder = dir.Join("cache/harvola/converted");
+    const ConversionKey key = KeyOf(source, 256);
+    ConversionCache first(folder);
+    EXPECT_FALSE(first.Lookup(key).has_value());
+    const ConvertOutcome made = first.Convert(key, kGoOn);
+    ASSERT_EQ(made.failure, "");
+    ASSERT_TRUE(made.entryPath.has_value());
+    EXPECT_NEAR(made.seconds, 3.0, 0.001);
+    ExpectWholeCopy(*made.entryPath, 256);
+    const Identity identity = IdentityOf(*made.entryPath);
+
+    ConversionCache second(folder);  // the next build
+    EXPECT_EQ(second.Lookup(key), made.entryPath);
+    const std::optional<CacheEntry> found = second.Find(key);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_DOUBLE_EQ(found->seconds, made.seconds);
+    int asked = 0;
+    const ConvertOutcome again = second.Convert(key, [&] { return ++asked, false; });
+    EXPECT_EQ(again.entryPath, made.entryPath);
+    EXPECT_DOUBLE_EQ(again.seconds, made.seconds);
+    EXPECT_EQ(asked, 0) << "nothing was decoded";
+    EXPECT_EQ(IdentityOf(*made.entryPath), identity);
+    EXPECT_EQ(Names(folder).size(), 1u);
+}
+
+TEST(ConversionCache, AChangedSourceOrAnotherRateOrPathIsAnotherEntry) {
+    fixtures::TempDir dir;
+    const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "a.wav", 1.0);
+    const std::string elsewhere = convertfixtures::MakeSource(dir, SourceKind::Wav, "b.wav", 1.0);
+    ConversionCache cache(dir.Join("cache"));
+    const ConversionKey key = KeyOf(source, 192);
+    ASSERT_EQ(cache.Convert(key, kGoOn).failure, "");
+    EXPECT_TRUE(cache.Lookup(KeyOf(source, 192)).has_value());
+    EXPECT_FALSE(cache.Lookup(KeyOf(source, 160)).has_value());
+    EXPECT_FALSE(cache.Lookup(KeyOf(elsewhere, 192)).has_value()) << "same bytes, another path";
+    fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(1));
+    EXPECT_FALSE(cache.Lookup(KeyOf(source, 192)).has_value()) << "touched";
+    ConversionKey grown = key;
+    grown.size += 4;
+    EXPECT_FALSE(cache.Lookup(grown).has_value()) << "another size";
+}
+
+TEST(ConversionCache, TwoBuildsConvertingTheSameTrackAtOnceLeaveOneWholeEntry) {
+    fixtures::TempDir dir;
+    const std::string source = convertfixtures::MakeSource(dir, SourceKind::Flac, "a.flac");
+    const std::string folder = dir.Join("cache");
+    const ConversionKey key = KeyOf(source, 224);
+    std::latch bothConverting(2);
+    ConvertOutcome outcomes[2];
+    std::vector<std::string> namesWhileConverting;
+    std::mutex namesMutex;
+    auto build = [&](int which) {
+        ConversionCache cache(folder);
+        bool first = true;
+        outcomes[which] = cache.Convert(key, [&] {
+            if (std::exchange(first, false)) {
+                bothConverting.arrive_and_wait();  // both temporaries exist now
+                std::lock_guard lock(namesMutex);
+                if (namesWhileConverting.empty()) namesWhileConverting = Names(folder);
+            }
+            return false;
+        });
+    };
+    std::thread one(build, 0), two(build, 1);
+    one.join();
+    two.join();
+    EXPECT_EQ(namesWhileConverting.size(), 2u) << "each build writes a temporary of its own";
+    for (const ConvertOutcome& outcome : outcomes) {
+        ASSERT_EQ(outcome.failure, "");
+        EXPECT_EQ(outcome.entryPath, outcomes[0].entryPath);
+    }
+    ASSERT_EQ(Names(folder).size(), 1u);
+    ExpectWholeCopy(*outcomes[0].entryPath, 224);
+}
+
+TEST(ConversionCache, AStopAFailureOrACopyTooLargeLeavesNothingBehind) {
+    fixtures::TempDir dir;
+    const std::string source = convertfixtures::MakeSource(dir, SourceKind::Flac, "a.flac");
+    const std::string folder = dir.Join("cache");
+    ConversionCache cache(folder);
+    int asked = 0;
+    std::vector<std::string> namesWhileConverting;
+    const ConvertOutcome stopped = cache.Convert(KeyOf(source, 256), [&] {
+        if (++asked == 5) namesWhileConverting = Names(folder);
+        return asked > 10;
+    });
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.entryPath.has_value());
+    EXPECT_EQ(namesWhileConverting.size(), 1u) << "the temporary is there while it converts";
+    EXPECT_EQ(Names(folder), std::vector<std::string>{});
+
+    const ConvertOutcome tooLarge = cache.Convert(KeyOf(source, 256), kGoOn, 10000);
+    EXPECT_TRUE(tooLarge.tooLarge);
+    EXPECT_NE(tooLarge.failure, "");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{});
+
+    const std::string text = dir.Join("notes.opus");
+    fixtures::WriteBytes(text, "not audio");
+    const ConvertOutcome failed = cache.Convert(KeyOf(text, 128), kGoOn);
+    EXPECT_EQ(failed.failure, "Invalid data found when processing input");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{});
+}
+
+TEST(ConversionCache, ASourceThatChangesWhileItIsConvertedGetsNoEntry) {
+    fixtures::TempDir dir;
+    const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "a.wav");
+    const std::string folder = dir.Join("cache");
+    ConversionCache cache(folder);
+    int asked = 0;
+    const ConvertOutcome outcome = cache.Convert(KeyOf(source, 192), [&] {
+        if (++asked == 3) fixtures::AppendBytes(source, std::string(64, '\0'));
+        return false;
+    });
+    EXPECT_EQ(outcome.failure, "the source changed while it was converted");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{});
+}
+
+TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKilledBuild) {
+    fixtures::TempDir dir;
+    const std::string folder = dir.Join("cache");
+    ConversionCache unlimited(folder);
+    std::vector<std::string> entries;  // oldest first
+    for (int i = 0; i < 3; ++i) {
+        const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "t" + std::to_string(i) + ".wav", 1.0);
+        const ConvertOutcome outcome = unlimited.Convert(KeyOf(source, 128), kGoOn);
+        ASSERT_TRUE(outcome.entryPath.has_value()) << outcome.failure;
+        entries.push_back(*outcome.entryPath);
+    }
+    // Written in this order, an hour apart; the newest first in name order
+    // or not, age alone decides.
+    const auto now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 3; ++i) fs::last_write_time(entries[size_t(i)], now - std::chrono::hours(3 - i));
+    const std::string stale = fs::path(folder) / ".0123456789abcdef0123456789abcdef.1.part";
+    const std::string fresh = fs::path(folder) / ".0123456789abcdef0123456789abcdef.2.part";
+    const std::string other = fs::path(folder) / "notes.txt";
+    for (const std::string& path : {stale, fresh, other}) fixtures::WriteBytes(path, "x");
+    fs::last_write_time(stale, now - std::chrono::hours(2));
+
+    const uint64_t entrySize = fs::file_size(entries[0]);
+    ConversionCache(folder, 2 * entrySize + 1).Trim();
+    EXPECT_FALSE(fs::exists(entries[0]));
+    EXPECT_TRUE(fs::exists(entries[1]));
+    EXPECT_TRUE(fs::exists(entries[2]));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh)) << "a build may be writing it";
+    EXPECT_TRUE(fs::exists(other)) << "not the cache's";
+
+    // A new entry stays even when it alone passes the cap.
+    const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "new.wav", 1.0);
+    const ConvertOutcome newest = ConversionCache(folder, 1).Convert(KeyOf(source, 128), kGoOn);
+    ASSERT_TRUE(newest.entryPath.has_value()) << newest.failure;
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{fs::path(fresh).filename().string(),
+                                                       fs::path(*newest.entryPath).filename().string(), "notes.txt"}));
+}
+
+TEST(ConversionCache, LivesInTheUsersCacheFolder) {
+    fixtures::TempDir dir;
+    const char* savedXdg = std::getenv("XDG_CACHE_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string xdg = savedXdg ? savedXdg : "", home = savedHome ? savedHome : "";
+    ::setenv("XDG_CACHE_HOME", dir.Join("xdg").c_str(), 1);
+    EXPECT_EQ(ConversionCache::AtUserCacheFolder().Folder(), dir.Join("xdg/harvola/converted"));
+    ::setenv("XDG_CACHE_HOME", "relative/is/ignored", 1);
+    ::setenv("HOME", dir.Path().c_str(), 1);
+    EXPECT_EQ(ConversionCache::AtUserCacheFolder().Folder(), dir.Join(".cache/harvola/converted"));
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(ConversionCache::AtUserCacheFolder().Folder(), dir.Join(".cache/harvola/converted"));
+    savedXdg ? ::setenv("XDG_CACHE_HOME", xdg.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
+    savedHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace harvola
