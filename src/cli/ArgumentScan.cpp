@@ -72,6 +72,9 @@ using DeclaredOptions = std::vector<std::pair<const CommandOption*, CLI::Option*
 // Every option of the table, and the paths, declared on app.
 DeclaredOptions DeclareOptions(CLI::App& app, std::vector<std::string>& paths) {
     app.set_help_flag();  // -h and --help are in the table; the caller answers them
+    // Options start with "-" on every system: "/music" is a path, also where
+    // CLI11 would take it for "/m /u /s /i /c" (its default on Windows).
+    app.allow_windows_style_options(false);
     app.allow_extras();   // unknown options are left over and reported together below
     DeclaredOptions options;
     for (const CommandOption* declared : kOptions) {

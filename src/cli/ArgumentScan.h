@@ -4,7 +4,9 @@
 // program has always had: "--name value" and "--name=value"; one-letter
 // options may run together ("-h"); a value is the next word whatever it
 // looks like; every word after "--" is a path; a word that starts with "-"
-// before that is an option, never a path. Words are bytes, kept as given.
+// before that is an option, never a path, and any other word is a path, one
+// that starts with "/" included, on Windows too. Words are bytes, kept as
+// given.
 #include <map>
 #include <optional>
 #include <string>

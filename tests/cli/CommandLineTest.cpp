@@ -98,6 +98,11 @@ const std::vector<Case> kCases = {
     {{"--game-folder", ".", "--type", "login"}, 2, kNoPath, ""},
     {{"--", "--reset"}, 2, "", "harvola-build: --reset: no such file or folder\n"},  // after "--" every word is a PATH
     {{"-"}, 2, "", "harvola-build: -: no such file or folder\n"},
+    // "/" starts a path, never an option, on Windows too
+    {{"/h"}, 2, "", "harvola-build: /h: no such file or folder\n"},
+    {{"/music/a.mp3"}, 2, "", "harvola-build: /music/a.mp3: no such file or folder\n"},
+    {{"/type", "login"}, 2, "",
+     "harvola-build: /type: no such file or folder\nharvola-build: login: no such file or folder\n"},
     {{"--reset"}, 1, "", kNoFolder},
     {{"--type", "LOGIN", "--reset"}, 1, "", kNoFolder},
     {{"--max-size-mb", " 512 ", "--reset"}, 1, "", kNoFolder},
