@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,9 +27,16 @@ double StreamSeconds(const SourceInput& input) {
     return 0;
 }
 
-// The bytes of the stream's packets over its length: for streams whose
-// container states no average (Opus and Vorbis in Ogg, mostly). Reads the
-// packets without decoding them. 0 when it cannot tell.
+// Containers whose stated bit rate is measured: MP4 from its sample table,
+// MP3 from its Xing frame or its constant frames. Elsewhere it is nominal
+// (Vorbis, WMA: 160 stated, 166 and more real) or missing (Opus).
+bool StatesMeasuredBitRate(const SourceInput& input) {
+    const std::string_view format = input.Format()->iformat->name;
+    return format == "mp3" || format.starts_with("mov,");
+}
+
+// The bytes of the stream's packets over its length. Reads the packets
+// without decoding them. 0 when it cannot tell.
 int64_t AverageFromPackets(SourceInput& input, double seconds) {
     if (!(seconds > 0)) return 0;
     AVPacket* packet = av_packet_alloc();
@@ -56,8 +64,9 @@ ProbeOutcome ProbeAudio(const std::string& path) {
     audio.seconds = StreamSeconds(*input);
     audio.lossless = input->AudioIsLossless();
     if (!audio.lossless) {
-        const int64_t bitsPerSecond =
-            parameters->bit_rate > 0 ? parameters->bit_rate : AverageFromPackets(*input, audio.seconds);
+        const int64_t bitsPerSecond = parameters->bit_rate > 0 && StatesMeasuredBitRate(*input)
+                                          ? parameters->bit_rate
+                                          : AverageFromPackets(*input, audio.seconds);
         audio.averageKbps = static_cast<int>(std::llround(static_cast<double>(bitsPerSecond) / 1000));
     }
     if (audio.sampleRate <= 0 || audio.channels <= 0) {

@@ -14,8 +14,9 @@ struct ProbeOutcome {
 
 // Opens the source (a regular file, read through the platform layer, never
 // through FFmpeg's own file access) and reads the facts of its best audio
-// stream. The average bit rate of a lossy stream is the stream's stated one,
-// else its packets' bytes over its length.
+// stream. The average bit rate of a lossy stream is the one MP4 and MP3
+// state, measured; for other containers its packets' bytes over its length
+// (the whole file is read).
 ProbeOutcome ProbeAudio(const std::string& path);
 
 }  // namespace harvola

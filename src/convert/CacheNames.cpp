@@ -27,7 +27,8 @@ constexpr std::string_view kEntryEnd = ".mp3";
 constexpr std::string_view kTemporaryEnd = ".part";
 
 bool IsHex(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool IsDigits(std::string_view text) {
@@ -39,8 +40,7 @@ std::optional<std::pair<std::string_view, std::string_view>> SplitEntryName(std:
     if (name.size() < kHashDigits + 2 + kEntryEnd.size() || !name.ends_with(kEntryEnd)) return std::nullopt;
     const std::string_view hash = name.substr(0, kHashDigits);
     if (!IsHex(hash) || name[kHashDigits] != '.') return std::nullopt;
-    const std::string_view digits =
-        name.substr(kHashDigits + 1, name.size() - kHashDigits - 1 - kEntryEnd.size());
+    const std::string_view digits = name.substr(kHashDigits + 1, name.size() - kHashDigits - 1 - kEntryEnd.size());
     if (!IsDigits(digits)) return std::nullopt;
     return std::make_pair(hash, digits);
 }

@@ -132,7 +132,8 @@ ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag
     }
     temporary.file.reset();
     const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
-    if (outcome.failure.empty() && !outcome.stopped && (!now || now->size != key.size || now->modifiedNs != key.modifiedNs)) {
+    if (outcome.failure.empty() && !outcome.stopped &&
+        (!now || now->size != key.size || now->modifiedNs != key.modifiedNs)) {
         outcome.failure = "the source changed while it was converted";
     }
     if (!outcome.failure.empty() || outcome.stopped) {

@@ -5,7 +5,7 @@
 namespace harvola {
 
 struct SourceAudio {
-    std::string codec;     // FFmpeg's codec name: "flac", "mp3", "opus", "aac", "alac", "vorbis", "pcm_s16le", "wmav2", ...
+    std::string codec;     // FFmpeg's codec name: "flac", "mp3", "opus", "aac", "alac", "vorbis", "pcm_s16le", ...
     int sampleRate = 0;
     int channels = 0;
     double seconds = 0;    // the stream's length as the container states it

@@ -30,7 +30,8 @@ public:
     TagLib::FileName name() const override { return path_.c_str(); }
     TagLib::ByteVector readBlock(unsigned long length) override {
         if (failed_ || position_ >= size_) return {};
-        const auto wanted = static_cast<unsigned int>(std::min<unsigned long>(length, static_cast<unsigned long>(size_ - position_)));
+        const auto wanted = static_cast<unsigned int>(
+            std::min<unsigned long>(length, static_cast<unsigned long>(size_ - position_)));
         TagLib::ByteVector bytes(wanted, '\0');
         try {
             const size_t got = file_.ReadUpTo(static_cast<uint64_t>(position_), bytes.data(), wanted);

@@ -57,6 +57,9 @@ std::vector<std::string> EncoderRun(SourceKind kind, const std::string& wav, con
             return with(ffmpeg, {{"-af", "pan=5.1|FL=c0|FR=c1|FC=0.5*c0|LFE=0.1*c1|BL=0.5*c0|BR=0.5*c1", "-ar", "48000",
                                   "-c:a", "flac"},
                                  {out}});
+        case SourceKind::Vorbis: return {"oggenc", "-Q", "-q", "5", "-o", out, wav};
+        case SourceKind::Wma: return with(ffmpeg, {{"-c:a", "wmav2", "-b:a", "160k"}, tags, {out}});
+        case SourceKind::Aiff: return with(ffmpeg, {{out}});
         case SourceKind::Wav:
         case SourceKind::MonoWav22k: break;
     }
@@ -97,6 +100,12 @@ struct CodecFree {
 };
 struct ResamplerFree {
     void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
 void Check(int status, const std::string& what) {
@@ -164,6 +173,40 @@ void RunTool(const std::vector<std::string>& argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
 }
 
+namespace {
+
+// A resampler from frame's format to float planes of channels at rate.
+SwrContext* MakeResampler(const AVFrame& frame, int channels, int rate) {
+    AVChannelLayout in{}, out{};
+    av_channel_layout_default(&in, frame.ch_layout.nb_channels);
+    if (frame.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_copy(&in, &frame.ch_layout);
+    av_channel_layout_default(&out, channels);
+    SwrContext* resampler = nullptr;
+    Check(swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_FLTP, rate, &in, AVSampleFormat(frame.format),
+                              frame.sample_rate, 0, nullptr),
+          "resampler set-up");
+    av_channel_layout_uninit(&in);
+    av_channel_layout_uninit(&out);
+    Check(swr_init(resampler), "resampler start");
+    return resampler;
+}
+
+// Appends frame resampled (nullptr: what the resampler still holds) to pcm.
+void AppendResampled(SwrContext* resampler, const AVFrame* frame, Pcm& pcm) {
+    const int count = frame ? frame->nb_samples : 0;
+    const int capacity = std::max(swr_get_out_samples(resampler, count), 1);
+    std::vector<std::vector<float>> block(pcm.channels.size(), std::vector<float>(size_t(capacity)));
+    uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(block[0].data()), reinterpret_cast<uint8_t*>(block.back().data())};
+    const int got = swr_convert(resampler, planes, capacity,
+                                frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, count);
+    Check(got, "resampling");
+    for (size_t c = 0; c < block.size(); ++c) {
+        pcm.channels[c].insert(pcm.channels[c].end(), block[c].begin(), block[c].begin() + got);
+    }
+}
+
+}  // namespace
+
 Pcm Decode(const std::string& path, int sampleRate) {
     AVFormatContext* opened = nullptr;
     Check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "opening " + path);
@@ -179,51 +222,24 @@ Pcm Decode(const std::string& path, int sampleRate) {
 
     Pcm pcm;
     pcm.sampleRate = sampleRate != 0 ? sampleRate : codec->sample_rate;
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, codec->ch_layout.nb_channels == 1 ? 1 : 2);
-    pcm.channels.resize(size_t(out.nb_channels));
+    pcm.channels.resize(codec->ch_layout.nb_channels == 1 ? 1 : 2);
     std::unique_ptr<SwrContext, ResamplerFree> resampler;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto take = [&](const AVFrame* decoded) {
-        if (!resampler) {
-            SwrContext* made = nullptr;
-            AVChannelLayout in{};
-            av_channel_layout_default(&in, decoded->ch_layout.nb_channels);
-            if (decoded->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_copy(&in, &decoded->ch_layout);
-            Check(swr_alloc_set_opts2(&made, &out, AV_SAMPLE_FMT_FLTP, pcm.sampleRate, &in,
-                                      AVSampleFormat(decoded->format), decoded->sample_rate, 0, nullptr),
-                  "resampler set-up");
-            resampler.reset(made);
-            Check(swr_init(made), "resampler start");
-            av_channel_layout_uninit(&in);
-        }
-        const int capacity = swr_get_out_samples(resampler.get(), decoded ? decoded->nb_samples : 0);
-        std::vector<std::vector<float>> block(pcm.channels.size(), std::vector<float>(size_t(std::max(capacity, 1))));
-        uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(block[0].data()),
-                              reinterpret_cast<uint8_t*>(block.back().data())};
-        const int got = swr_convert(resampler.get(), planes, capacity,
-                                    decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr,
-                                    decoded ? decoded->nb_samples : 0);
-        Check(got, "resampling");
-        for (size_t c = 0; c < block.size(); ++c) pcm.channels[c].insert(pcm.channels[c].end(), block[c].begin(), block[c].begin() + got);
-    };
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
     auto receive = [&] {
-        while (avcodec_receive_frame(codec.get(), frame) >= 0) {
-            take(frame);
-            av_frame_unref(frame);
+        while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+            if (!resampler) resampler.reset(MakeResampler(*frame, int(pcm.channels.size()), pcm.sampleRate));
+            AppendResampled(resampler.get(), frame.get(), pcm);
+            av_frame_unref(frame.get());
         }
     };
-    while (av_read_frame(format.get(), packet) >= 0) {
-        if (packet->stream_index == index && avcodec_send_packet(codec.get(), packet) >= 0) receive();
-        av_packet_unref(packet);
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(codec.get(), packet.get()) >= 0) receive();
+        av_packet_unref(packet.get());
     }
     avcodec_send_packet(codec.get(), nullptr);
     receive();
-    if (resampler) take(nullptr);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    av_channel_layout_uninit(&out);
+    if (resampler) AppendResampled(resampler.get(), nullptr, pcm);
     return pcm;
 }
 
@@ -251,21 +267,6 @@ double AlignedSnr(const std::vector<float>& reference, const std::vector<float>&
     return 10 * std::log10(signal / std::max(noise, 1e-30));
 }
 
-double ToneShare(const std::vector<float>& samples, int sampleRate, double frequency) {
-    const double pi = std::acos(-1.0);
-    const double coefficient = 2 * std::cos(2 * pi * frequency / sampleRate);
-    double previous = 0, beforePrevious = 0, total = 0;
-    for (float sample : samples) {
-        const double current = sample + coefficient * previous - beforePrevious;
-        beforePrevious = previous;
-        previous = current;
-        total += double(sample) * sample;
-    }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
-    // A pure tone of amplitude a over n samples gives power (a n / 2)^2 and total a^2 n / 2.
-    return total > 0 ? power * 2 / (double(samples.size()) * total) : 0;
-}
-
 FrameWalk WalkMpegFrames(const std::string& bytes) {
     static constexpr int kKbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
     static constexpr int kRates[4] = {44100, 48000, 32000, 0};
@@ -285,8 +286,11 @@ FrameWalk WalkMpegFrames(const std::string& bytes) {
             const std::string first = bytes.substr(at, length);
             walk.infoFrame = first.find("Xing") != std::string::npos || first.find("Info") != std::string::npos;
         }
-        if (std::find(walk.kbpsSeen.begin(), walk.kbpsSeen.end(), kbps) == walk.kbpsSeen.end()) walk.kbpsSeen.push_back(kbps);
-        if (std::find(walk.modes.begin(), walk.modes.end(), mode) == walk.modes.end()) walk.modes.push_back(mode);
+        auto note = [](std::vector<int>& seen, int value) {
+            if (std::find(seen.begin(), seen.end(), value) == seen.end()) seen.push_back(value);
+        };
+        note(walk.kbpsSeen, kbps);
+        note(walk.modes, mode);
         ++walk.frames;
         at += length;
     }

@@ -29,6 +29,9 @@ enum class SourceKind {
     Mp3Abr,        // lame --abr 160
     MonoWav22k,    // 16-bit PCM, 22.05 kHz mono
     SurroundFlac,  // 48 kHz 5.1 FLAC by ffmpeg
+    Vorbis,        // oggenc -q 5
+    Wma,           // WMA 2 at 160 kbit/s by ffmpeg, tagged title, artist, album
+    Aiff,          // 16-bit big-endian PCM by ffmpeg
 };
 
 // Tags the tagged kinds carry.
@@ -61,9 +64,6 @@ Pcm Decode(const std::string& path, int sampleRate = 0);
 // Signal-to-noise ratio in dB of copy against reference at the lag (0 to
 // maxLag samples of delay in copy) where they agree best.
 double AlignedSnr(const std::vector<float>& reference, const std::vector<float>& copy, int maxLag = 4000);
-
-// Energy at frequency over the total energy of samples, 0 to 1 (Goertzel).
-double ToneShare(const std::vector<float>& samples, int sampleRate, double frequency);
 
 // The MPEG audio frames of a file, walked from its first byte by their headers.
 struct FrameWalk {

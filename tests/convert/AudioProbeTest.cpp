@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -25,19 +26,26 @@ struct ProbeCase {
     int sampleRate;
     int channels;
     bool lossless;
+    int averageKbps;    // what the encoder was asked for, or gave (lame -V 2, checked by hand)
+    int tolerance;
     int preferredKbps;  // 0: near a step, left unchecked
 };
 
+// Three seconds: a Vorbis file's headers alone add 13 kbit/s to its size
+// over its length, an ASF file's 19; the average is the audio's own.
 const ProbeCase kProbeCases[] = {
-    {"Flac", SourceKind::Flac, "a.flac", "flac", 44100, 2, true, 256},
-    {"Wav", SourceKind::Wav, "a.wav", "pcm_s16le", 44100, 2, true, 256},
-    {"Alac", SourceKind::Alac, "a.m4a", "alac", 44100, 2, true, 256},
-    {"Aac", SourceKind::Aac, "a.m4a", "aac", 44100, 2, false, 0},  // 128 kbit/s asked, about that given
-    {"Opus", SourceKind::Opus, "a.opus", "opus", 48000, 2, false, 128},   // 96 kbit/s
-    {"Mp3V2", SourceKind::Mp3V2, "a.mp3", "mp3", 44100, 2, false, 192},   // about 185 kbit/s
-    {"Mp3Abr", SourceKind::Mp3Abr, "a.mp3", "mp3", 44100, 2, false, 160}, // about 157 kbit/s
-    {"MonoWav22k", SourceKind::MonoWav22k, "a.wav", "pcm_s16le", 22050, 1, true, 256},
-    {"SurroundFlac", SourceKind::SurroundFlac, "a.flac", "flac", 48000, 6, true, 256},
+    {"Flac", SourceKind::Flac, "a.flac", "flac", 44100, 2, true, 0, 0, 256},
+    {"Wav", SourceKind::Wav, "a.wav", "pcm_s16le", 44100, 2, true, 0, 0, 256},
+    {"Alac", SourceKind::Alac, "a.m4a", "alac", 44100, 2, true, 0, 0, 256},
+    {"Aac", SourceKind::Aac, "a.m4a", "aac", 44100, 2, false, 128, 6, 0},
+    {"Opus", SourceKind::Opus, "a.opus", "opus", 48000, 2, false, 96, 3, 128},
+    {"Mp3V2", SourceKind::Mp3V2, "a.mp3", "mp3", 44100, 2, false, 185, 2, 192},
+    {"Mp3Abr", SourceKind::Mp3Abr, "a.mp3", "mp3", 44100, 2, false, 160, 6, 160},
+    {"MonoWav22k", SourceKind::MonoWav22k, "a.wav", "pcm_s16le", 22050, 1, true, 0, 0, 256},
+    {"SurroundFlac", SourceKind::SurroundFlac, "a.flac", "flac", 48000, 6, true, 0, 0, 256},
+    {"Vorbis", SourceKind::Vorbis, "a.ogg", "vorbis", 44100, 2, false, 160, 10, 0},
+    {"Wma", SourceKind::Wma, "a.wma", "wmav2", 44100, 2, false, 160, 3, 160},
+    {"Aiff", SourceKind::Aiff, "a.aiff", "pcm_s16be", 44100, 2, true, 0, 0, 256},
 };
 
 class AudioProbe : public ::testing::TestWithParam<ProbeCase> {};
@@ -54,15 +62,10 @@ TEST_P(AudioProbe, ReadsTheStreamAndItsAverageBitRate) {
     EXPECT_EQ(audio.channels, test.channels);
     EXPECT_EQ(audio.lossless, test.lossless);
     EXPECT_NEAR(audio.seconds, 3.0, 0.05);
-    if (test.lossless) {
-        EXPECT_EQ(audio.averageKbps, 0);
-    } else {
-        // The audio alone: the whole file, headers and tags included, a little more.
-        const double fileKbps = double(std::filesystem::file_size(path)) * 8 / audio.seconds / 1000;
-        EXPECT_LE(audio.averageKbps, fileKbps + 1);
-        EXPECT_GE(audio.averageKbps, fileKbps * 0.95);
+    EXPECT_NEAR(audio.averageKbps, test.averageKbps, test.tolerance);
+    if (test.preferredKbps != 0) {
+        EXPECT_EQ(PreferredBitRate(audio), test.preferredKbps);
     }
-    if (test.preferredKbps != 0) EXPECT_EQ(PreferredBitRate(audio), test.preferredKbps);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, AudioProbe, ::testing::ValuesIn(kProbeCases),

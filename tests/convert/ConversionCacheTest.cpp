@@ -183,7 +183,8 @@ TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKille
     ConversionCache unlimited(folder);
     std::vector<std::string> entries;  // oldest first
     for (int i = 0; i < 3; ++i) {
-        const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "t" + std::to_string(i) + ".wav", 1.0);
+        const std::string source =
+            convertfixtures::MakeSource(dir, SourceKind::Wav, "t" + std::to_string(i) + ".wav", 1.0);
         const ConvertOutcome outcome = unlimited.Convert(KeyOf(source, 128), kGoOn);
         ASSERT_TRUE(outcome.entryPath.has_value()) << outcome.failure;
         entries.push_back(*outcome.entryPath);

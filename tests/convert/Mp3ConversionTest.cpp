@@ -22,8 +22,8 @@ struct ConversionCase {
     SourceKind kind;
     const char* name;
     int kbps;
-    int channels;    // of the copy
-    double minSnr;   // dB against the source decoded at 44.1 kHz
+    int channels;   // of the copy
+    double minSnr;  // dB against the source decoded at 44.1 kHz
 };
 
 // A copy of the wrong channel, or one out of step, scores below 0 dB; at
@@ -38,6 +38,9 @@ const ConversionCase kCases[] = {
     {"Mp3Abr", SourceKind::Mp3Abr, "a.mp3", 160, 2, 20},
     {"MonoWav22k", SourceKind::MonoWav22k, "a.wav", 128, 1, 20},
     {"SurroundFlac", SourceKind::SurroundFlac, "a.flac", 224, 2, 20},
+    {"Vorbis", SourceKind::Vorbis, "a.ogg", 160, 2, 20},
+    {"Wma", SourceKind::Wma, "a.wma", 160, 2, 15},
+    {"Aiff", SourceKind::Aiff, "a.aiff", 256, 2, 20},
 };
 
 class Mp3Conversion : public ::testing::TestWithParam<ConversionCase> {};
@@ -131,7 +134,9 @@ TEST(Mp3ConversionFailure, DamageInsideALosslessStreamEndsItWithTheReason) {
     const std::function<void(std::string&)> damages[] = {
         [](std::string& bytes) { bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x10); },
         [](std::string& bytes) {
-            for (size_t at = bytes.size() / 2; at < bytes.size() / 2 + 3000; at += 7) bytes[at] = char(bytes[at] ^ 0x5A);
+            for (size_t at = bytes.size() / 2; at < bytes.size() / 2 + 3000; at += 7) {
+                bytes[at] = char(bytes[at] ^ 0x5A);
+            }
         },
     };
     for (const auto& damage : damages) {
