@@ -30,7 +30,8 @@ int Fail(const JobError& error) {
 }
 
 int Reset(const BuildCommand& command, StdoutStatusList& statusList) {
-    JobResult result = ResetPlaylist(command.options.gameFolder, statusList);
+    StatusLog log(command.options.log, statusList, command.options.logFileName);
+    JobResult result = ResetPlaylist(command.options.gameFolder, log);
     if (!result.Succeeded()) return Fail(*result.error);
     std::printf("%s\n", kPlaylistRestored);
     return 0;

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "log/LineListControl.h"
 #include "log/StatusLog.h"
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -34,11 +33,6 @@ std::string ExistingCaseIn(const platform::Folder& folder, const std::string& co
 std::string ExistingCaseOf(const std::string& parent, const std::string& component) {
     std::optional<platform::Folder> folder = platform::Folder::Open(parent);
     return platform::JoinPath(parent, folder ? ExistingCaseIn(*folder, component) : component);
-}
-
-void Tell(LineListControl& report, const std::string& line) {
-    report.AddLine(line);
-    report.SelectLine(report.Count() - 1);
 }
 
 }  // namespace
@@ -89,10 +83,10 @@ std::optional<JobError> LockMusicFolder(const platform::Folder& musicFolder, std
                     "Cannot lock the music folder " + musicFolder.Path() + ": " + outcome.reason, musicFolder.Path()};
 }
 
-size_t DeleteTree(const platform::Folder& folder, LineListControl& report) {
+size_t DeleteTree(const platform::Folder& folder, StatusLog& log) {
     size_t stayed = 0;
     auto stays = [&](const std::string& name, const std::string& why) {
-        Tell(report, "Could not delete " + folder.PathOf(name) + ": " + why);
+        log.LogLine("Could not delete " + folder.PathOf(name) + ": " + why, false);
         ++stayed;
     };
     for (const platform::FolderEntry& entry : folder.List().value_or(std::vector<platform::FolderEntry>{})) {
@@ -103,11 +97,11 @@ size_t DeleteTree(const platform::Folder& folder, LineListControl& report) {
         } else if (facts->kind != platform::EntryFacts::Kind::Folder) {
             if (!folder.RemoveFile(entry.name, &reason)) stays(entry.name, reason);
         } else if (facts->mountPoint) {
-            Tell(report, "Left alone: " + folder.PathOf(entry.name) + " has another file system mounted on it.");
+            log.LogLine("Left alone: " + folder.PathOf(entry.name) + " has another file system mounted on it.", false);
             ++stayed;
         } else if (std::optional<platform::Folder> child =
                        folder.OpenChild(entry.name, platform::Folder::Links::Refuse, &reason)) {
-            const size_t stayedInside = DeleteTree(*child, report);
+            const size_t stayedInside = DeleteTree(*child, log);
             stayed += stayedInside;  // a folder that is not empty cannot go
             if (stayedInside == 0 && !folder.RemoveEmptyChild(entry.name, &reason)) stays(entry.name, reason);
         } else {

@@ -15,7 +15,6 @@
 
 namespace harvola {
 
-class LineListControl;
 class StatusLog;
 
 // The game folder text followed directly by the separator-joined
@@ -45,7 +44,7 @@ std::optional<JobError> LockMusicFolder(const platform::Folder& musicFolder, std
 // as links, never followed, and folders with another file system mounted on
 // them are left alone, so nothing outside the folder is touched. Each entry
 // that stays is reported as a status line; returns how many stayed.
-size_t DeleteTree(const platform::Folder& folder, LineListControl& report);
+size_t DeleteTree(const platform::Folder& folder, StatusLog& log);
 
 // Deletes the files directly in musicFolder whose first eight characters
 // equal prefix (case-sensitive), except those named in keep, logging each

@@ -37,11 +37,6 @@ std::string WithFinalNames(std::string text) {
     return text;
 }
 
-void Tell(LineListControl& lines, const std::string& line) {
-    lines.AddLine(line);
-    lines.SelectLine(lines.Count() - 1);
-}
-
 // A removal is durable once the folder's entries are on disk.
 std::optional<JobError> SyncEntries(const platform::Folder& folder) {
     std::string reason;
@@ -78,7 +73,7 @@ JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::stri
     }
 }
 
-JobResult ResetPlaylist(const std::string& gameFolder, LineListControl& statusLines) {
+JobResult ResetPlaylist(const std::string& gameFolder, StatusLog& log) {
     if (std::optional<JobError> error = CheckGameFolder(gameFolder)) return {error};
     MusicFolderOpening opening = OpenMusicFolder(gameFolder, platform::Folder::Links::Refuse, false);
     if (opening.link) {
@@ -101,11 +96,11 @@ JobResult ResetPlaylist(const std::string& gameFolder, LineListControl& statusLi
         const std::string playlist = PlaylistFileName(type);
         std::string reason;
         if (musicFolder.Examine(playlist) && !musicFolder.RemoveFile(playlist, &reason)) {
-            Tell(statusLines, "Could not delete " + musicFolder.PathOf(playlist) + ": " + reason);
+            log.LogLine("Could not delete " + musicFolder.PathOf(playlist) + ": " + reason, false);
         }
     }
     if (std::optional<JobError> error = SyncEntries(musicFolder)) return {error};
-    const size_t stayed = DeleteTree(musicFolder, statusLines);
+    const size_t stayed = DeleteTree(musicFolder, log);
     if (std::optional<JobError> error = SyncEntries(musicFolder)) return {error};
     if (stayed > 0) {
         return JobResult::Failed(JobError::Kind::FileFailure,

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's entry points for every front end: a playlist build and a
 // reset of the music folder, each from plain values, each answering with a
-// JobResult. Status lines go to the given line list as the job runs.
+// JobResult. Status lines go through the status log as the job runs: to the
+// line list, and to the log file while saving is on.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "playlist/JobResult.h"
 #include "playlist/PlaylistBuild.h"
 #include "log/LineListControl.h"
+#include "log/StatusLog.h"
 
 namespace harvola {
 
@@ -21,7 +23,8 @@ inline constexpr const char* kPlaylistRestored = "The ZAQ default playlist is re
 JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::string>& trackPaths,
                         LineListControl& statusLines, const AfterTrack& afterTrack = {});
 
-// Empties the music folder below gameFolder.
-JobResult ResetPlaylist(const std::string& gameFolder, LineListControl& statusLines);
+// Empties the music folder below gameFolder; each entry that stays is a line
+// of log.
+JobResult ResetPlaylist(const std::string& gameFolder, StatusLog& log);
 
 }  // namespace harvola

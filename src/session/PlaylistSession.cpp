@@ -48,7 +48,7 @@ JobResult PlaylistSession::OnStart() {
 
 JobResult PlaylistSession::OnResetPlaylist() {
     settings_.m_strGameFolder = controls_.gameFolder.GetText();  // the folder the window shows
-    JobResult result = ResetPlaylist(settings_.m_strGameFolder, controls_.statusList);
+    JobResult result = ResetPlaylist(settings_.m_strGameFolder, log_);
     if (result.Succeeded()) {
         messages_.Plain(kPlaylistRestored);
     } else {

@@ -341,3 +341,42 @@ TEST(FaultReset, LinksInTheMusicFolderGoButNothingTheyLeadToIsTouched) {
     EXPECT_EQ(Snapshot(h.dir.Path(), {h.music}), outside);
     EXPECT_EQ(h.messages.shown, std::vector<std::string>{kPlaylistRestored});
 }
+
+// What Reset cannot delete is said line by line, and with "Save log" on
+// each line is in hvq.log as well: a file in a folder without write
+// permission, and a folder with another file system mounted on it.
+TEST(FaultReset, EveryEntryThatStaysIsShownAndSavedToTheLog) {
+    Harness h;
+    fs::create_directories(h.music + "/locked");
+    fixtures::WriteBytes(h.music + "/HVRFileG00000.mp3", "copy");
+    fixtures::WriteBytes(h.music + "/locked/keep.mp3", "keep");
+    fs::permissions(h.dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    GiveToUnprivileged(h.dir.Path());
+    TmpfsMount disk(h.music + "/mounted", "size=64k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const std::string locked = h.music + "/locked";
+    ModeGuard restore{locked, fs::status(locked).permissions()};
+    h.Set(h.held.saveLog, true);
+
+    const std::string shown = h.dir.Join("shown.txt");
+    const int status = RunUnprivileged([&] {
+        if (::chmod(locked.c_str(), 0555) != 0) return 10;
+        const JobResult result = h.session.OnResetPlaylist();
+        std::string text;
+        for (const std::string& line : h.Lines()) text += line + "\n";
+        fixtures::WriteBytes(shown, text);
+        return !result.Succeeded() && result.error->kind == JobError::Kind::FileFailure ? 0 : 11;
+    });
+    ASSERT_EQ(status, 0);
+
+    const std::string stayLines = "Could not delete " + locked + "/keep.mp3: " + std::strerror(EACCES) +
+                                  "\nLeft alone: " + h.music + "/mounted has another file system mounted on it.\n";
+    const std::string otherOrder = stayLines.substr(stayLines.find("Left alone")) +
+                                   stayLines.substr(0, stayLines.find("Left alone"));
+    const std::string saved = fixtures::ReadBytes(h.logPath);
+    EXPECT_TRUE(saved == stayLines || saved == otherOrder) << saved;
+    EXPECT_EQ(fixtures::ReadBytes(shown), saved);
+    EXPECT_EQ(NamesIn(h.music), (std::set<std::string>{"locked", "mounted"}));
+    EXPECT_EQ(fixtures::ReadBytes(locked + "/keep.mp3"), "keep");
+}

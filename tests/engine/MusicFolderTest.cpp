@@ -112,10 +112,12 @@ TEST(DeleteTree, EmptiesTheFolderDepthFirstAndKeepsIt) {
     Touch(music + "/sub/b.mp3");
     Touch(music + "/sub/deeper/c.txt");
     LineListHolder report;
-    EXPECT_EQ(DeleteTree(OpenedFolder(music + "/"), report), 0u);  // a trailing separator changes nothing
+    const LogSwitches switches;
+    StatusLog log(switches, report, dir.Join("unused.log"));
+    EXPECT_EQ(DeleteTree(OpenedFolder(music + "/"), log), 0u);  // a trailing separator changes nothing
     EXPECT_TRUE(fs::is_directory(music));
     EXPECT_TRUE(fs::is_empty(music));
-    EXPECT_EQ(DeleteTree(OpenedFolder(music), report), 0u);
+    EXPECT_EQ(DeleteTree(OpenedFolder(music), log), 0u);
     EXPECT_TRUE(report.lines.empty());
     EXPECT_TRUE(fs::is_directory(music));
 }
@@ -132,7 +134,9 @@ TEST(DeleteTree, RemovesLinksButNeverWhatTheyLeadTo) {
     fs::create_symlink(dir.Join("single.mp3"), music + "/link-to-file.mp3");
     fs::create_symlink(dir.Join("nowhere"), music + "/dangling");
     LineListHolder report;
-    EXPECT_EQ(DeleteTree(OpenedFolder(music), report), 0u);
+    const LogSwitches switches;
+    StatusLog log(switches, report, dir.Join("unused.log"));
+    EXPECT_EQ(DeleteTree(OpenedFolder(music), log), 0u);
     EXPECT_TRUE(fs::is_empty(music));
     EXPECT_EQ(fixtures::ReadBytes(outside + "/song.mp3"), "x");
     EXPECT_EQ(fixtures::ReadBytes(outside + "/deep/keep.txt"), "x");
