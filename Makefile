@@ -89,3 +89,17 @@ test-windows: deps configure windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests
 	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS) --repeat until-pass:5
 	bash tests/win32/window_test.sh $(WINDOWS_BUILD)/bin/harvola.exe $(WINDOWS_BUILD)/window-tests
+
+# The Debian package for Linux players: a Release build in $(DEB_BUILD),
+# packed by CPack into dist/harvola_<version>_<arch>.deb (packaging/).
+# test-deb runs lintian on it, installs it in a clean Debian 12 made with
+# mmdebstrap (kept in $(DEB_BUILD)/chroot) and runs both programs there.
+# Neither is part of `make test`.
+DEB_BUILD := $(BUILD)/deb
+.PHONY: deb test-deb
+
+deb: deps
+	JOBS=$(JOBS) SUDO="$(SUDO)" bash packaging/deb/build.sh $(DEB_BUILD) dist
+
+test-deb: deb
+	SUDO="$(SUDO)" bash packaging/deb/test.sh $(DEB_BUILD) "$$(cat $(DEB_BUILD)/package-path)"
