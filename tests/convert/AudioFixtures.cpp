@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,7 +23,9 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace convertfixtures {
 
@@ -66,6 +72,15 @@ std::vector<std::string> EncoderRun(SourceKind kind, const std::string& wav, con
     return {"cp", wav, out};
 }
 
+// Where sources are also kept between processes, when the environment
+// names a folder: a Linux run fills it, the Windows build's run under Wine,
+// where the encoders do not run, reads it.
+fs::path SharedSource(const std::string& key, const std::string& extension) {
+    const char* folder = std::getenv("HARVOLA_FIXTURE_CACHE");
+    if (folder == nullptr || *folder == '\0') return {};
+    return fs::path(folder) / ("convert-" + key + extension);
+}
+
 class SourceCache {
 public:
     static SourceCache& Instance() {
@@ -75,13 +90,24 @@ public:
 
     std::string Get(SourceKind kind, double seconds, const std::string& extension) {
         std::lock_guard lock(mutex_);
-        const std::string key = std::to_string(static_cast<int>(kind)) + "@" + std::to_string(seconds);
+        const std::string key =
+            std::to_string(static_cast<int>(kind)) + "-" + std::to_string(std::lround(seconds * 1000));
         if (auto found = files_.find(key); found != files_.end()) return found->second;
+        const fs::path shared = SharedSource(key, extension);
+        if (!shared.empty() && fs::exists(shared)) return files_.emplace(key, shared.string()).first->second;
         const bool mono = kind == SourceKind::MonoWav22k;
         const std::string wav = dir_.Join("in" + std::to_string(files_.size()) + ".wav");
         WriteSignalWav(wav, seconds, mono ? 22050 : 44100, mono ? 1 : 2);
         const std::string out = dir_.Join("out" + std::to_string(files_.size()) + extension);
         RunTool(EncoderRun(kind, wav, out));
+        if (!shared.empty()) {
+            // Under a name of its own first, for runs in parallel.
+            std::error_code ignored;
+            fs::create_directories(shared.parent_path(), ignored);
+            const fs::path partial = shared.string() + "." + std::to_string(std::random_device()());
+            fs::copy_file(out, partial, ignored);
+            fs::rename(partial, shared, ignored);
+        }
         files_.emplace(key, out);
         return out;
     }
@@ -158,6 +184,12 @@ std::string MakeSource(const fixtures::TempDir& dir, SourceKind kind, const std:
     return path;
 }
 
+#ifdef _WIN32
+void RunTool(const std::vector<std::string>& argv) {
+    throw std::runtime_error("cannot run " + argv[0] +
+                             " here: run the Linux tests with the same HARVOLA_FIXTURE_CACHE first");
+}
+#else
 void RunTool(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -172,6 +204,7 @@ void RunTool(const std::vector<std::string>& argv) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
 }
+#endif
 
 namespace {
 

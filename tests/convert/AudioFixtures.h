@@ -41,7 +41,9 @@ inline constexpr const char* kArtist = "The Sines";
 inline constexpr const char* kAlbum = "Chirps";
 
 // dir/name, a source of kind lasting seconds. Each (kind, seconds) is made
-// once per process and copied afterwards.
+// once per process and copied afterwards; with HARVOLA_FIXTURE_CACHE set it
+// is also kept in that folder, where a later run, the Windows build's
+// under Wine included, finds it.
 std::string MakeSource(const fixtures::TempDir& dir, SourceKind kind, const std::string& name, double seconds = 3.0);
 
 // Runs a program found on PATH with exactly these arguments; throws

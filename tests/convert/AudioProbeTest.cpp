@@ -6,7 +6,9 @@
 #include <functional>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "convert/AudioFixtures.h"
 #include "convert/AudioProbe.h"
@@ -152,12 +154,14 @@ TEST(AudioProbeFailure, FilesWithoutReadableAudioGiveTheReason) {
              return dir.Join("album.flac");
          },
          "Is a directory"},
+#ifndef _WIN32
         {"FIFO, which must not be waited on",
          [](const fixtures::TempDir& dir) {
              ::mkfifo(dir.Join("pipe.flac").c_str(), 0600);
              return dir.Join("pipe.flac");
          },
          "it is not a regular file"},
+#endif
     };
     for (const BadSource& test : cases) {
         fixtures::TempDir dir;

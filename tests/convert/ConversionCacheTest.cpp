@@ -9,7 +9,9 @@
 #include <latch>
 #include <thread>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "convert/AudioFixtures.h"
 #include "convert/ConversionCache.h"
@@ -29,16 +31,24 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
+// The file itself, not its bytes: a rewrite gives a new inode on Linux and
+// a new modification time everywhere.
 struct Identity {
-    ino_t inode = 0;
+    uint64_t inode = 0;
     int64_t modifiedNs = 0;
     bool operator==(const Identity&) const = default;
 };
 
 Identity IdentityOf(const std::string& path) {
+    Identity identity;
+    identity.modifiedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              fs::last_write_time(path).time_since_epoch()).count();
+#ifndef _WIN32
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return {info.st_ino, int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    identity.inode = info.st_ino;
+#endif
+    return identity;
 }
 
 void ExpectWholeCopy(const std::string& path, int kbps) {
@@ -216,6 +226,13 @@ TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKille
                                                        fs::path(*newest.entryPath).filename().string(), "notes.txt"}));
 }
 
+#ifdef _WIN32
+TEST(ConversionCache, LivesInTheUsersLocalApplicationData) {
+    const char* local = std::getenv("LOCALAPPDATA");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(ConversionCache::AtUserCacheFolder().Folder(), std::string(local) + "\\Harvola\\converted");
+}
+#else
 TEST(ConversionCache, LivesInTheUsersCacheFolder) {
     fixtures::TempDir dir;
     const char* savedXdg = std::getenv("XDG_CACHE_HOME");
@@ -231,6 +248,7 @@ TEST(ConversionCache, LivesInTheUsersCacheFolder) {
     savedXdg ? ::setenv("XDG_CACHE_HOME", xdg.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
     savedHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
 }
+#endif
 
 }  // namespace
 }  // namespace harvola
