@@ -38,19 +38,56 @@ std::string UniqueSuffix() {
     return text;
 }
 
-struct TemporaryFile {
-    std::string name;
-    std::optional<platform::File> file;
+// A new file of a name no one else uses in the cache folder, removed
+// unless it was renamed into place, whatever ends the conversion.
+class TemporaryFile {
+public:
+    TemporaryFile(const platform::Folder& folder, const std::string& hash, std::string* reason) : folder_(folder) {
+        for (int attempt = 0; attempt < 4 && !file_; ++attempt) {
+            name_ = TemporaryName(hash, UniqueSuffix());
+            file_ = folder.OpenFile(name_, platform::File::Mode::NewWrite, reason);
+        }
+    }
+    ~TemporaryFile() {
+        file_.reset();
+        if (!renamed_) folder_.RemoveFile(name_);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool Created() const { return file_.has_value(); }
+    platform::File& File() { return *file_; }
+    bool RenameTo(const std::string& name, std::string* reason) {
+        file_.reset();
+        renamed_ = folder_.Rename(name_, name, reason);
+        return renamed_;
+    }
+
+private:
+    const platform::Folder& folder_;
+    std::string name_;
+    std::optional<platform::File> file_;
+    bool renamed_ = false;
 };
 
-// A new file of a name no one else uses, in folder.
-TemporaryFile CreateTemporary(const platform::Folder& folder, const std::string& hash, std::string* reason) {
-    TemporaryFile temporary;
-    for (int attempt = 0; attempt < 4 && !temporary.file; ++attempt) {
-        temporary.name = TemporaryName(hash, UniqueSuffix());
-        temporary.file = folder.OpenFile(temporary.name, platform::File::Mode::NewWrite, reason);
+// The conversion of key's source into file, put on disk; a source that
+// changed meanwhile is a failure, as its copy would not be the key's.
+ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes) {
+    ConvertOutcome outcome;
+    try {
+        outcome = ConvertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes);
+        // On disk before the rename: an entry is whole even after a power cut.
+        if (outcome.failure.empty() && !outcome.stopped) file.Sync();
+        file.Close();
+    } catch (const platform::FileError& failure) {
+        outcome.failure = failure.what();
     }
-    return temporary;
+    if (!outcome.failure.empty() || outcome.stopped) return outcome;
+    const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
+    if (!now || now->size != key.size || now->modifiedNs != key.modifiedNs) {
+        outcome.failure = "the source changed while it was converted";
+    }
+    return outcome;
 }
 
 }  // namespace
@@ -117,32 +154,15 @@ ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag
         return outcome;
     }
     const std::string hash = KeyHash(key);
-    TemporaryFile temporary = CreateTemporary(*folder, hash, &reason);
-    if (!temporary.file) {
+    TemporaryFile temporary(*folder, hash, &reason);
+    if (!temporary.Created()) {
         outcome.failure = "cannot create a file in the cache folder " + folder_ + ": " + reason;
         return outcome;
     }
-    try {
-        outcome = ConvertToMp3(key.sourcePath, key.kbps, *temporary.file, stop, maxBytes);
-        // On disk before the rename: an entry is whole even after a power cut.
-        if (outcome.failure.empty() && !outcome.stopped) temporary.file->Sync();
-        temporary.file->Close();
-    } catch (const platform::FileError& failure) {
-        outcome.failure = failure.what();
-    }
-    temporary.file.reset();
-    const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
-    if (outcome.failure.empty() && !outcome.stopped &&
-        (!now || now->size != key.size || now->modifiedNs != key.modifiedNs)) {
-        outcome.failure = "the source changed while it was converted";
-    }
-    if (!outcome.failure.empty() || outcome.stopped) {
-        folder->RemoveFile(temporary.name);
-        return outcome;
-    }
+    outcome = ConvertInto(temporary.File(), key, stop, maxBytes);
+    if (!outcome.failure.empty() || outcome.stopped) return outcome;
     const std::string name = EntryName(hash, outcome.seconds);
-    if (!folder->Rename(temporary.name, name, &reason)) {
-        folder->RemoveFile(temporary.name);
+    if (!temporary.RenameTo(name, &reason)) {
         // Another build may hold the entry open where that bars replacing it (Windows).
         if (std::optional<CacheEntry> entry = Find(key)) return {entry->path, entry->seconds, {}, false, false};
         outcome.failure = "cannot put the converted copy in place in " + folder_ + ": " + reason;

@@ -27,6 +27,8 @@ public:
     ReadOnlyStream(platform::File& file, uint64_t size, const std::string& path)
         : file_(file), size_(static_cast<long>(std::min<uint64_t>(size, kLongest))), path_(path) {}
 
+    // TagLib takes the format from the name's extension, plain ASCII in
+    // the UTF-8 path on every system, and from the content.
     TagLib::FileName name() const override { return path_.c_str(); }
     TagLib::ByteVector readBlock(unsigned long length) override {
         if (failed_ || position_ >= size_) return {};
