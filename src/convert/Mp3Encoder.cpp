@@ -1,5 +1,7 @@
 #include "convert/Mp3Encoder.h"
 
+#include <mutex>
+
 #include <lame/lame.h>
 
 #include "convert/ConvertedBitRate.h"
@@ -22,6 +24,11 @@ std::string LameErrorText(int code) {
 }  // namespace
 
 std::unique_ptr<Mp3Encoder> Mp3Encoder::Create(int kbps, int channels, std::string* failure) {
+    // LAME fills process-wide tables while it sets an encoder up (the same
+    // values every time); builds converting on several threads set theirs
+    // up one at a time.
+    static std::mutex setUp;
+    std::lock_guard lock(setUp);
     lame_global_flags* flags = lame_init();
     if (flags == nullptr) {
         *failure = LameErrorText(-2);
