@@ -79,6 +79,7 @@ ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const
 
     command.options.allowVbr = scanned.IsSet(cli::kAllowVbrOption);
     command.options.useFileNames = scanned.IsSet(cli::kUseFileNamesOption);
+    command.options.convert = scanned.IsSet(cli::kConvertOption);
     command.shuffle = scanned.IsSet(cli::kShuffleOption);
     command.options.log.m_bSaveLog = scanned.IsSet(cli::kSaveLogOption) ? 1 : 0;
     command.options.log.m_bDebug = scanned.IsSet(cli::kDebugOption) ? 1 : 0;

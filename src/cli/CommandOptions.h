@@ -22,6 +22,11 @@ inline constexpr CommandOption kMaxSizeOption{"", "max-size-mb", "N",
 inline constexpr CommandOption kAllowVbrOption{"", "allow-vbr", "", "Accept variable-bit-rate files."};
 inline constexpr CommandOption kUseFileNamesOption{"", "use-file-names", "",
                                                 "Title playlist entries by file name instead of tags."};
+inline constexpr CommandOption kConvertOption{
+    "", "convert", "",
+    "Also take FLAC, WAV, AIFF, M4A, AAC, Opus and WMA files, and make CBR MP3s of what the game cannot play "
+    "(those, Ogg files that are not Vorbis, VBR MP3s unless --allow-vbr is given) and of files over the size limit "
+    "that fit at a lower bit rate. Converted files are kept in the user's cache folder for the next build."};
 inline constexpr CommandOption kShuffleOption{"", "shuffle", "", "Put the tracks into random order first."};
 inline constexpr CommandOption kSaveLogOption{"", "save-log", "",
                                            "Append the status lines to hvq.log in the current folder."};
@@ -31,9 +36,9 @@ inline constexpr CommandOption kCodePageOption{"", "code-page", "NAME",
 inline constexpr CommandOption kResetOption{"", "reset", "", "Empty the music folder instead of building."};
 
 // In the order the help lists them.
-inline constexpr std::array<const CommandOption*, 11> kOptions = {
-    &kHelpOption,    &kGameFolderOption, &kTypeOption,    &kMaxSizeOption, &kAllowVbrOption, &kUseFileNamesOption,
-    &kShuffleOption, &kSaveLogOption,    &kDebugOption,   &kCodePageOption, &kResetOption};
+inline constexpr std::array<const CommandOption*, 12> kOptions = {
+    &kHelpOption,    &kGameFolderOption, &kTypeOption,  &kMaxSizeOption, &kAllowVbrOption, &kUseFileNamesOption,
+    &kConvertOption, &kShuffleOption,    &kSaveLogOption, &kDebugOption,  &kCodePageOption, &kResetOption};
 
 inline constexpr std::string_view kProgramDescription =
     "Builds a ZAQ playlist from MP3 and Ogg files and folders, as the Harvola window does.";

@@ -57,11 +57,13 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
     DiscardedLines shownNowhere;
     TrackList tracks(shownNowhere);
     TrackCollection(tracks, [&statusList](const std::string& line) { statusList.AddLine(line); })
+        .TakingConvertible(command.options.convert)
         .OnDropFiles(command.paths);
     if (tracks.Count() == 0) {
         return Fail({JobError::Kind::InvalidOption,
-                     "No MP3 or Ogg file was found in the PATHs given, so the music folder was left as it is. To "
-                     "empty it, use --reset.",
+                     std::string(command.options.convert ? "No audio file" : "No MP3 or Ogg file") +
+                         " was found in the PATHs given, so the music folder was left as it is. To empty it, use "
+                         "--reset.",
                      {}});
     }
     if (command.shuffle) {

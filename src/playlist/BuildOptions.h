@@ -17,6 +17,11 @@ struct BuildOptions {
     int32_t maxSizeMb = kDefaultMaxSizeMb;
     bool allowVbr = false;
     bool useFileNames = false;          // titles from file names instead of tags
+    // Tracks the game cannot play, VBR MP3s when VBR is not allowed and
+    // tracks too large to copy become CBR MP3s, kept in the cache folder
+    // (empty: the user's cache folder) so a rebuild converts nothing again.
+    bool convert = false;
+    std::string cacheFolder;
     std::string codePage = CodePage::kGameCodePage;  // of the playlist's text
     LogSwitches log;                    // debug lines, and appending to the log file
     std::string logFileName = "hvq.log";

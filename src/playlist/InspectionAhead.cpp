@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "playlist/TrackInspection.h"
+#include "tracks/TrackFormats.h"
 
 namespace harvola {
 
-InspectionAhead::InspectionAhead(const std::vector<std::string>& paths, size_t depth)
-    : paths_(paths), depth_(depth < 2 ? 2 : depth), worker_([this] { Work(); }) {}
+InspectionAhead::InspectionAhead(const std::vector<std::string>& paths, size_t depth, Examined examined)
+    : paths_(paths), depth_(depth < 2 ? 2 : depth), onExamined_(std::move(examined)), worker_([this] { Work(); }) {}
 
 InspectionAhead::~InspectionAhead() {
     {
@@ -39,7 +40,8 @@ void InspectionAhead::Recycle(std::unique_ptr<TagObject> tags) {
 }
 
 void InspectionAhead::Work() {
-    for (const std::string& path : paths_) {
+    for (size_t index = 0; index < paths_.size(); ++index) {
+        const std::string& path = paths_[index];
         ExaminedTrack track;
         {
             std::unique_lock lock(mutex_);
@@ -53,7 +55,8 @@ void InspectionAhead::Work() {
         try {
             if (!track.tags) track.tags = std::make_unique<TagObject>();
             track.source = std::make_unique<TrackSource>(path);
-            track.info = ExamineTrack(*track.tags, *track.source);
+            track.info = ExamineTrack(*track.tags, *track.source, !(onExamined_ && IsConvertibleFormat(path)));
+            if (onExamined_) onExamined_(index, track.info);
         } catch (...) {
             track.failure = std::current_exception();
         }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,8 +29,15 @@ struct ExaminedTrack {
 
 class InspectionAhead {
 public:
-    // paths must outlive this object.
-    explicit InspectionAhead(const std::vector<std::string>& paths, size_t depth = kDefaultDepth);
+    // For a build that converts: told, on the worker, each track's index and
+    // findings as soon as they are known, so its conversion can start.
+    using Examined = std::function<void(size_t index, const TrackInfo& info)>;
+
+    // paths must outlive this object. With examined set, the formats a build
+    // converts whatever they hold are opened but not read (ExamineTrack's
+    // readStream).
+    explicit InspectionAhead(const std::vector<std::string>& paths, size_t depth = kDefaultDepth,
+                             Examined examined = {});
     ~InspectionAhead();  // waits for the track in hand, drops the rest
     InspectionAhead(const InspectionAhead&) = delete;
     InspectionAhead& operator=(const InspectionAhead&) = delete;
@@ -51,6 +59,7 @@ private:
 
     const std::vector<std::string>& paths_;
     const size_t depth_;
+    const Examined onExamined_;
     std::mutex mutex_;
     std::condition_variable examined_;  // a track joined the queue
     std::condition_variable room_;      // the queue is down to half

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <set>
 
 #include "playlist/BuildCommit.h"
+#include "playlist/ConversionAhead.h"
 #include "playlist/InspectionAhead.h"
 #include "playlist/MusicFolder.h"
 #include "playlist/PartialFiles.h"
@@ -19,6 +22,8 @@
 #include "platform/Folder.h"
 #include "platform/Interruption.h"
 #include "platform/PathText.h"
+#include "media/TagStrip.h"
+#include "tracks/TrackFormats.h"
 
 namespace harvola {
 
@@ -31,6 +36,7 @@ void LogSettings(const BuildOptions& options, StatusLog& log) {
     log.LogLine("# Max file size: " + std::to_string(options.maxSizeMb), true);
     log.LogLine("# Use filenames only: " + std::to_string(options.useFileNames ? 1 : 0), true);
     log.LogLine("# Allow VBR: " + std::to_string(options.allowVbr ? 1 : 0), true);
+    if (options.convert) log.LogLine("# Convert: 1", true);
 }
 
 // A file is put in place by renaming it over the old name, which fails for
@@ -100,25 +106,26 @@ struct RunContext {
     platform::File& playlist;
     CopyBuffer buffer;
     std::vector<std::string> copiesMade;  // final names, in playlist order
+    size_t converted = 0;   // tracks converted by this build
+    size_t fromCache = 0;   // converted copies an earlier build left in the cache
 };
 
-// Copies an accepted track under its temporary name and lists it; false
-// with the reason when no whole, tag-free copy could be made.
-bool CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, std::string& failure) {
-    TrackInfo& info = track.info;
-    ReadTagFields(*track.tags, info, run.log);
-    const std::string destination = MakeCopyPath(run.folder.Path(), run.options.type, index, info, run.log);
+// Copies source to destination's temporary name and lists it with info's
+// entry; false with the reason when no whole, tag-free copy could be made.
+// A converted copy holds no tags, so only a copied track tells of the strip.
+bool PlaceAndList(RunContext& run, TrackSource& source, TagObject& tags, const TrackInfo& info,
+                  const std::string& destination, bool converted, std::string& failure) {
     const std::string name = platform::DisplayName(destination);
     const std::string partial = run.partials.Begin(name);
     CopyOutcome copy{false, {}};
     if (std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name)) {
         copy.failure = "cannot create " + destination + ": " + *inTheWay;
     } else {
-        copy = CopyTrackFile(*track.source, run.folder, partial, run.buffer);
+        copy = CopyTrackFile(source, run.folder, partial, run.buffer);
     }
-    if (copy.copied && !StripCopyTags(*track.tags, run.folder, partial, copy, run.log)) {
-        copy = {false, "its tags could not be removed from the copy"};
-    }
+    const bool stripped = !copy.copied || (converted ? !copy.tagsLeft || StripTags(run.folder, partial)
+                                                     : StripCopyTags(tags, run.folder, partial, copy, run.log));
+    if (!stripped) copy = {false, "its tags could not be removed from the copy"};
     if (!copy.copied) {
         run.partials.Abandon(name);
         failure = copy.failure;
@@ -130,7 +137,63 @@ bool CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, std::stri
     return true;
 }
 
-TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index) {
+// Copies an accepted track under its temporary name and lists it.
+bool CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, std::string& failure) {
+    TrackInfo& info = track.info;
+    ReadTagFields(*track.tags, info, run.log);
+    const std::string destination = MakeCopyPath(run.folder.Path(), run.options.type, index, info, run.log);
+    return PlaceAndList(run, *track.source, *track.tags, info, destination, false, failure);
+}
+
+TrackResult LeftOutUncopied(RunContext& run, const TrackInfo& info, const std::string& failure) {
+    // A playlist never lists a file that is not there.
+    run.log.LogLine("File: " + info.baseName + info.extension + " was not copied (" + failure + "), leaving it out.",
+                    false);
+    return {TrackOutcome::Failed, true};
+}
+
+// A track the build converts: its converted copy from the cache, listed
+// with its decoded length and the source's own texts.
+TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConversion& conversion, int32_t index) {
+    TrackInfo& info = track.info;
+    if (!IsConvertibleFormat(info.sourcePath)) LogExamination(info, run.log);  // the others were not read as MP3
+    if (conversion.audio) LogSourceAudio(*conversion.audio, run.log);
+    if (conversion.kind != TrackConversion::Kind::Convert) {
+        track.tags->Clear();
+        if (conversion.kind == TrackConversion::Kind::TooLarge) {
+            LogTooLarge(info, run.log);
+            return {TrackOutcome::LeftOutByRule, false};
+        }
+        run.log.LogLine("File: " + info.baseName + info.extension + " cannot be converted (" + conversion.failure +
+                            "), ignoring.",
+                        false);
+        return {TrackOutcome::Failed, true};
+    }
+    if (conversion.texts) {
+        info.title = conversion.texts->title;
+        info.subtitle = conversion.texts->subtitle;
+        info.artist = conversion.texts->artist;
+        info.album = conversion.texts->album;
+        track.tags->Clear();
+        LogTagFields(info, run.log);
+    } else {
+        ReadTagFields(*track.tags, info, run.log);  // an MP3's, as for its copy
+    }
+    info.length = static_cast<int32_t>(std::lround(conversion.seconds));
+    const std::string destination =
+        MakeConvertedPath(run.folder.Path(), run.options.type, index, info, conversion.kbps, run.log);
+    ++(conversion.fromCache ? run.fromCache : run.converted);
+    std::string failure;
+    if (PlaceAndList(run, *conversion.entry, *track.tags, info, destination, true, failure)) {
+        return {TrackOutcome::Listed, true};
+    }
+    return LeftOutUncopied(run, info, failure);
+}
+
+TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index, TrackConversion* conversion) {
+    if (conversion && conversion->kind != TrackConversion::Kind::Copy) {
+        return BuildConvertedTrack(run, track, *conversion, index);
+    }
     TrackInfo& info = track.info;
     LogExamination(info, run.log);
     const TrackVerdict verdict = CheckTrack(*track.tags, info, run.options.maxSizeMb, run.options.allowVbr, run.log);
@@ -139,14 +202,67 @@ TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index) {
     if (verdict != TrackVerdict::Accepted) return {TrackOutcome::LeftOutByRule, true};
     std::string failure;
     if (CopyAndList(run, track, index, failure)) return {TrackOutcome::Listed, true};
-    // A playlist never lists a file that is not there.
-    run.log.LogLine("File: " + info.baseName + info.extension + " was not copied (" + failure + "), leaving it out.",
-                    false);
-    return {TrackOutcome::Failed, true};
+    return LeftOutUncopied(run, info, failure);
 }
 
-std::string LeftOutSummary(size_t failed) {
-    return std::to_string(failed) + (failed == 1 ? " track" : " tracks") + " could not be read or copied and " +
+// A converting build's cache and workers, made before the inspection that
+// hands them the tracks, and so gone only after it.
+struct Conversions {
+    std::optional<ConversionCache> cache;
+    std::unique_ptr<ConversionAhead> ahead;
+};
+
+// Starts the conversions of a build that converts; the inspection's depth
+// keeps every worker busy.
+InspectionAhead::Examined StartConversions(const BuildOptions& options, StatusLog& log, Conversions& conversions,
+                                           size_t& depth) {
+    if (!options.convert) return {};
+    conversions.cache.emplace(options.cacheFolder.empty() ? ConversionCache::AtUserCacheFolder()
+                                                          : ConversionCache(options.cacheFolder));
+    log.LogLine("# Conversion cache: " + conversions.cache->Folder(), true);
+    const uint64_t maxBytes = options.maxSizeMb < 0 ? 0 : static_cast<uint64_t>(options.maxSizeMb) * kBytesPerMb;
+    const size_t workers = ConversionAhead::DefaultWorkers();
+    conversions.ahead = std::make_unique<ConversionAhead>(*conversions.cache, maxBytes, workers);
+    depth = std::max(depth, 2 * workers + 2);
+    return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr](size_t index, const TrackInfo& info) {
+        ahead->Submit(index, FactsOf(info, allowVbr ? 1 : 0));
+    };
+}
+
+// Every track in list order; how many could not be read, converted or
+// copied, or nullopt when a stop was requested.
+std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string>& trackPaths,
+                                  const AfterTrack& afterTrack) {
+    Conversions conversions;
+    size_t depth = InspectionAhead::kDefaultDepth;
+    InspectionAhead::Examined examined = StartConversions(run.options, run.log, conversions, depth);
+    InspectionAhead ahead(trackPaths, depth, std::move(examined));
+    size_t failed = 0;
+    for (size_t i = 0; i < trackPaths.size(); ++i) {
+        if (platform::StopRequested()) return std::nullopt;
+        run.log.LogLine("# Source file: " + trackPaths[i], true);
+        run.log.LogLine("Reading ID3 tags from orginal file", false);
+        ExaminedTrack track = ahead.Next();
+        std::optional<TrackConversion> conversion;
+        if (conversions.ahead) conversion = conversions.ahead->Take(i);
+        if (conversion && conversion->kind == TrackConversion::Kind::Stopped) return std::nullopt;
+        const TrackResult result = BuildTrack(run, track, static_cast<int32_t>(i), conversion ? &*conversion : nullptr);
+        ahead.Recycle(std::move(track.tags));
+        if (result.outcome == TrackOutcome::Failed) ++failed;
+        if (result.passedSizeTest && afterTrack) afterTrack(i, trackPaths.size());
+    }
+    if (conversions.cache) {
+        run.log.LogLine("# Converted: " + std::to_string(run.converted) +
+                            ", from the cache: " + std::to_string(run.fromCache),
+                        true);
+        conversions.cache->Trim();  // also what a killed build left there
+    }
+    return failed;
+}
+
+std::string LeftOutSummary(size_t failed, bool converting) {
+    return std::to_string(failed) + (failed == 1 ? " track" : " tracks") +
+           (converting ? " could not be read, converted or copied and " : " could not be read or copied and ") +
            (failed == 1 ? "is" : "are") + " left out of the playlist.";
 }
 
@@ -172,19 +288,8 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     playlist->Write(std::string("#EXTM3U") + kPlaylistLineEnd);
 
     RunContext run{options, codePage, log, *folder, partials, *playlist, {}, {}};
-    InspectionAhead ahead(trackPaths);
-    size_t failed = 0;
-    for (size_t i = 0; i < trackPaths.size(); ++i) {
-        if (platform::StopRequested()) return Interrupted(log);
-        log.LogLine("# Source file: " + trackPaths[i], true);
-        log.LogLine("Reading ID3 tags from orginal file", false);
-        ExaminedTrack track = ahead.Next();
-        const TrackResult result = BuildTrack(run, track, static_cast<int32_t>(i));
-        ahead.Recycle(std::move(track.tags));
-        if (result.outcome == TrackOutcome::Failed) ++failed;
-        if (result.passedSizeTest && afterTrack) afterTrack(i, trackPaths.size());
-    }
-    if (platform::StopRequested()) return Interrupted(log);
+    const std::optional<size_t> failed = BuildTracks(run, trackPaths, afterTrack);
+    if (!failed || platform::StopRequested()) return Interrupted(log);
     PutBuildInPlace(*folder, partials, run.copiesMade, *playlist, playlistName);
 
     log.LogLine(options.type == PlaylistType::Gameplay ? "# Cleaning Gameplay music" : "# Cleaning Login scren music",
@@ -192,7 +297,9 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     DeleteByPrefix(*folder, CopyPrefix(options.type), log,
                    std::set<std::string>(run.copiesMade.begin(), run.copiesMade.end()));
     log.LogLine("Finished", false);
-    if (failed > 0) return LoggedFailure(JobError::Kind::TracksLeftOut, LeftOutSummary(failed), {}, log);
+    if (*failed > 0) {
+        return LoggedFailure(JobError::Kind::TracksLeftOut, LeftOutSummary(*failed, options.convert), {}, log);
+    }
     return JobResult::Done();
 }
 

@@ -18,15 +18,30 @@
 
 namespace harvola {
 
-std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
-                         StatusLog& log) {
+namespace {
+
+std::string CopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const std::string& extension) {
     char number[16];
     std::snprintf(number, sizeof number, "%.5d", index);
-    const std::string destination =
-        platform::JoinPath(musicFolder, kCopyBasePrefix + std::string(1, PlaylistLetter(type)) + number + info.extension);
+    return platform::JoinPath(musicFolder, kCopyBasePrefix + std::string(1, PlaylistLetter(type)) + number + extension);
+}
+
+}  // namespace
+
+std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
+                         StatusLog& log) {
+    const std::string destination = CopyPath(musicFolder, type, index, info.extension);
     log.LogLine("# Destination File: " + destination, true);
     std::string extensionWithoutDot = info.extension.empty() ? std::string() : info.extension.substr(1);
     log.LogLine("Copy " + info.baseName + "." + extensionWithoutDot + " to " + destination, false);
+    return destination;
+}
+
+std::string MakeConvertedPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
+                              int kbps, StatusLog& log) {
+    const std::string destination = CopyPath(musicFolder, type, index, ".mp3");
+    log.LogLine("# Destination File: " + destination, true);
+    log.LogLine("Converting " + info.baseName + info.extension + " to MP3 (" + std::to_string(kbps) + " kbit/s)", false);
     return destination;
 }
 

@@ -38,6 +38,11 @@ private:
 std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
                          StatusLog& log);
 
+// The same name with ".mp3" for the copy converted from the source at kbps;
+// logs the destination and the "Converting ..." line.
+std::string MakeConvertedPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
+                              int kbps, StatusLog& log);
+
 struct CopyOutcome {
     bool copied = false;
     std::string failure;     // why no copy was made, when copied is false

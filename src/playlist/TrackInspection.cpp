@@ -51,10 +51,10 @@ size_t CharacterCount(const std::string& utf8) {
     return count;
 }
 
-TrackInfo ExamineTrack(TagObject& tags, TrackSource& source) {
+TrackInfo ExamineTrack(TagObject& tags, TrackSource& source, bool readStream) {
     TrackInfo info;
     info.sourcePath = source.path;
-    if (source.file) {
+    if (source.file && readStream) {
         if (TagObject::LinkResult linked = tags.Link(*source.file); linked.readFailure) {
             const platform::FileError& failure = *linked.readFailure;
             info.readFailure = failure.Reason().empty() ? std::string(failure.what()) : failure.Reason();
@@ -102,9 +102,7 @@ TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeM
     // A negative limit (left by a failed validation) rejects every file.
     bool tooLarge = maxSizeMb < 0 || *info.size > static_cast<uint64_t>(maxSizeMb) * kBytesPerMb;
     if (tooLarge) {
-        log.LogLine("# File size: " + std::to_string(*info.size), true);
-        log.LogLine("File: " + info.baseName + info.extension, false);
-        log.LogLine("is too large, ignoring.", false);
+        LogTooLarge(info, log);
         tags.Clear();
         return TrackVerdict::TooLarge;
     }
@@ -113,13 +111,23 @@ TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeM
         tags.Clear();
         return TrackVerdict::NoAudio;
     }
-    if (info.vbrBitrate != 0 && !(info.vbrBitrate > 0 && allowVbr != 0)) {
+    if (FailsVbrTest(info, allowVbr)) {
         log.LogLine("File: " + info.baseName + info.extension, false);
         log.LogLine("is VBR encoded, ignoring.", false);
         tags.Clear();
         return TrackVerdict::VbrEncoded;
     }
     return TrackVerdict::Accepted;
+}
+
+bool FailsVbrTest(const TrackInfo& info, int32_t allowVbr) {
+    return info.vbrBitrate != 0 && !(info.vbrBitrate > 0 && allowVbr != 0);
+}
+
+void LogTooLarge(const TrackInfo& info, StatusLog& log) {
+    if (info.size) log.LogLine("# File size: " + std::to_string(*info.size), true);
+    log.LogLine("File: " + info.baseName + info.extension, false);
+    log.LogLine("is too large, ignoring.", false);
 }
 
 void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log) {
@@ -129,6 +137,10 @@ void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log) {
     info.artist = texts.artist;
     info.album = texts.album;
     tags.Clear();
+    LogTagFields(info, log);
+}
+
+void LogTagFields(const TrackInfo& info, StatusLog& log) {
     log.LogLine("# MP3 Song Title: " + info.title, true);
     log.LogLine("# MP3 Song Subtitle: " + info.subtitle, true);
     log.LogLine("# MP3 Lead Artist: " + info.artist, true);

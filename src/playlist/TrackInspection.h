@@ -15,8 +15,10 @@ inline constexpr uint64_t kBytesPerMb = 1048576;
 
 // Links the source to the tag object (which keeps its tags) and fills
 // everything but the tag texts. Reads the source and nothing else, so it may
-// run ahead of the build on another thread.
-TrackInfo ExamineTrack(TagObject& tags, TrackSource& source);
+// run ahead of the build on another thread. Without readStream only the
+// name parts and the size are filled and the tag object is emptied: a
+// source that is converted whatever it holds needs no more.
+TrackInfo ExamineTrack(TagObject& tags, TrackSource& source, bool readStream = true);
 // The header lines of an examination.
 void LogExamination(const TrackInfo& info, StatusLog& log);
 
@@ -25,8 +27,15 @@ void LogExamination(const TrackInfo& info, StatusLog& log);
 // empties the tag object.
 TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log);
 
+// Whether the VBR test leaves the track out.
+bool FailsVbrTest(const TrackInfo& info, int32_t allowVbr);
+// The lines of a track over the size limit.
+void LogTooLarge(const TrackInfo& info, StatusLog& log);
+
 // Fills the four tag texts, empties the tag object and logs the texts.
 void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log);
+// Logs the four tag texts info holds, as ReadTagFields does.
+void LogTagFields(const TrackInfo& info, StatusLog& log);
 
 // The playlist entry's "#EXTINF:" line, without line end. Control characters
 // in the title become spaces so no tag or file name can add playlist lines.

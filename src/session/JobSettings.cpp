@@ -10,6 +10,7 @@ BuildOptions ToBuildOptions(const JobSettings& settings, PlaylistType type, cons
     options.maxSizeMb = settings.m_nMaxSizeMb;
     options.allowVbr = settings.m_bAllowVbr != 0;
     options.useFileNames = settings.m_bUseFileNames != 0;
+    options.convert = settings.m_bConvert != 0;
     options.codePage = codePage;
     options.log = settings;
     options.logFileName = logFileName;

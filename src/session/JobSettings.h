@@ -21,6 +21,9 @@ struct JobSettings : LogSwitches {
     int32_t m_bAllowVbr = 0;
     int32_t m_bUseFileNames = 0;
     int32_t m_nMaxSizeMb = 0;
+    // Converts what the game cannot play, or cannot take at its size, to MP3;
+    // drops then take the other audio formats too.
+    int32_t m_bConvert = 0;
 };
 
 // The engine's options for a build of the given type with these settings.

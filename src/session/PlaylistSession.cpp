@@ -28,7 +28,9 @@ void PlaylistSession::OnChangeGameFolder() {
 
 void PlaylistSession::OnDropFiles(const std::vector<std::string>& droppedPaths) {
     // A path left out is said in the status list, and in the log file when saved.
-    TrackCollection(tracks_, [this](const std::string& line) { log_.LogLine(line, false); }).OnDropFiles(droppedPaths);
+    TrackCollection(tracks_, [this](const std::string& line) { log_.LogLine(line, false); })
+        .TakingConvertible(settings_.m_bConvert != 0)
+        .OnDropFiles(droppedPaths);
 }
 
 void PlaylistSession::OnRandomizeTracks() { RandomizeTracks(tracks_, log_, settings_, clock_); }

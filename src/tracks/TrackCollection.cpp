@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #include "tracks/PathTrouble.h"
+#include "tracks/TrackFormats.h"
 
 namespace harvola {
 
@@ -87,7 +88,7 @@ void TrackCollection::AddFolderEntries(const std::string& path) {
 }
 
 void TrackCollection::AddListedFile(const std::string& path) {
-    if (!IsAcceptedExtension(path)) return;
+    if (!IsTrack(path)) return;
     if (path.size() > kPathLengthEverySystemTakes && FindPathTrouble(path)) {
         LeaveOut(path);  // no build could open it
         return;
@@ -95,13 +96,14 @@ void TrackCollection::AddListedFile(const std::string& path) {
     tracks_.Append(path);
 }
 
-bool TrackCollection::IsAcceptedExtension(const std::string& path) {
-    std::string extension = platform::SplitPath(path).extension;
-    return platform::EqualsIgnoreCase(extension, ".mp3") || platform::EqualsIgnoreCase(extension, ".ogg");
+bool TrackCollection::IsAcceptedExtension(const std::string& path) { return IsGameFormat(path); }
+
+bool TrackCollection::IsTrack(const std::string& path) const {
+    return IsGameFormat(path) || (takeConvertible_ && IsConvertibleFormat(path));
 }
 
 void TrackCollection::AddTrack(const std::string& path) {
-    if (IsAcceptedExtension(path)) tracks_.Append(path);
+    if (IsTrack(path)) tracks_.Append(path);
 }
 
 std::string TrackCollection::LeftOutLine(const std::string& path) {

@@ -1,7 +1,8 @@
 #pragma once
 // Turns one drop of files and folders into new entries at the end of the
-// track list: ".mp3" and ".ogg" files, folders walked depth-first in listing
-// order. Other files are passed over without a word; a path that leads
+// track list: ".mp3" and ".ogg" files (and, for a build that converts, the
+// other audio formats of TrackFormats.h), folders walked depth-first in
+// listing order. Other files are passed over without a word; a path that leads
 // nowhere (a dangling or looping link, a path too long for the system) or
 // a folder that cannot be read is reported as left out, with the reason.
 #include <functional>
@@ -26,12 +27,20 @@ public:
     TrackCollection(TrackList& tracks, LeftOutReport reportLeftOut, size_t maxFoldersPerDrop = kMaxFoldersPerDrop)
         : tracks_(tracks), reportLeftOut_(std::move(reportLeftOut)), maxFolders_(maxFoldersPerDrop) {}
 
+    // Takes the formats a build converts too, when converting is on at the
+    // time of the drop.
+    TrackCollection& TakingConvertible(bool take) {
+        takeConvertible_ = take;
+        return *this;
+    }
+
     // The dropped paths, in the order the drag listed them.
     void OnDropFiles(const std::vector<std::string>& droppedPaths);
     void AddDroppedFolder(const std::string& path);
     void AddTrack(const std::string& path);
 
     static bool IsAcceptedExtension(const std::string& path);
+    bool IsTrack(const std::string& path) const;
     // The line that says why path, which leads nowhere, is left out.
     static std::string LeftOutLine(const std::string& path);
 
@@ -49,6 +58,7 @@ private:
     // gives its tracks again, as a file dropped twice does.
     std::vector<std::string> foldersBeingWalked_;
     size_t maxFolders_;
+    bool takeConvertible_ = false;
     size_t foldersEntered_ = 0;  // during the current drop
 };
 

@@ -31,6 +31,12 @@ const std::string kHelp =
     "                       10).\n"
     "  --allow-vbr          Accept variable-bit-rate files.\n"
     "  --use-file-names     Title playlist entries by file name instead of tags.\n"
+    "  --convert            Also take FLAC, WAV, AIFF, M4A, AAC, Opus and WMA files,\n"
+    "                       and make CBR MP3s of what the game cannot play (those,\n"
+    "                       Ogg files that are not Vorbis, VBR MP3s unless\n"
+    "                       --allow-vbr is given) and of files over the size limit\n"
+    "                       that fit at a lower bit rate. Converted files are kept\n"
+    "                       in the user's cache folder for the next build.\n"
     "  --shuffle            Put the tracks into random order first.\n"
     "  --save-log           Append the status lines to hvq.log in the current\n"
     "                       folder.\n"
@@ -77,6 +83,7 @@ const std::vector<Case> kCases = {
     {{"--help=yes"}, 2, "Unexpected value after '--help'.", ""},
     {{"--allow-vbr=1", "--bogus"}, 2, "Unexpected value after '--allow-vbr'.", ""},
     {{"--allow-vbr=1", "--type"}, 2, "Missing value after '--type'.", ""},  // the later error wins
+    {{"--convert=yes"}, 2, "Unexpected value after '--convert'.", ""},
     {{"--type", "foo"}, 2, "Unknown playlist type: foo", ""},
     {{"--type", "LOBBY", "x.mp3"}, 2, "Unknown playlist type: lobby", ""},
     {{"--type", "gameplay", "--type", "login", "--type", "lobby"}, 2, "Unknown playlist type: lobby", ""},
@@ -105,6 +112,7 @@ const std::vector<Case> kCases = {
      "harvola-build: /type: no such file or folder\nharvola-build: login: no such file or folder\n"},
     {{"--reset"}, 1, "", kNoFolder},
     {{"--type", "LOGIN", "--reset"}, 1, "", kNoFolder},
+    {{"--convert", "--reset"}, 1, "", kNoFolder},
     {{"--max-size-mb", " 512 ", "--reset"}, 1, "", kNoFolder},
     {{"--max-size-mb", "+007", "--reset"}, 1, "", kNoFolder},
     {{"--type=login", "--max-size-mb=1", "--reset"}, 1, "", kNoFolder},

@@ -27,8 +27,10 @@ struct Collector {
     LineListHolder box;
     TrackList tracks{box};
     std::vector<std::string> leftOut;  // the lines for paths left out
-    void Drop(const std::vector<std::string>& paths) {
-        TrackCollection(tracks, [this](const std::string& line) { leftOut.push_back(line); }).OnDropFiles(paths);
+    void Drop(const std::vector<std::string>& paths, bool converting = false) {
+        TrackCollection(tracks, [this](const std::string& line) { leftOut.push_back(line); })
+            .TakingConvertible(converting)
+            .OnDropFiles(paths);
     }
 };
 
@@ -52,6 +54,32 @@ TEST(TrackCollection, AcceptsMp3AndOggInAnyCaseAndNothingElse) {
     EXPECT_EQ(c.box.lines, accepted);
     ASSERT_EQ(c.tracks.Paths().size(), 3u);
     EXPECT_EQ(c.tracks.Paths()[0], dir.Join("Song.MP3"));
+}
+
+// A build that converts takes the other audio formats too, by the same
+// walk; one that does not passes them over, as it passes over any file.
+TEST(TrackCollection, TakesTheFormatsABuildConvertsOnlyWhenConverting) {
+    fixtures::TempDir dir;
+    const std::vector<std::string> convertible = {"a.flac", "b.WAV", "c.aif", "d.Aiff", "e.m4a",
+                                                  "f.aac",  "g.opus", "h.WMA"};
+    const std::vector<std::string> never = {"i.mp4", "j.flac.bak", "k.txt", "flac", ".l.flac", "m.ogg.opus.x"};
+    for (const auto& name : convertible) Touch(dir.Join("F/" + name));
+    for (const auto& name : never) Touch(dir.Join("F/" + name));
+    Touch(dir.Join("F/sub/n.mp3"));
+    Touch(dir.Join("F/.hidden/o.flac"));
+    Touch(dir.Join("p.FLAC"));
+
+    Collector off;
+    off.Drop({dir.Join("F"), dir.Join("p.FLAC")});
+    EXPECT_EQ(off.box.lines, std::vector<std::string>{"n.mp3"});
+
+    Collector on;
+    on.Drop({dir.Join("F"), dir.Join("p.FLAC")}, true);
+    std::vector<std::string> expected = convertible;
+    expected.push_back("n.mp3");
+    expected.push_back("p.FLAC");
+    EXPECT_EQ(on.box.lines, expected);
+    EXPECT_TRUE(on.leftOut.empty());
 }
 
 TEST(TrackCollection, WalksFoldersDepthFirstInCaseInsensitiveNameOrder) {

@@ -1,0 +1,83 @@
+#include "playlist/ConversionAhead.h"
+
+#include <exception>
+
+#include "platform/Interruption.h"
+
+namespace harvola {
+
+ConversionAhead::ConversionAhead(ConversionCache& cache, uint64_t maxBytes, size_t workers)
+    : cache_(cache), maxBytes_(maxBytes) {
+    workers_.reserve(workers);
+    for (size_t i = 0; i < (workers == 0 ? 1 : workers); ++i) workers_.emplace_back([this] { Work(); });
+}
+
+ConversionAhead::~ConversionAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    submitted_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+size_t ConversionAhead::DefaultWorkers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
+void ConversionAhead::Submit(size_t index, ConversionFacts facts) {
+    if (!MayBeConverted(facts, maxBytes_)) {
+        Finish(index, TrackConversion{});
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.emplace_back(index, std::move(facts));
+    }
+    submitted_.notify_one();
+}
+
+TrackConversion ConversionAhead::Take(size_t index) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this, index] { return finishedTracks_.contains(index); });
+    auto found = finishedTracks_.find(index);
+    TrackConversion conversion = std::move(found->second);
+    finishedTracks_.erase(found);
+    return conversion;
+}
+
+void ConversionAhead::Finish(size_t index, TrackConversion conversion) {
+    {
+        std::lock_guard lock(mutex_);
+        finishedTracks_.emplace(index, std::move(conversion));
+    }
+    finished_.notify_all();
+}
+
+void ConversionAhead::Work() {
+    const StopFlag stop = [this] { return stopping_.load() || platform::StopRequested(); };
+    for (;;) {
+        std::pair<size_t, ConversionFacts> job;
+        {
+            std::unique_lock lock(mutex_);
+            submitted_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        TrackConversion conversion;
+        try {
+            conversion = ConvertTrack(job.second, maxBytes_, cache_, stop);
+        } catch (const std::exception& error) {
+            conversion.kind = TrackConversion::Kind::Failed;
+            conversion.failure = error.what();
+        } catch (...) {
+            conversion.kind = TrackConversion::Kind::Failed;
+            conversion.failure = "an unknown error";
+        }
+        Finish(job.first, std::move(conversion));
+    }
+}
+
+}  // namespace harvola

@@ -1,0 +1,178 @@
+// The engine's build with conversion on, over real sources and a cache in a
+// temporary folder: each track's lines in list order whatever the workers'
+// order, the lines of a converted track in place of the copy line, the VBR
+// rule, and the setting as the session carries it to a drop and a build.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "playlist/PlaylistJob.h"
+#include "session/JobSettings.h"
+#include "support/ConvertedTracks.h"
+#include "support/Fixtures.h"
+#include "support/SessionHarness.h"
+#include "support/ValueHolders.h"
+
+using namespace harvola;
+using convertfixtures::MoreKind;
+using convertfixtures::SourceKind;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ConvertingBuild {
+    fixtures::TempDir dir;
+    std::string game = dir.Join("ZAQ");
+    std::string music = fixtures::NativePath(game + "/res/Sound/Music");
+    std::string cache = dir.Join("cache");
+    LineListHolder lines;
+    BuildOptions options;
+
+    ConvertingBuild() {
+        fs::create_directories(game);
+        fs::create_directories(dir.Join("lib"));
+        options.gameFolder = game;
+        options.convert = true;
+        options.cacheFolder = cache;
+        options.log.m_bDebug = 1;
+        options.logFileName = dir.Join("hvq.log");
+    }
+
+    JobResult Run(const std::vector<std::string>& paths) {
+        lines.lines.clear();
+        return BuildPlaylist(options, paths, lines);
+    }
+    std::string Copy(size_t index, const char* extension = ".mp3") const {
+        return music + "/" + fixtures::GameplayCopyName(index).substr(0, 13) + extension;
+    }
+    // The lines from "# Source file: path" to the next track's.
+    std::vector<std::string> LinesOf(const std::string& path) const {
+        std::vector<std::string> found;
+        bool in = false;
+        for (const std::string& line : lines.lines) {
+            if (line.starts_with("# Source file: ") || line.starts_with("# Converted: ")) in = line == "# Source file: " + path;
+            if (in) found.push_back(line);
+        }
+        return found;
+    }
+};
+
+}  // namespace
+
+TEST(ConvertBuild, AConvertedTrackTellsItsSourceAndBitRateWhereACopyTellsTheCopy) {
+    ConvertingBuild b;
+    const std::string flac = convertfixtures::MakeSource(b.dir, SourceKind::Flac, "lib/Song.flac", 3.0);
+    const std::string vbr = convertfixtures::MakeSource(b.dir, SourceKind::Mp3V2, "lib/v2.mp3", 2.0);
+    const std::string cbr = fixtures::EncodeMp3(b.dir, "lib/cbr.mp3", 2.0, {"-b", "128"});
+    JobResult result = b.Run({flac, vbr, cbr});
+    ASSERT_TRUE(result.Succeeded()) << result.error->message;
+
+    EXPECT_EQ(b.LinesOf(flac), (std::vector<std::string>{
+                                   "# Source file: " + flac,
+                                   "Reading ID3 tags from orginal file",
+                                   "# Source audio: flac, 44100 Hz, 2 channels, 3.00 s",
+                                   std::string("# MP3 Song Title: ") + convertfixtures::kTitle,
+                                   std::string("# MP3 Song Subtitle: ") + convertfixtures::kSubtitle,
+                                   std::string("# MP3 Lead Artist: ") + convertfixtures::kArtist,
+                                   std::string("# MP3 Album: ") + convertfixtures::kAlbum,
+                                   "# Destination File: " + b.Copy(0),
+                                   "Converting Song.flac to MP3 (256 kbit/s)",
+                               }));
+    // An MP3 the VBR rule refuses is converted after its MP3 lines.
+    const std::vector<std::string> vbrLines = b.LinesOf(vbr);
+    ASSERT_GE(vbrLines.size(), 6u);
+    EXPECT_EQ(vbrLines[2], "# MP3 header found");
+    EXPECT_TRUE(vbrLines[5].starts_with("# Source audio: mp3, 44100 Hz, 2 channels, ")) << vbrLines[5];
+    EXPECT_EQ(vbrLines.back(), "Converting v2.mp3 to MP3 (192 kbit/s)");
+    EXPECT_EQ(b.LinesOf(cbr).back(), "Removing ID3 tags from copy");
+    EXPECT_EQ(b.LinesOf(cbr)[b.LinesOf(cbr).size() - 2], "Copy cbr.mp3 to " + b.Copy(2));
+    EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(b.Copy(1), vbr, 192, 20));
+
+    // With VBR allowed the MP3 is copied as it is, as without converting.
+    b.options.allowVbr = true;
+    ASSERT_TRUE(b.Run({vbr}).Succeeded());
+    EXPECT_EQ(b.LinesOf(vbr).back(), "Removing ID3 tags from copy");
+    EXPECT_EQ(fixtures::ReadBytes(b.Copy(0)), fixtures::ReadBytes(vbr));
+}
+
+// Ogg files are copied when they hold Vorbis, which the game plays, and
+// converted when they hold anything else.
+TEST(ConvertBuild, AnOggFileIsConvertedOnlyWhenItsStreamIsNotVorbis) {
+    ConvertingBuild b;
+    const std::string vorbis = convertfixtures::MakeMoreSource(b.dir, MoreKind::Vorbis, "lib/vorbis.ogg", 2.0);
+    const std::string opus = convertfixtures::MakeSource(b.dir, SourceKind::Opus, "lib/opus.ogg", 2.0);
+    const std::string flac = convertfixtures::MakeMoreSource(b.dir, MoreKind::FlacInOgg, "lib/flac.ogg", 2.0);
+    ASSERT_TRUE(b.Run({vorbis, opus, flac}).Succeeded());
+    EXPECT_EQ(fixtures::ReadBytes(b.Copy(0, ".ogg")), fixtures::ReadBytes(vorbis));
+    EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(b.Copy(1), opus, 128, 20));
+    EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(b.Copy(2), flac, 256, 40));
+    EXPECT_TRUE(b.LinesOf(opus)[3].starts_with("# Source audio: opus, 48000 Hz, 2 channels, ")) << b.LinesOf(opus)[3];
+}
+
+// Conversions finish in any order on the workers; the build still logs,
+// numbers and lists every track in list order, each under its own source
+// line, and the copies are the tracks their entries name.
+TEST(ConvertBuild, TracksConvertedAtOnceAreLoggedAndListedInListOrder) {
+    ConvertingBuild b;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 24; ++i) {
+        const std::string stem = "lib/" + std::to_string(10 + i);
+        // Long and short conversions mixed, so later tracks finish first.
+        if (i % 3 == 0) {
+            paths.push_back(convertfixtures::MakeSource(b.dir, SourceKind::Flac, stem + ".flac", i % 2 ? 6.0 : 1.0));
+        } else if (i % 3 == 1) {
+            paths.push_back(convertfixtures::MakeSource(b.dir, SourceKind::Wav, stem + ".wav", 1.0 + i * 0.1));
+        } else {
+            paths.push_back(fixtures::EncodeMp3(b.dir, stem + ".mp3", 1.0, {"-b", "128"}));
+        }
+    }
+    ASSERT_TRUE(b.Run(paths).Succeeded());
+    std::string playlist = "#EXTM3U\r\n";
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::vector<std::string> lines = b.LinesOf(paths[i]);
+        const std::string name = fs::path(paths[i]).filename().string();
+        const bool copied = name.ends_with(".mp3");
+        ASSERT_FALSE(lines.empty()) << name;
+        EXPECT_EQ(lines.back(), copied ? "Removing ID3 tags from copy" : "Converting " + name + " to MP3 (256 kbit/s)");
+        const std::string copy = b.Copy(i);
+        if (!copied) {
+            EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(copy, paths[i], 256, 40)) << name;
+        }
+        const long seconds = std::lround(convertfixtures::DecodedSeconds(paths[i]));
+        // The FLAC sources carry tags; ♪ has no place in Windows-1252.
+        const std::string title = name.ends_with(".flac") ? "The Sines - Chirps - Tone P\xF6" "em ? (Live)"
+                                                          : fs::path(paths[i]).stem().string();
+        playlist += "#EXTINF:" + std::to_string(copied ? 1 : seconds) + "," + title + "\r\n" +
+                    fs::path(copy).filename().string() + "\r\n";
+    }
+    EXPECT_EQ(fixtures::ReadBytes(b.music + "/inflight.m3u"), playlist);
+    EXPECT_EQ(b.lines.lines[b.lines.lines.size() - 3], "# Converted: 16, from the cache: 0");
+}
+
+// The window's setting, as it stands when a drop arrives, decides whether
+// the drop takes the other formats; the build gets it as BuildOptions.
+TEST(ConvertSession, TheSettingDecidesEachDropAndReachesTheBuild) {
+    fixtures::SessionHarness h;
+    const std::string flac = h.dir.Join("a.flac"), mp3 = h.dir.Join("b.mp3");
+    fixtures::WriteBytes(flac, "x");
+    fixtures::WriteBytes(mp3, "x");
+    h.Drop({flac, mp3});
+    EXPECT_EQ(h.session.Tracks().Paths(), std::vector<std::string>{mp3});
+    h.session.Settings().m_bConvert = 1;
+    h.Drop({flac, mp3});
+    EXPECT_EQ(h.session.Tracks().Paths(), (std::vector<std::string>{mp3, flac, mp3}));
+    h.session.Settings().m_bConvert = 0;
+    h.Drop({flac});
+    EXPECT_EQ(h.session.Tracks().Count(), 3u);
+
+    JobSettings settings;
+    EXPECT_FALSE(ToBuildOptions(settings, PlaylistType::Gameplay, "UTF-8", "hvq.log").convert);
+    settings.m_bConvert = 1;
+    const BuildOptions options = ToBuildOptions(settings, PlaylistType::Gameplay, "UTF-8", "hvq.log");
+    EXPECT_TRUE(options.convert);
+    EXPECT_EQ(options.cacheFolder, "") << "the user's cache folder";
+}
