@@ -32,6 +32,7 @@ enum class SourceKind {
     Vorbis,        // oggenc -q 5
     Wma,           // WMA 2 at 160 kbit/s by ffmpeg, tagged title, artist, album
     Aiff,          // 16-bit big-endian PCM by ffmpeg
+    AacWithCover,  // AAC-LC 128 kbit/s in .m4a with a cover picture, a video stream to FFmpeg
 };
 
 // Tags the tagged kinds carry.

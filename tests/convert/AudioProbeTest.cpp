@@ -48,6 +48,7 @@ const ProbeCase kProbeCases[] = {
     {"Vorbis", SourceKind::Vorbis, "a.ogg", "vorbis", 44100, 2, false, 160, 10, 0},
     {"Wma", SourceKind::Wma, "a.wma", "wmav2", 44100, 2, false, 160, 3, 160},
     {"Aiff", SourceKind::Aiff, "a.aiff", "pcm_s16be", 44100, 2, true, 0, 0, 256},
+    {"AacWithCover", SourceKind::AacWithCover, "a.m4a", "aac", 44100, 2, false, 128, 6, 0},
 };
 
 class AudioProbe : public ::testing::TestWithParam<ProbeCase> {};

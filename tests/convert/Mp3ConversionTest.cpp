@@ -41,6 +41,7 @@ const ConversionCase kCases[] = {
     {"Vorbis", SourceKind::Vorbis, "a.ogg", 160, 2, 20},
     {"Wma", SourceKind::Wma, "a.wma", 160, 2, 15},
     {"Aiff", SourceKind::Aiff, "a.aiff", 256, 2, 20},
+    {"AacWithCover", SourceKind::AacWithCover, "a.m4a", 160, 2, 20},
 };
 
 class Mp3Conversion : public ::testing::TestWithParam<ConversionCase> {};
