@@ -67,9 +67,9 @@ std::vector<std::string> EncoderRun(SourceKind kind, const std::string& wav, con
         case SourceKind::Wma: return with(ffmpeg, {{"-c:a", "wmav2", "-b:a", "160k"}, tags, {out}});
         case SourceKind::Aiff: return with(ffmpeg, {{out}});
         case SourceKind::AacWithCover:
-            return with(ffmpeg, {{"-f", "lavfi", "-i", "color=c=red:s=64x64:d=0.04", "-map", "0:a", "-map", "1:v", "-frames:v",
-                                  "1", "-c:a", "aac", "-b:a", "128k", "-c:v", "png", "-disposition:v", "attached_pic"},
-                                 {out}});
+            return with(ffmpeg, {{"-f", "lavfi", "-i", "color=c=red:s=64x64:d=0.04"},
+                                 {"-map", "0:a", "-map", "1:v", "-frames:v", "1"},
+                                 {"-c:a", "aac", "-b:a", "128k", "-c:v", "png", "-disposition:v", "attached_pic", out}});
         case SourceKind::Wav:
         case SourceKind::MonoWav22k: break;
     }
