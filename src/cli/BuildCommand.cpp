@@ -9,6 +9,7 @@
 #include "cli/CommandOptions.h"
 #include "cli/HelpText.h"
 #include "log/VisibleText.h"
+#include "media/CodePage.h"
 #include "platform/FileSystem.h"
 
 namespace harvola::cli {
@@ -83,7 +84,7 @@ ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const
     command.shuffle = scanned.IsSet(cli::kShuffleOption);
     command.options.log.m_bSaveLog = scanned.IsSet(cli::kSaveLogOption) ? 1 : 0;
     command.options.log.m_bDebug = scanned.IsSet(cli::kDebugOption) ? 1 : 0;
-    if (scanned.IsSet(cli::kCodePageOption)) command.options.codePage = scanned.LastValue(cli::kCodePageOption, {});
+    command.options.codePage = scanned.LastValue(cli::kCodePageOption, DefaultPlaylistCodePage());
     command.paths = std::move(scanned.paths);
     if (command.reset && !command.paths.empty()) return usage("--reset takes no PATH.");
     // A build of nothing would empty the playlist: that is what --reset is for.

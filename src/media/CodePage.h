@@ -37,4 +37,12 @@ private:
     bool readableByGame_ = false;  // ASCII text passes through as it is, too
 };
 
+// The code page a playlist is written in unless the user names another. On
+// Windows it is the system's ANSI code page, the one the game reads its
+// playlist in ("WINDOWS-1250" on a Polish system, "UTF-8" where that is the
+// system's), or WINDOWS-1252 where the game cannot read that page (the
+// double-byte pages of Chinese, Japanese and Korean systems). Elsewhere it
+// is WINDOWS-1252.
+std::string DefaultPlaylistCodePage();
+
 }  // namespace harvola

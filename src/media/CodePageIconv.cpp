@@ -23,6 +23,10 @@ CodePage::~CodePage() {
     if (converter_->handle != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_->handle);
 }
 
+// Here the game runs under Wine or Proton, whose code page the system that
+// builds its playlist cannot know: the playlist keeps Windows-1252.
+std::string DefaultPlaylistCodePage() { return CodePage::kGameCodePage; }
+
 std::optional<std::string> CodePage::EncodeCharacter(char32_t value) {
     unsigned char in[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};

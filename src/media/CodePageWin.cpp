@@ -110,6 +110,12 @@ CodePage::CodePage(const std::string& name) : converter_(std::make_unique<Conver
 
 CodePage::~CodePage() = default;
 
+std::string DefaultPlaylistCodePage() {
+    const UINT ansi = GetACP();
+    const std::string name = ansi == CP_UTF8 ? "UTF-8" : "WINDOWS-" + std::to_string(ansi);
+    return CodePage(name).ReadableByGame() ? name : CodePage::kGameCodePage;
+}
+
 std::optional<std::string> CodePage::EncodeCharacter(char32_t value) {
     const UINT page = converter_->page;
     if (WrittenByHand(page)) return ByHand(value, page);

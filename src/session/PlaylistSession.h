@@ -70,7 +70,7 @@ private:
     TrackList tracks_;
     DataExchange exchange_;
     AfterTrack afterTrack_;
-    std::string codePageName_ = CodePage::kGameCodePage;
+    std::string codePageName_ = DefaultPlaylistCodePage();
 };
 
 }  // namespace harvola

@@ -17,6 +17,16 @@ using Outcome = fixtures::ProcessOutcome;
 
 namespace {
 
+// The default code page is the system's on Windows.
+#ifdef _WIN32
+const std::string kCodePageHelp =
+    "  --code-page <NAME>   Code page of the playlist (default: the system's ANSI\n"
+    "                       code page, or WINDOWS-1252 where the game cannot read\n"
+    "                       that page).\n";
+#else
+const std::string kCodePageHelp = "  --code-page <NAME>   Code page of the playlist (default: WINDOWS-1252).\n";
+#endif
+
 // "{program}" stands for the program's path exactly as it was started.
 const std::string kHelp =
     "Usage: {program} [options] PATH...\n"
@@ -41,7 +51,7 @@ const std::string kHelp =
     "  --save-log           Append the status lines to hvq.log in the current\n"
     "                       folder.\n"
     "  --debug              Show the debug lines too.\n"
-    "  --code-page <NAME>   Code page of the playlist (default: WINDOWS-1252).\n"
+    + kCodePageHelp +
     "  --reset              Empty the music folder instead of building.\n"
     "\n"
     "Arguments:\n"

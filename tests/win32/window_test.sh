@@ -15,6 +15,8 @@
 #     Reset playlist empties it.
 #  5. Enter (Exit is the default button) does not close the window while the
 #     size is 600 MB; Escape does.
+#  7. The playlist's titles are in the system's ANSI code page: Windows-1252
+#     by default, Windows-1250 under a Polish locale.
 # Message boxes are not shown: HARVOLA_MESSAGE_LOG collects their texts.
 # Every wait is for a condition, with a deadline.
 set -euo pipefail
@@ -85,9 +87,11 @@ with wave.open(sys.argv[1], "wb") as w:
     w.setnchannels(1); w.setsampwidth(2); w.setframerate(44100)
     w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i * 0.0626))) for i in range(44100)))
 PY
-for name in "first track" second; do
-  lame --quiet -b 128 "$fixtures/tone.wav" "$fixtures/tracks/$name.mp3"
-done
+# Titles with letters outside ASCII, for the code page (7.).
+LC_ALL=C.UTF-8 lame --quiet -b 128 --id3v2-only --id3v2-utf16 --tt 'Café au lait' \
+  "$fixtures/tone.wav" "$fixtures/tracks/first track.mp3"
+LC_ALL=C.UTF-8 lame --quiet -b 128 --id3v2-only --id3v2-utf16 --tt 'Łódź Fabryczna' \
+  "$fixtures/tone.wav" "$fixtures/tracks/second.mp3"
 messages=$fixtures/messages.log
 : >"$messages"
 
@@ -212,3 +216,49 @@ pass "Exit refuses a size outside 1 to 512"
 xdotool key Escape
 probe wait-closed "$caption" 20 || fail "Escape did not close the window"
 pass "Escape closes the window"
+
+# --- 7. The playlist in the system's code page -----------------------------------
+# The titles are written in the ANSI code page of the Windows the window runs
+# on: Windows-1252 by default, Windows-1250 on a Polish system. Wine takes the
+# code page from the locale; Debian has no Polish one made, so it is made here.
+locales=$work/locales
+if [ ! -d "$locales/pl_PL.UTF-8" ]; then
+  [ -f /usr/share/i18n/locales/pl_PL ] || fail "no Polish locale to make (Debian's package locales has it)"
+  mkdir -p "$locales"
+  localedef -i pl_PL -f UTF-8 "$locales/pl_PL.UTF-8" || fail "localedef could not make pl_PL.UTF-8"
+fi
+
+# build_in_locale LOCALE [NAME=VALUE...]: starts the window under LOCALE (and
+# the variables given), drops the two tracks on it, builds, and closes it.
+build_in_locale() {
+  local x y answer
+  (cd "$fixtures/run" && exec env LC_ALL="$1" "${@:2}" HARVOLA_MESSAGE_LOG="$(winpath "$messages")" \
+     "$wine" "$exe" </dev/null >>"$work/harvola.log" 2>&1) &
+  pids+=($!)
+  probe wait-window "$caption" 60 >/dev/null || fail "no window under $1"
+  probe wait-line "$caption" 1017 "Ready..." 30 || fail "the status list does not say Ready... under $1"
+  answer=$(drag_to 1002)
+  [ "$answer" = dropped ] || fail "a drop under $1 was $answer"
+  probe wait-lines "$caption" 1002 2 10 || fail "dropped tracks were not listed under $1"
+  read -r x y <<<"$(centre 1000)"
+  xdotool mousemove --sync "$x" "$y" click 1
+  probe wait-line "$caption" 1017 Finished 60 || fail "no build under $1: $(probe lines "$caption" 1017 | tail -n 3)"
+  xdotool key Escape
+  probe wait-closed "$caption" 20 || fail "Escape did not close the window under $1"
+}
+
+# expect_title BYTES WHAT: the playlist holds a title of exactly these bytes.
+expect_title() {
+  LC_ALL=C grep -q "^#EXTINF:[0-9]*,$1"$'\r$' "$music/inflight.m3u" \
+    || fail "no title $2 in inflight.m3u: $(LC_ALL=C od -c "$music/inflight.m3u" | head -n 12)"
+}
+
+build_in_locale C.UTF-8
+expect_title $'Caf\xe9 au lait' "Café au lait in Windows-1252"
+expect_title $'?\xf3d? Fabryczna' "Łódź Fabryczna in Windows-1252, which lacks Ł and ź"
+pass "the titles are in Windows-1252 on an English system"
+
+build_in_locale pl_PL.UTF-8 LOCPATH="$locales"
+expect_title $'Caf\xe9 au lait' "Café au lait in Windows-1250"
+expect_title $'\xa3\xf3d\x9f Fabryczna' "Łódź Fabryczna in Windows-1250"
+pass "the titles are in Windows-1250 on a Polish system"

@@ -4,6 +4,8 @@
 # behind: playlists, numbered copies and file names, after a Gameplay build,
 # a Login Screen build, a second build over the first, a reset, and a build
 # after the reset. Only the status lines may differ (they show the paths).
+# Then harvola-build.exe on a Polish system writes by default what the Linux
+# program writes with --code-page WINDOWS-1250.
 #
 #   tests/windows/compare-builds.sh LINUX_HARVOLA_BUILD WINDOWS_HARVOLA_BUILD_EXE [WORK_DIR]
 #
@@ -63,21 +65,26 @@ printf 'not an mp3 at all\n' >"$lib/Sous-dossier é/readme.mp3"
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # run NAME ARGS...: runs both programs on their own game folder with the same
-# arguments; every game folder or library path is given as @GAME and @LIB.
+# arguments; every game folder, library or work folder path is given as @GAME,
+# @LIB or @WORK. The Linux program also gets the arguments in linux_extra,
+# Wine the variables in windows_env (NAME=VALUE).
+linux_extra=()
+windows_env=()
 run() {
   local name=$1; shift
-  local linux_args=() windows_args=() a
+  local linux_args=("${linux_extra[@]}") windows_args=() a
   for a in "$@"; do
     case $a in
       @GAME) linux_args+=("$work/game-linux"); windows_args+=("$(windows_path "$work/game-windows")") ;;
       @LIB*) linux_args+=("$lib${a#@LIB}"); windows_args+=("$(windows_path "$lib${a#@LIB}")") ;;
+      @WORK*) linux_args+=("$work${a#@WORK}"); windows_args+=("$(windows_path "$work${a#@WORK}")") ;;
       *) linux_args+=("$a"); windows_args+=("$a") ;;
     esac
   done
   local linux_status=0 windows_status=0
   "$linux_exe" "${linux_args[@]}" >"$work/out/$name.linux.txt" 2>&1 || linux_status=$?
-  (cd "$work/out" && "${wine_run[@]}" "$windows_exe" "${windows_args[@]}") >"$work/out/$name.windows.txt" 2>&1 \
-    || windows_status=$?
+  (cd "$work/out" && env "${windows_env[@]}" "${wine_run[@]}" "$windows_exe" "${windows_args[@]}") \
+    >"$work/out/$name.windows.txt" 2>&1 || windows_status=$?
   if [ "$linux_status" != "$windows_status" ]; then
     echo "FAIL $name: exit status $linux_status on Linux, $windows_status on Windows" >&2
     tail -n 5 "$work/out/$name.linux.txt" "$work/out/$name.windows.txt" >&2
@@ -124,4 +131,27 @@ run bad-page     --game-folder @GAME --code-page UTF-16 @LIB
 # Alike is not enough: the titles must have come through in the code page.
 grep -q $'Nuit d\x92\xe9t\xe9 ? Paris' "$work/game-windows/res/Sound/Music/inflight.m3u" \
   || { echo "FAIL: the Windows-1250 title is missing from inflight.m3u" >&2; exit 1; }
+
+# --- the system's code page -------------------------------------------------
+# Without --code-page, harvola-build.exe writes the ANSI code page of the
+# Windows it runs on. Wine takes it from the locale: Windows-1252 under
+# C.UTF-8, as above, and Windows-1250 under pl_PL.UTF-8, made here as Debian
+# has no Polish locale made.
+mkdir -p "$work/polish"
+encode "$work/polish/lodz.mp3" 'lodz' 300000 -b 128 --id3v2-only --id3v2-utf16 --tt 'Łódź Fabryczna'
+if [ ! -d "$work/locales/pl_PL.UTF-8" ]; then
+  [ -f /usr/share/i18n/locales/pl_PL ] || { echo "FAIL: no Polish locale to make (Debian's package locales)" >&2; exit 1; }
+  mkdir -p "$work/locales"
+  localedef -i pl_PL -f UTF-8 "$work/locales/pl_PL.UTF-8"
+fi
+run english      --game-folder @GAME @WORK/polish
+LC_ALL=C grep -q $'^#EXTINF:[0-9]*,?\xf3d? Fabryczna\r$' "$work/game-windows/res/Sound/Music/inflight.m3u" \
+  || { echo "FAIL: the default title on an English system is not in Windows-1252" >&2; exit 1; }
+linux_extra=(--code-page WINDOWS-1250)
+windows_env=(LC_ALL=pl_PL.UTF-8 LOCPATH="$work/locales")
+run polish       --game-folder @GAME @WORK/polish
+linux_extra=()
+windows_env=()
+LC_ALL=C grep -q $'^#EXTINF:[0-9]*,\xa3\xf3d\x9f Fabryczna\r$' "$work/game-windows/res/Sound/Music/inflight.m3u" \
+  || { echo "FAIL: the default title on a Polish system is not in Windows-1250" >&2; exit 1; }
 echo "Linux and Windows builds left identical files in $work"
