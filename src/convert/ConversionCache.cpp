@@ -93,7 +93,13 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
 }  // namespace
 
 std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason) {
-    const fs::path source = platform::ToFsPath(path);
+    fs::path source;
+    try {
+        source = platform::ToFsPath(path);
+    } catch (const fs::filesystem_error& failure) {  // text Windows cannot name a file by
+        if (reason != nullptr) *reason = failure.code().message();
+        return std::nullopt;
+    }
     std::error_code error;
     const uint64_t size = fs::file_size(source, error);
     const fs::file_time_type modified = error ? fs::file_time_type() : fs::last_write_time(source, error);
