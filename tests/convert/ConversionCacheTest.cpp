@@ -192,20 +192,19 @@ TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKille
     const std::string folder = dir.Join("cache");
     ConversionCache unlimited(folder);
     std::vector<std::string> entries;  // oldest first
-    for (int i = 0; i < 3; ++i) {
-        const std::string source =
-            convertfixtures::MakeSource(dir, SourceKind::Wav, "t" + std::to_string(i) + ".wav", 1.0);
+    for (const char* name : {"t0.wav", "t1.wav", "t2.wav"}) {
+        const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, name, 1.0);
         const ConvertOutcome outcome = unlimited.Convert(KeyOf(source, 128), kGoOn);
         ASSERT_TRUE(outcome.entryPath.has_value()) << outcome.failure;
         entries.push_back(*outcome.entryPath);
     }
-    // Written in this order, an hour apart; the newest first in name order
-    // or not, age alone decides.
+    // Written in this order, an hour apart; their names are in no such
+    // order, so age alone decides.
     const auto now = fs::file_time_type::clock::now();
     for (int i = 0; i < 3; ++i) fs::last_write_time(entries[size_t(i)], now - std::chrono::hours(3 - i));
-    const std::string stale = fs::path(folder) / ".0123456789abcdef0123456789abcdef.1.part";
-    const std::string fresh = fs::path(folder) / ".0123456789abcdef0123456789abcdef.2.part";
-    const std::string other = fs::path(folder) / "notes.txt";
+    const std::string stale = (fs::path(folder) / ".0123456789abcdef0123456789abcdef.1.part").string();
+    const std::string fresh = (fs::path(folder) / ".0123456789abcdef0123456789abcdef.2.part").string();
+    const std::string other = (fs::path(folder) / "notes.txt").string();
     for (const std::string& path : {stale, fresh, other}) fixtures::WriteBytes(path, "x");
     fs::last_write_time(stale, now - std::chrono::hours(2));
 
