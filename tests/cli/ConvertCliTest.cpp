@@ -354,6 +354,7 @@ TEST(ConvertCli, PathsWithoutATrackAreRefusedInTheOptionsTerms) {
     EXPECT_TRUE(plain.err.starts_with("harvola-build: No MP3 or Ogg file was found in the PATHs given")) << plain.err;
     Outcome converting = cli.Run(Args(cli, {"--convert"}, {cli.dir.Join("lib/notes.txt")}));
     EXPECT_EQ(converting.status, 2);
-    EXPECT_TRUE(converting.err.starts_with("harvola-build: No audio file was found in the PATHs given")) << converting.err;
+    EXPECT_TRUE(converting.err.starts_with("harvola-build: No audio file was found in the PATHs given"))
+        << converting.err;
     EXPECT_FALSE(fs::exists(cli.music));
 }

@@ -54,7 +54,9 @@ struct ConvertingBuild {
         std::vector<std::string> found;
         bool in = false;
         for (const std::string& line : lines.lines) {
-            if (line.starts_with("# Source file: ") || line.starts_with("# Converted: ")) in = line == "# Source file: " + path;
+            if (line.starts_with("# Source file: ") || line.starts_with("# Converted: ")) {
+                in = line == "# Source file: " + path;
+            }
             if (in) found.push_back(line);
         }
         return found;
