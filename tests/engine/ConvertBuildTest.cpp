@@ -115,6 +115,24 @@ TEST(ConvertBuild, AnOggFileIsConvertedOnlyWhenItsStreamIsNotVorbis) {
     EXPECT_TRUE(b.LinesOf(opus)[3].starts_with("# Source audio: opus, 48000 Hz, 2 channels, ")) << b.LinesOf(opus)[3];
 }
 
+// A track listed twice is converted by two workers at once: both entries
+// play it, one copy stays in the cache, and no temporary is left there.
+// File names title the entries when asked, converted or not.
+TEST(ConvertBuild, ATrackListedTwiceEndsAsOneCacheEntryAndFileNamesTitleItWhenAsked) {
+    ConvertingBuild b;
+    const std::string flac = convertfixtures::MakeSource(b.dir, SourceKind::Flac, "lib/Twice.flac", 4.0);
+    b.options.useFileNames = true;
+    ASSERT_TRUE(b.Run({flac, flac}).Succeeded());
+    EXPECT_EQ(fixtures::ReadBytes(b.music + "/inflight.m3u"),
+              "#EXTM3U\r\n#EXTINF:4,Twice\r\nHVRFileG00000.mp3\r\n#EXTINF:4,Twice\r\nHVRFileG00001.mp3\r\n");
+    EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(b.Copy(0), flac, 256, 40));
+    EXPECT_EQ(fixtures::ReadBytes(b.Copy(1)), fixtures::ReadBytes(b.Copy(0)));
+    std::vector<std::string> cached;
+    for (const auto& entry : fs::directory_iterator(b.cache)) cached.push_back(entry.path().filename().string());
+    ASSERT_EQ(cached.size(), 1u) << "a temporary or a second entry is left";
+    EXPECT_TRUE(cached[0].ends_with(".mp3")) << cached[0];
+}
+
 // Conversions finish in any order on the workers; the build still logs,
 // numbers and lists every track in list order, each under its own source
 // line, and the copies are the tracks their entries name.
