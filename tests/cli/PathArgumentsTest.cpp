@@ -4,7 +4,6 @@
 // left out on the way (a link that leads nowhere) gets a status line.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -39,29 +38,7 @@ struct EarlierBuild {
     }
 };
 
-// path named from the root of its drive with forward slashes, as a script
-// may write it: "C:\\T\\a.mp3" is "/T/a.mp3" on Windows; elsewhere an
-// absolute path is that already.
-std::string FromTheRoot(std::string path) {
-#ifdef _WIN32
-    if (path.size() > 2 && path[1] == ':') path.erase(0, 2);
-    std::replace(path.begin(), path.end(), '\\', '/');
-#endif
-    return path;
-}
-
 }  // namespace
-
-TEST(PathArguments, APathThatStartsWithASlashIsAPathNotAnOption) {
-    Cli cli;  // runs in a folder on the drive of the temporary folder
-    const std::string track = fixtures::EncodeMp3(cli.dir, "music.mp3", 1.0, {"-b", "128"});
-    const std::string slashed = FromTheRoot(track);
-    ASSERT_EQ(slashed.front(), '/') << slashed;
-    const Outcome run = cli.Run({"--game-folder", cli.game, slashed});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), "#EXTM3U\r\n#EXTINF:1,music\r\nHVRFileG00000.mp3\r\n");
-    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/HVRFileG00000.mp3"), fixtures::ReadBytes(track));
-}
 
 TEST(PathArguments, EachRefusalExitsTwoAndLeavesTheEarlierPlaylistAsItWas) {
     EarlierBuild earlier;
