@@ -80,15 +80,17 @@ windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 	@echo "Built $(WINDOWS_ZIP)"
 
 # The engine's tests and harvola-build.exe under Wine (prefix in
-# $(BUILD)/windows/wineprefix), and the same playlists built by the Linux and
-# the Windows harvola-build compared byte for byte.
+# $(BUILD)/windows/wineprefix), the same playlists built by the Linux and
+# the Windows harvola-build compared byte for byte, and the window: its
+# tests' own build of harvola.exe (tests/win32), which writes its message
+# boxes to a file, driven on a virtual X server.
 test-windows: deps configure windows
 	@# The Linux test programs fill the encoded fixtures the Wine runs read.
 	cmake --build $(BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests
 	cmake $(WINDOWS_BUILD) >/dev/null
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests harvola_window_test
 	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS) --repeat until-pass:5
-	bash tests/win32/window_test.sh $(WINDOWS_BUILD)/bin/harvola.exe $(WINDOWS_BUILD)/window-tests
+	bash tests/win32/window_test.sh $(WINDOWS_BUILD)/window-test/harvola.exe $(WINDOWS_BUILD)/window-tests
 
 # The Debian package for Linux players: a Release build in $(DEB_BUILD),
 # packed by CPack into dist/harvola_<version>_<arch>.deb (packaging/).

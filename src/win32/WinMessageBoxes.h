@@ -2,9 +2,9 @@
 // The session's message boxes as modal Windows message boxes over the dialog,
 // captioned with the application name.
 //
-// When HARVOLA_MESSAGE_LOG names a file, no box is shown: each text is
-// appended there as "<kind>: <text>" and taken as confirmed. The window
-// tests read that file, as nobody is there to press OK.
+// Show is defined in WinMessageBoxes.cpp for harvola.exe. The window tests
+// run a build of harvola.exe that links tests/win32/LoggedMessageBoxes.cpp
+// in its place, as nobody is there to press OK.
 #include <windows.h>
 
 #include <string>
@@ -23,6 +23,7 @@ public:
     void Error(const std::string& text) override { Show(text, MB_ICONERROR, "error"); }
 
 private:
+    // kind names the icon in words, for the window tests' build.
     void Show(const std::string& text, UINT icon, const char* kind);
 
     std::wstring caption_;

@@ -17,7 +17,9 @@
 #     size is 600 MB; Escape does.
 #  7. The playlist's titles are in the system's ANSI code page: Windows-1252
 #     by default, Windows-1250 under a Polish locale.
-# Message boxes are not shown: HARVOLA_MESSAGE_LOG collects their texts.
+# HARVOLA_EXE is the window tests' build of harvola.exe (tests/win32, made by
+# `make test-windows`): it shows no message box; HARVOLA_MESSAGE_LOG collects
+# their texts.
 # Every wait is for a condition, with a deadline.
 set -euo pipefail
 
@@ -28,6 +30,8 @@ caption=Harvola
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
+[ "$(strings -a -el "$exe" | grep -c HARVOLA_MESSAGE_LOG)" != 0 ] \
+  || fail "$exe is not the window tests' build of harvola.exe (window-test/harvola.exe), and would wait for clicks"
 # Z:\ path of a Linux path, as Wine shows it.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
