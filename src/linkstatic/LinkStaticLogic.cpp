@@ -75,6 +75,13 @@ Rect FitToText(Rect window, int frameWidth, int frameHeight, int textWidth, int 
     return window;
 }
 
+int FontSizeForDpi(int size, int fromDpi, int toDpi) {
+    if (fromDpi <= 0 || toDpi <= 0) return size;
+    const long long scaled = static_cast<long long>(size) * toDpi;
+    const long long half = fromDpi / 2;
+    return static_cast<int>(scaled >= 0 ? (scaled + half) / fromDpi : (scaled - half) / fromDpi);
+}
+
 std::string OpenErrorText(int code) {
     switch (code) {
         case 0:

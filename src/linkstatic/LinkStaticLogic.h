@@ -78,6 +78,12 @@ enum class HorizontalAlign { Left, Center, Right };
 Rect FitToText(Rect window, int frameWidth, int frameHeight, int textWidth, int textHeight, HorizontalAlign horizontal,
                bool verticalCenter);
 
+// A font size in pixels (a LOGFONT's lfHeight or lfWidth; a negative height
+// is the characters' height, 0 the default) made for fromDpi, as it is at
+// toDpi: scaled and rounded to the nearest pixel, halves away from zero as
+// MulDiv rounds them. Without a DPI on either side it stays as it is.
+int FontSizeForDpi(int size, int fromDpi, int toDpi);
+
 // The text for an open failure code, and the whole message box text.
 std::string OpenErrorText(int code);
 std::string OpenErrorMessage(int code);

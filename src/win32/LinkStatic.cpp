@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <utility>
+
 #include "platform/win/WideText.h"
 
 namespace harvola::win32 {
@@ -35,6 +37,19 @@ SIZE TextExtent(HWND window, HFONT font, const std::wstring& text) {
     const ScopedSelectObject selected(dc.get(), font);
     GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
     return extent;
+}
+
+// The DPI the window is shown at: GetDpiForWindow where the system has it
+// (Windows 10 1607 on), else the screen's, as the fonts were made for then.
+UINT WindowDpi(HWND window) {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow) {
+        if (const UINT dpi = getDpiForWindow(window)) return dpi;
+    }
+    const ScopedGetDC dc(window);
+    return static_cast<UINT>(GetDeviceCaps(dc.get(), LOGPIXELSY));
 }
 
 // Runs a command line as WinExec would, with its codes: above 31 on
@@ -79,11 +94,9 @@ void CLinkStatic::PreSubclassWindow() {
     auto font = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
     if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     if (!font) font = static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
-    LOGFONTW logFont{};
-    GetObjectW(font, sizeof(logFont), &logFont);
-    fontPlain_ = ScopedFont(CreateFontIndirectW(&logFont));
-    logFont.lfUnderline = TRUE;
-    fontUnderlined_ = ScopedFont(CreateFontIndirectW(&logFont));
+    GetObjectW(font, sizeof(baseFont_), &baseFont_);
+    baseDpi_ = WindowDpi(window_);
+    MakeFonts(baseDpi_);
 
     FitToText();
     LoadHandCursor();
@@ -124,6 +137,42 @@ void CLinkStatic::FitToText() {
         window.Height() - (clientRect.bottom - clientRect.top), text.cx, text.cy, horizontal,
         (style & SS_CENTERIMAGE) != 0);
     SetWindowPos(window_, nullptr, fitted.left, fitted.top, fitted.Width(), fitted.Height(), SWP_NOZORDER);
+}
+
+// The plain and the underlined font for dpi, from the font the control had
+// at baseDpi_; each time from that one, so no rounding adds up.
+void CLinkStatic::MakeFonts(UINT dpi) {
+    LOGFONTW logFont = baseFont_;
+    const int from = static_cast<int>(baseDpi_);
+    logFont.lfHeight = linkstatic::FontSizeForDpi(baseFont_.lfHeight, from, static_cast<int>(dpi));
+    logFont.lfWidth = linkstatic::FontSizeForDpi(baseFont_.lfWidth, from, static_cast<int>(dpi));
+    fontPlain_ = ScopedFont(CreateFontIndirectW(&logFont));
+    logFont.lfUnderline = TRUE;
+    fontUnderlined_ = ScopedFont(CreateFontIndirectW(&logFont));
+    fontDpi_ = dpi;
+}
+
+// After the dialog took the new DPI (and, with per-monitor awareness v2,
+// laid its controls out and gave them its new font): the control shows the
+// font it showed, made for the new DPI, and fits its caption again.
+void CLinkStatic::OnDpiChanged() {
+    const UINT dpi = WindowDpi(window_);
+    if (dpi == fontDpi_) return;
+    // The old fonts go only once the control no longer uses them.
+    const ScopedFont oldPlain = std::move(fontPlain_);
+    const ScopedFont oldUnderlined = std::move(fontUnderlined_);
+    MakeFonts(dpi);
+    SetFont(underlinedShown_ ? fontUnderlined_.get() : fontPlain_.get());
+    FitToText();
+    if (toolTip_) {
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = window_;
+        tool.uId = kToolId;
+        GetClientRect(window_, &tool.rect);
+        SendMessageW(toolTip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    InvalidateRect(window_, nullptr, TRUE);
 }
 
 void CLinkStatic::LoadHandCursor() {
@@ -232,6 +281,9 @@ LRESULT CLinkStatic::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             KillTimer(window_, kHoverTimerId);
             break;
+        case WM_DPICHANGED_AFTERPARENT:
+            OnDpiChanged();
+            break;
         default:
             break;
     }
@@ -268,6 +320,9 @@ void CLinkStatic::Apply(const linkstatic::Reaction& reaction) {
     if (reaction.stopTimer) KillTimer(window_, kHoverTimerId);
 }
 
-void CLinkStatic::SetFont(HFONT font) { SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+void CLinkStatic::SetFont(HFONT font) {
+    underlinedShown_ = font == fontUnderlined_.get();
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
 
 }  // namespace harvola::win32

@@ -3,7 +3,8 @@
 // dialog's background, red and underlined while the pointer is over it, a
 // hand cursor, a tool tip with the target, and the target opened through the
 // shell on a click. The decisions are linkstatic's; this class applies them
-// to the window.
+// to the window. Its fonts follow the window's DPI: moved to a monitor of
+// another scale, the control makes them again for it and fits itself anew.
 #include <windows.h>
 
 #include <string>
@@ -58,6 +59,8 @@ private:
     void OnTimer();
     void Apply(const linkstatic::Reaction& reaction);
     void SetFont(HFONT font);
+    void MakeFonts(UINT dpi);
+    void OnDpiChanged();
 
     MessageBoxes& messages_;
     HWND window_ = nullptr;
@@ -66,6 +69,10 @@ private:
     std::wstring target_;
     platform::win::ScopedFont fontUnderlined_;
     platform::win::ScopedFont fontPlain_;
+    LOGFONTW baseFont_{};      // the control's font when it was taken over,
+    UINT baseDpi_ = 0;         // at this DPI
+    UINT fontDpi_ = 0;         // the DPI the two fonts are made for
+    bool underlinedShown_ = false;
     platform::win::ScopedCursor handCursor_;
     HWND toolTip_ = nullptr;
 };

@@ -117,6 +117,25 @@ TEST(LinkStaticLogic, FitKeepsTheEdgeOrCentreTheAlignmentNames) {
     EXPECT_EQ(FitToText({100, 50, 110, 60}, 0, 0, 31, 10, HorizontalAlign::Center, true), (Rect{90, 50, 120, 60}));
 }
 
+// The Windows window's fonts on a monitor of another scale: the dialog's
+// 8-point font is -11 pixels at 96 DPI.
+TEST(LinkStaticLogic, AFontSizeFollowsTheDpiToTheNearestPixel) {
+    struct Case {
+        int size, fromDpi, toDpi, expected;
+    };
+    const std::vector<Case> cases = {
+        {-11, 96, 192, -22},  {-11, 96, 144, -17},  // -16.5: a half goes away from zero
+        {-11, 96, 120, -14},  {-11, 96, 96, -11},   {-22, 192, 96, -11}, {-17, 144, 96, -11},
+        {13, 96, 144, 20},    {13, 96, 120, 16},    // 19.5 and 16.25: positive cell heights round alike
+        {0, 96, 192, 0},      // the default size stays the default
+        {-11, 0, 144, -11},   {-11, 96, 0, -11},    // no DPI known: nothing to scale by
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FontSizeForDpi(c.size, c.fromDpi, c.toDpi), c.expected)
+            << c.size << " at " << c.fromDpi << " to " << c.toDpi;
+    }
+}
+
 TEST(LinkStaticLogic, OpenErrorTextsByCode) {
     struct Case {
         int code;
