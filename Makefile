@@ -51,8 +51,9 @@ windows-smoke: windows-deps
 	bash windows/smoke/run.sh $(abspath $(BUILD))
 
 # harvola.exe (the window) and harvola-build.exe, cross-built in
-# $(WINDOWS_BUILD) and packed with a short README for players into
-# dist/harvola-windows-x64.zip.
+# $(WINDOWS_BUILD) and packed with a short README for players, Harvola's
+# licence and LICENSES.txt (the libraries linked in, their licences and
+# sources) into dist/harvola-windows-x64.zip.
 WINDOWS_BUILD   := $(BUILD)/windows/cross
 WINDOWS_PREFIX  := $(abspath $(BUILD))/windows/deps/prefix
 WINDOWS_ZIP     := dist/harvola-windows-x64.zip
@@ -76,7 +77,10 @@ windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 	rm -rf $(WINDOWS_BUILD)/zip && mkdir -p $(WINDOWS_BUILD)/zip dist
 	cp $(WINDOWS_BUILD)/bin/harvola-build.exe $(WINDOWS_BUILD)/bin/harvola.exe $(WINDOWS_BUILD)/zip/
 	sed 's/$$/\r/' windows/README-players.txt >$(WINDOWS_BUILD)/zip/README.txt
-	rm -f $(WINDOWS_ZIP) && cd $(WINDOWS_BUILD)/zip && zip -q -X -9 $(abspath $(WINDOWS_ZIP)) harvola.exe harvola-build.exe README.txt
+	sed 's/$$/\r/' LICENSE >$(WINDOWS_BUILD)/zip/LICENSE.txt
+	bash packaging/windows/licenses.sh $(abspath $(BUILD))/windows/deps $(WINDOWS_BUILD) $(WINDOWS_BUILD)/licenses.txt
+	sed 's/$$/\r/' $(WINDOWS_BUILD)/licenses.txt >$(WINDOWS_BUILD)/zip/LICENSES.txt
+	rm -f $(WINDOWS_ZIP) && cd $(WINDOWS_BUILD)/zip && zip -q -X -9 $(abspath $(WINDOWS_ZIP)) harvola.exe harvola-build.exe README.txt LICENSE.txt LICENSES.txt
 	@echo "Built $(WINDOWS_ZIP)"
 
 # The engine's tests and harvola-build.exe under Wine (prefix in

@@ -16,6 +16,8 @@ shopt -s inherit_errexit
 deps=${1:?deps folder}
 cross=${2:?cross build folder}
 out=${3:?output file}
+[ -d "$deps" ] || { printf '[licenses] error: no folder %s\n' "$deps" >&2; exit 1; }
+deps=$(cd "$deps" && pwd)
 prefix=$deps/prefix
 
 die() { printf '[licenses] error: %s\n' "$*" >&2; exit 1; }
@@ -38,17 +40,25 @@ stamp_words() {
 upstream_version() { sed -E 's/^[0-9]+://; s/-[^-]*$//; s/[+~.](dfsg|ds)[0-9.]*$//' <<<"$1"; }
 source_package_of() { dpkg-query -W -f='${source:Package} ${source:Version}' "$1"; }
 
-# Libraries on the two programs' link lines, as file names.
+# Libraries on the two programs' link lines, as file names. The line is in
+# link.txt and the response files it names (@file, from the target's folder).
 linked=()
 for target in harvola harvola-build; do
   link=$(find "$cross" -path "*/CMakeFiles/$target.dir/link.txt" -print -quit)
   [ -n "$link" ] || die "no link line for $target in $cross (build the Windows programs first)"
+  folder=$(dirname "$(dirname "$(dirname "$link")")")
+  files=("$link")
   for word in $(cat "$link"); do
+    case $word in @*) files+=("$folder/${word#@}") ;; esac
+  done
+  count=${#linked[@]}
+  for word in $(cat "${files[@]}" | tr -d '"'); do
     case $word in
       "$prefix"/lib/*.a) linked+=("$(basename "$word")") ;;
-      -l*) [ -f "$prefix/lib/lib${word#-l}.a" ] && linked+=("lib${word#-l}.a") ;;
+      -l*) if [ -f "$prefix/lib/lib${word#-l}.a" ]; then linked+=("lib${word#-l}.a"); fi ;;
     esac
   done
+  [ ${#linked[@]} -gt "$count" ] || die "found no library of $prefix on the link line of $target"
 done
 for a in "${linked[@]}"; do
   known=no
