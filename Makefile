@@ -69,9 +69,10 @@ windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 	@# the generated files, and --target would not find it.
 	cmake $(WINDOWS_BUILD) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target $(WINDOWS_TARGETS)
+	@# Windows' own DLLs only (bcrypt.dll, since Vista: FFmpeg's random seed).
 	@for exe in harvola-build.exe harvola.exe; do \
 	  if x86_64-w64-mingw32-objdump -p $(WINDOWS_BUILD)/bin/$$exe | grep 'DLL Name' \
-	      | grep -viE '(KERNEL32|NTDLL|ADVAPI32|SHELL32|SHLWAPI|USER32|GDI32|COMCTL32|COMDLG32|OLE32|msvcrt)\.dll'; then \
+	      | grep -viE '(KERNEL32|NTDLL|ADVAPI32|BCRYPT|SHELL32|SHLWAPI|USER32|GDI32|COMCTL32|COMDLG32|OLE32|msvcrt)\.dll'; then \
 	    echo "$$exe needs a DLL that Windows does not ship" >&2; exit 1; fi; \
 	done
 	rm -rf $(WINDOWS_BUILD)/zip && mkdir -p $(WINDOWS_BUILD)/zip dist

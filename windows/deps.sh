@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds Harvola's Windows dependencies as static MinGW-w64 libraries,
-# from Debian's source packages: zlib, TagLib, libmpg123, GoogleTest/gmock.
+# from Debian's source packages: zlib, TagLib, libmpg123, FFmpeg (a few audio
+# demuxers and decoders, libswresample), LAME's encoder, GoogleTest/gmock.
 #
 #   windows/deps.sh [BUILD_DIR]        (or HARVOLA_BUILD=BUILD_DIR)
 #
@@ -36,7 +37,7 @@ fi
 
 packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
           wine wine64 dpkg-dev cmake make pkg-config googletest patch quilt
-          bzip2 xz-utils zip libcli11-dev
+          bzip2 xz-utils zip libcli11-dev nasm  # nasm: FFmpeg's x86 assembly
           imagemagick xvfb xauth xdotool)  # harvola.exe's icon; its window tests
 
 timings=()
@@ -303,6 +304,69 @@ build_mpg123() {
   cd - >/dev/null
 }
 
+# FFmpeg's demuxers, parsers and decoders for the formats Harvola converts,
+# and libswresample; nothing else (no programs, devices, filters, encoders,
+# muxers, network or external libraries), and no GPL parts.
+ffmpeg_demuxers=flac,wav,aiff,mov,aac,ogg,asf,mp3
+ffmpeg_decoders=flac,alac,aac,vorbis,opus,wmav1,wmav2,wmapro,wmalossless,mp3,mp3float
+ffmpeg_decoders+=,pcm_s8,pcm_u8,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,pcm_s32be
+ffmpeg_decoders+=,pcm_f32le,pcm_f32be,pcm_f64le,pcm_f64be,pcm_alaw,pcm_mulaw
+ffmpeg_parsers=flac,aac,vorbis,opus,mpegaudio
+
+build_ffmpeg() {
+  rm -rf "$work/ffmpeg"
+  mkdir -p "$work/ffmpeg"
+  cd "$work/ffmpeg"
+  # --disable-autodetect also drops the threading library, so w32threads is
+  # named. pkg-config is confined to the prefix: nothing external is wanted.
+  run_logged ffmpeg env PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH= \
+    "$src/ffmpeg/configure" --prefix="$prefix" --libdir="$prefix/lib" \
+    --enable-cross-compile --target-os=mingw32 --arch=x86_64 \
+    --cross-prefix=$host- --cc=$host-gcc-posix --pkg-config=pkg-config --x86asmexe=nasm \
+    --enable-static --disable-shared --disable-debug \
+    --disable-programs --disable-doc --disable-network --disable-autodetect \
+    --disable-everything --disable-avdevice --disable-avfilter --disable-swscale \
+    --enable-swresample --enable-w32threads --enable-protocol=file \
+    --enable-demuxer=$ffmpeg_demuxers --enable-decoder=$ffmpeg_decoders \
+    --enable-parser=$ffmpeg_parsers
+  grep -q '^License: LGPL' "$logs/ffmpeg.log" || die "FFmpeg is not configured as LGPL"
+  run_logged ffmpeg make -j "$jobs"
+  # Libraries, headers and .pc files; `make install` would add the examples.
+  run_logged ffmpeg make install-libs install-headers
+  cd - >/dev/null
+}
+
+# LAME's encoder library alone. Debian's CFLAGS (-O2, none of LAME's own
+# -ffast-math set) keep the encoder's arithmetic that of the Linux library.
+build_lame() {
+  rm -rf "$work/lame"
+  mkdir -p "$work/lame"
+  cd "$work/lame"
+  run_logged lame "$src/lame/configure" --host=$host CC=$host-gcc-posix CFLAGS=-O2 \
+    --prefix="$prefix" --enable-static --disable-shared \
+    --disable-frontend --disable-decoder --disable-gtktest
+  run_logged lame make -j "$jobs" -C libmp3lame
+  install -d "$prefix/include/lame" "$prefix/lib/pkgconfig"
+  install -m 644 libmp3lame/.libs/libmp3lame.a "$prefix/lib/"
+  install -m 644 "$src/lame/include/lame.h" "$prefix/include/lame/"
+  # The lame.pc that Debian's libmp3lame-dev installs; its patch that makes
+  # it is left out (see lame_skip).
+  cat >"$prefix/lib/pkgconfig/lame.pc" <<PC
+prefix=$prefix
+exec_prefix=\${prefix}
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: lame
+Description: high quality MPEG Audio Layer III (MP3) encoder library
+Version: ${version[lame]%-*}
+Libs: -L\${libdir} -lmp3lame
+Libs.private: -lm
+Cflags: -I\${includedir}/lame
+PC
+  cd - >/dev/null
+}
+
 # CLI11 is headers and a CMake package file only: Debian's copy is put in the
 # prefix, where the cross build's lookups are confined.
 install_cli11() {
@@ -319,7 +383,7 @@ install_cli11() {
 # pkg_check_modules(IMPORTED_TARGET) give a complete link line.
 fix_pkgconfig() {
   local pc
-  for pc in "$prefix"/lib/pkgconfig/{zlib,taglib,libmpg123}.pc; do
+  for pc in "$prefix"/lib/pkgconfig/{zlib,taglib,libmpg123,libavformat,libavcodec,libswresample,libavutil,lame}.pc; do
     awk '
       /^Libs\.private:/ { sub(/^Libs\.private:[[:space:]]*/, ""); private = private " " $0; next }
       { lines[++n] = $0 }
@@ -356,7 +420,7 @@ toolchain_key="$(sha256sum "$toolchain" | cut -c1-16) $prefix"
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 
 declare -A version
-for pkg in zlib taglib mpg123; do
+for pkg in zlib taglib mpg123 ffmpeg lame; do
   version[$pkg]=$(fetch_source "$pkg")
 done
 
@@ -365,17 +429,29 @@ taglib_skip=0001-Use-system-libutf8cpp-library.patch
 unpack_zlib()   { run_logged src-zlib   unpack_source zlib   "${version[zlib]}"; }
 unpack_taglib() { run_logged src-taglib unpack_source taglib "${version[taglib]}" $taglib_skip; }
 unpack_mpg123() { run_logged src-mpg123 unpack_source mpg123 "${version[mpg123]}"; }
+# LAME's two patches for its autotools inputs do nothing here, where configure
+# is not made again: -msse is part of x86-64, and build_lame writes lame.pc.
+lame_skip="msse.patch pkg-config.patch"
+unpack_ffmpeg() { run_logged src-ffmpeg unpack_source ffmpeg "${version[ffmpeg]}"; }
+unpack_lame()   { run_logged src-lame   unpack_source lame   "${version[lame]}" $lame_skip; }
 src_key_zlib="${version[zlib]} $(recipe unpack_source)"
 src_key_taglib="${version[taglib]} $taglib_skip $(recipe unpack_source)"
 src_key_mpg123="${version[mpg123]} $(recipe unpack_source)"
+src_key_ffmpeg="${version[ffmpeg]} $(recipe unpack_source)"
+src_key_lame="${version[lame]} $lame_skip $(recipe unpack_source)"
 step src-zlib   "$src_key_zlib"   unpack_zlib
 step src-taglib "$src_key_taglib" unpack_taglib
 step src-mpg123 "$src_key_mpg123" unpack_mpg123
+step src-ffmpeg "$src_key_ffmpeg" unpack_ffmpeg
+step src-lame   "$src_key_lame"   unpack_lame
 
 zlib_key="$src_key_zlib $toolchain_key $(recipe build_zlib)"
 step zlib       "$zlib_key"                                                         build_zlib
 step taglib     "$src_key_taglib $toolchain_key $(recipe cmake_cross build_taglib) zlib: $zlib_key" build_taglib
 step mpg123     "$src_key_mpg123 $toolchain_key $(recipe build_mpg123)"            build_mpg123
+ffmpeg_parts="$ffmpeg_demuxers $ffmpeg_decoders $ffmpeg_parsers"
+step ffmpeg     "$src_key_ffmpeg $toolchain_key $(recipe build_ffmpeg) $ffmpeg_parts"  build_ffmpeg
+step lame       "$src_key_lame $toolchain_key $(recipe build_lame)"                 build_lame
 step googletest "$gtest_version $toolchain_key $(recipe cmake_cross build_googletest)" build_googletest
 step cli11      "$(dpkg-query -W -f='${Version}' libcli11-dev) $prefix $(recipe install_cli11)" install_cli11
 fix_pkgconfig

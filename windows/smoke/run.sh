@@ -38,11 +38,16 @@ log "built $exe ($(du -h "$exe" | cut -f1)) in $(seconds_since "$t0")s"
 
 # Only DLLs that every Windows has: no libstdc++, libgcc or winpthread.
 system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|comdlg32|comctl32|ws2_32|winmm|version|bcrypt|ntdll|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'
-imports=$($host-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }')
-log "imports: $(echo $imports)"
-for dll in $imports; do
-  [[ ${dll,,} =~ $system_dlls ]] || fail "imports non-system DLL $dll"
-done
+check_imports() {
+  local imports dll
+  imports=$($host-objdump -p "$1" | awk '/DLL Name:/ { print $3 }')
+  log "$(basename "$1") imports: $(echo $imports)"
+  for dll in $imports; do
+    [[ ${dll,,} =~ $system_dlls ]] || fail "$(basename "$1") imports non-system DLL $dll"
+  done
+}
+check_imports "$exe"
+check_imports "$smoke/convert_smoke.exe"
 
 if [ "${FRESH_WINEPREFIX:-0}" = 1 ]; then
   rm -rf "$wineprefix"
@@ -55,7 +60,7 @@ run_smoke() {
   t=$(date +%s%N)
   code=0
   out=$("${wine_run[@]}" "$exe" "$@" 2>&1) || code=$?
-  log "ran smoke.exe $* in $(seconds_since "$t")s, exit code $code"
+  log "ran $(basename "$exe") $* in $(seconds_since "$t")s, exit code $code"
   printf '%s\n' "$out" | sed 's/^/    /'
 }
 
@@ -108,6 +113,61 @@ if command -v script >/dev/null; then
   log "ran smoke.exe on a terminal, exit code $code"
   printf '%s\n' "$out" | sed 's/^/    /'
   expect "terminal output" 0 'title "Grüße aus Wine ✓"'
+fi
+
+# FFmpeg and LAME. Files made here by the Linux ffmpeg, one per demuxer and
+# decoder family, decode under Wine; the lossless ones to the very samples the
+# Linux FFmpeg gives. A tone goes through LAME and back.
+if command -v ffmpeg >/dev/null; then
+  tones=$smoke/tones
+  rm -rf "$tones" && mkdir -p "$tones"
+  make_tone() {  # make_tone FILE FFMPEG-OUTPUT-ARGS...
+    local file=$1; shift
+    ffmpeg -v error -nostdin -f lavfi -i 'sine=frequency=440:duration=1:sample_rate=44100' \
+      -af 'pan=stereo|c0=c0|c1=0.5*c0' "$@" "$tones/$file"
+  }
+  lossless=(tone.flac tone.oga tone.m4a tone.aiff tone.wav)
+  lossy=(tone.opus tone.ogg tone.wma tone.aac tone.mp3)
+  make_tone tone.flac -c:a flac
+  make_tone tone.oga  -c:a flac
+  make_tone tone.m4a  -c:a alac
+  make_tone tone.aiff -c:a pcm_s16be
+  make_tone tone.wav  -c:a pcm_s24le
+  make_tone tone.opus -c:a libopus -b:a 96k
+  make_tone tone.ogg  -c:a libvorbis
+  make_tone tone.wma  -c:a wmav2
+  make_tone tone.aac  -c:a aac
+  make_tone tone.mp3  -c:a libmp3lame -b:a 128k
+  convert_args=()
+  for f in "${lossless[@]}" "${lossy[@]}"; do convert_args+=("$(printf 'Z:%s' "${tones//\//\\}\\$f")"); done
+  exe=$smoke/convert_smoke.exe
+  run_smoke "${convert_args[@]}"
+  expect "FFmpeg and LAME" 0 'decoded back with mp3float: 44100 Hz, 2 channel(s)'
+  # The same samples, encoded by the Linux LAME with the same settings, must
+  # give the same MP3 bytes.
+  if command -v lame >/dev/null; then
+    ffmpeg -v error -nostdin -i "$tones/tone.flac" -c:a pcm_s16le "$tones/tone16.wav"
+    lame --quiet -b 128 -m j -q 3 -t "$tones/tone16.wav" "$tones/linux.mp3"
+    linux=$(md5sum <"$tones/linux.mp3" | cut -d' ' -f1)
+    if grep -q "bytes of MP3, md5 $linux" <<<"$out"; then
+      log "LAME: the same MP3 bytes as the Linux LAME"
+    else
+      fail "LAME: other MP3 bytes than the Linux LAME gives ($linux)"
+    fi
+  fi
+  for f in "${lossless[@]}" "${lossy[@]}"; do
+    linux=$(ffmpeg -v error -nostdin -i "$tones/$f" -f s16le - | md5sum | cut -d' ' -f1)
+    line=$(grep -F "\\$f: " <<<"$out" | tr -d '\r') || { fail "$f: not decoded"; continue; }
+    if [[ $line == *"s16 md5 $linux" ]]; then
+      log "$f: the same samples as the Linux FFmpeg"
+    elif [[ " ${lossless[*]} " == *" $f "* ]]; then
+      fail "$f: other samples than the Linux FFmpeg gives ($linux)"
+    else
+      log "$f: decoded, other samples than the Linux FFmpeg gives (lossy, allowed)"
+    fi
+  done
+else
+  log "ffmpeg not installed: skipping the FFmpeg and LAME check"
 fi
 
 t0=$(date +%s%N)
