@@ -46,7 +46,8 @@ install_missing() {
 deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
 mkdir -p "$build/chroot"
 work=$(cd "$build/chroot" && pwd)
-install_missing lintian mmdebstrap appstream desktop-file-utils lame perl
+# mmdebstrap checks the archive's keys with gpg.
+install_missing lintian mmdebstrap gpg debian-archive-keyring appstream desktop-file-utils lame perl
 phase_done tools
 
 # --- The package's own checks ---------------------------------------------
