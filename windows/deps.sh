@@ -38,7 +38,8 @@ fi
 packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
           wine wine64 dpkg-dev cmake make pkg-config googletest patch quilt
           bzip2 xz-utils zip libcli11-dev nasm  # nasm: FFmpeg's x86 assembly
-          imagemagick xvfb xauth xdotool)  # harvola.exe's icon; its window tests
+          imagemagick xvfb xauth xdotool  # harvola.exe's icon; its window tests
+          locales)  # the Polish locale the code page tests make for Wine
 
 timings=()
 
