@@ -91,9 +91,9 @@ windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 # boxes to a file, driven on a virtual X server.
 test-windows: deps configure windows
 	@# The Linux test programs fill the encoded fixtures the Wine runs read.
-	cmake --build $(BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests
+	cmake --build $(BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests convert_tests
 	cmake $(WINDOWS_BUILD) >/dev/null
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests harvola_window_test
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests convert_tests harvola_window_test
 	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS) --repeat until-pass:5
 	bash tests/win32/window_test.sh $(WINDOWS_BUILD)/window-test/harvola.exe $(WINDOWS_BUILD)/window-tests
 

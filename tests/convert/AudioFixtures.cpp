@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -92,18 +93,14 @@ public:
         return cache;
     }
 
-    std::string Get(SourceKind kind, double seconds, const std::string& extension) {
+    std::string Get(const std::string& key, const std::string& extension,
+                    const std::function<void(const fixtures::TempDir& work, const std::string& out)>& make) {
         std::lock_guard lock(mutex_);
-        const std::string key =
-            std::to_string(static_cast<int>(kind)) + "-" + std::to_string(std::lround(seconds * 1000));
         if (auto found = files_.find(key); found != files_.end()) return found->second;
         const fs::path shared = SharedSource(key, extension);
         if (!shared.empty() && fs::exists(shared)) return files_.emplace(key, shared.string()).first->second;
-        const bool mono = kind == SourceKind::MonoWav22k;
-        const std::string wav = dir_.Join("in" + std::to_string(files_.size()) + ".wav");
-        WriteSignalWav(wav, seconds, mono ? 22050 : 44100, mono ? 1 : 2);
         const std::string out = dir_.Join("out" + std::to_string(files_.size()) + extension);
-        RunTool(EncoderRun(kind, wav, out));
+        make(dir_, out);
         if (!shared.empty()) {
             // Under a name of its own first, for runs in parallel.
             std::error_code ignored;
@@ -180,9 +177,20 @@ void WriteSignalWav(const std::string& path, double seconds, int sampleRate, int
     std::ofstream(path, std::ios::binary).write(wav.data(), std::streamsize(wav.size()));
 }
 
+std::string MadeOnce(const std::string& key, const std::string& extension,
+                     const std::function<void(const fixtures::TempDir& work, const std::string& out)>& make) {
+    return SourceCache::Instance().Get(key, extension, make);
+}
+
 std::string MakeSource(const fixtures::TempDir& dir, SourceKind kind, const std::string& name, double seconds) {
     const std::string extension = fs::path(name).extension().string();
-    const std::string made = SourceCache::Instance().Get(kind, seconds, extension);
+    const std::string key = std::to_string(static_cast<int>(kind)) + "-" + std::to_string(std::lround(seconds * 1000));
+    const std::string made = MadeOnce(key, extension, [&](const fixtures::TempDir& work, const std::string& out) {
+        const bool mono = kind == SourceKind::MonoWav22k;
+        const std::string wav = work.Join(fs::path(out).stem().string() + "-signal.wav");
+        WriteSignalWav(wav, seconds, mono ? 22050 : 44100, mono ? 1 : 2);
+        RunTool(EncoderRun(kind, wav, out));
+    });
     const std::string path = dir.Join(name);
     fs::copy_file(made, path, fs::copy_options::overwrite_existing);
     return path;

@@ -6,6 +6,7 @@
 //     fixtures::TempDir dir;
 //     std::string flac = convertfixtures::MakeSource(dir, SourceKind::Flac, "a.flac");
 //     Pcm copy = convertfixtures::Decode(mp3, 44100);
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ inline constexpr const char* kAlbum = "Chirps";
 // is also kept in that folder, where a later run, the Windows build's
 // under Wine included, finds it.
 std::string MakeSource(const fixtures::TempDir& dir, SourceKind kind, const std::string& name, double seconds = 3.0);
+
+// The file make writes to out (in the folder work), made once per key in a
+// process. With HARVOLA_FIXTURE_CACHE set it is also kept in that folder,
+// where a later run finds it: the Windows build's under Wine, where the
+// encoders do not run, reads what a Linux run made.
+std::string MadeOnce(const std::string& key, const std::string& extension,
+                     const std::function<void(const fixtures::TempDir& work, const std::string& out)>& make);
 
 // Runs a program found on PATH with exactly these arguments; throws
 // std::runtime_error when it fails.

@@ -47,7 +47,7 @@ struct ConvertingBuild {
         return BuildPlaylist(options, paths, lines);
     }
     std::string Copy(size_t index, const char* extension = ".mp3") const {
-        return music + "/" + fixtures::GameplayCopyName(index).substr(0, 13) + extension;
+        return fixtures::NativePath(music + "/" + fixtures::GameplayCopyName(index).substr(0, 13) + extension);
     }
     // The lines from "# Source file: path" to the next track's.
     std::vector<std::string> LinesOf(const std::string& path) const {

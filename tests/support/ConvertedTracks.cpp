@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -35,37 +33,19 @@ std::vector<std::string> EncoderRun(MoreKind kind, const std::string& wav, const
     return {};
 }
 
-class MoreSources {
-public:
-    static MoreSources& Instance() {
-        static MoreSources sources;
-        return sources;
-    }
-
-    std::string Get(MoreKind kind, double seconds) {
-        std::lock_guard lock(mutex_);
-        const std::string key = std::to_string(static_cast<int>(kind)) + "@" + std::to_string(seconds);
-        if (auto found = files_.find(key); found != files_.end()) return found->second;
-        const std::string stem = dir_.Join(std::to_string(files_.size()));
-        WriteSignalWav(stem + ".wav", seconds);
-        const std::string out = stem + ".out";
-        RunTool(EncoderRun(kind, stem + ".wav", out));
-        files_.emplace(key, out);
-        return out;
-    }
-
-private:
-    std::mutex mutex_;
-    fixtures::TempDir dir_;
-    std::map<std::string, std::string> files_;
-};
-
 }  // namespace
 
 std::string MakeMoreSource(const fixtures::TempDir& dir, MoreKind kind, const std::string& name, double seconds) {
+    const std::string key =
+        "more" + std::to_string(static_cast<int>(kind)) + "-" + std::to_string(std::lround(seconds * 1000));
+    const std::string made = MadeOnce(key, ".out", [&](const fixtures::TempDir& work, const std::string& out) {
+        const std::string wav = work.Join(fs::path(out).stem().string() + "-signal.wav");
+        WriteSignalWav(wav, seconds);
+        RunTool(EncoderRun(kind, wav, out));
+    });
     const std::string path = dir.Join(name);
     fs::create_directories(fs::path(path).parent_path());
-    fs::copy_file(MoreSources::Instance().Get(kind, seconds), path, fs::copy_options::overwrite_existing);
+    fs::copy_file(made, path, fs::copy_options::overwrite_existing);
     return path;
 }
 
@@ -81,7 +61,10 @@ double DecodedSeconds(const std::string& path) { return Decode(path).Seconds(); 
     }
     if (walk.kbpsSeen != std::vector<int>{kbps}) {
         std::string seen;
-        for (int rate : walk.kbpsSeen) seen += " " + std::to_string(rate);
+        for (int rate : walk.kbpsSeen) {
+            seen += ' ';  // not " " + ...: GCC 12 misreads that as an overlapping copy (-Wrestrict)
+            seen += std::to_string(rate);
+        }
         return ::testing::AssertionFailure() << copy << " has frames of" << seen << " kbit/s, not only " << kbps;
     }
     if (walk.sampleRate != 44100 || walk.infoFrame) {
