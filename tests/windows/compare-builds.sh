@@ -10,7 +10,8 @@
 #   tests/windows/compare-builds.sh LINUX_HARVOLA_BUILD WINDOWS_HARVOLA_BUILD_EXE [WORK_DIR]
 #
 # The library is made here with lame: non-ASCII file names, folder names and
-# tags (UTF-16 and Latin-1 frames), a VBR track, and a file that is no MP3.
+# tags (UTF-16 and Latin-1 frames), a VBR track, and a file that is no MP3;
+# the sources that --convert takes with flac and ffmpeg.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -70,6 +71,9 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # Wine the variables in windows_env (NAME=VALUE).
 linux_extra=()
 windows_env=()
+# Converted copies are cached in the user's cache folder: the Linux
+# program's goes to the work folder, the Windows one's is in the Wine prefix.
+linux_env=(XDG_CACHE_HOME="$work/cache-linux")
 run() {
   local name=$1; shift
   local linux_args=("${linux_extra[@]}") windows_args=() a
@@ -82,7 +86,7 @@ run() {
     esac
   done
   local linux_status=0 windows_status=0
-  "$linux_exe" "${linux_args[@]}" >"$work/out/$name.linux.txt" 2>&1 || linux_status=$?
+  env "${linux_env[@]}" "$linux_exe" "${linux_args[@]}" >"$work/out/$name.linux.txt" 2>&1 || linux_status=$?
   (cd "$work/out" && env "${windows_env[@]}" "${wine_run[@]}" "$windows_exe" "${windows_args[@]}") \
     >"$work/out/$name.windows.txt" 2>&1 || windows_status=$?
   if [ "$linux_status" != "$windows_status" ]; then
@@ -91,10 +95,12 @@ run() {
     exit 1
   fi
   compare "$name"
-  # The status lines must match too, once the paths are written the same way.
+  # The status lines must match too, once the paths are written the same way
+  # (each system has its own cache folder).
+  local cache_line='s|^# Conversion cache: .*|# Conversion cache: (the user'"'"'s)|'
   sed -e 's/\r$//' -e 's|\\|/|g' -e "s|Z:$work/game-windows|$work/game-linux|g" -e "s|Z:$work/|$work/|g" \
-    "$work/out/$name.windows.txt" >"$work/out/$name.windows-as-linux.txt"
-  if ! diff "$work/out/$name.linux.txt" "$work/out/$name.windows-as-linux.txt" >&2; then
+    -e "$cache_line" "$work/out/$name.windows.txt" >"$work/out/$name.windows-as-linux.txt"
+  if ! diff <(sed -e "$cache_line" "$work/out/$name.linux.txt") "$work/out/$name.windows-as-linux.txt" >&2; then
     echo "FAIL $name: the status lines differ beyond their paths" >&2
     exit 1
   fi
@@ -154,4 +160,35 @@ linux_extra=()
 windows_env=()
 LC_ALL=C grep -q $'^#EXTINF:[0-9]*,\xa3\xf3d\x9f Fabryczna\r$' "$work/game-windows/res/Sound/Music/inflight.m3u" \
   || { echo "FAIL: the default title on a Polish system is not in Windows-1250" >&2; exit 1; }
+
+# --- converting --------------------------------------------------------------
+# With --convert, what the game cannot play becomes CBR MP3s made by FFmpeg
+# and LAME, which must give the same bytes on both systems: lossless sources
+# (FLAC, ALAC in .m4a, AIFF, 24-bit WAV, a mono 22.05 kHz WAV that is
+# resampled) and a VBR MP3. Lossy sources decoded to floats (Opus, WMA) may
+# differ in their last bits between the two systems' maths libraries, and
+# their copies with them, so none is here. The sources are made anew each
+# run, so the first build converts them all; the second takes the copies
+# from each program's cache.
+conv=$work/convert
+rm -rf "$conv" "$work/cache-linux"
+mkdir -p "$conv"
+wav "$work/in.wav" 'Harvola converts' 800000
+made_by_ffmpeg() {  # made_by_ffmpeg OUT FFMPEG-ARGS...
+  local out=$1; shift
+  ffmpeg -v error -nostdin -y -i "$work/in.wav" "$@" "$out"
+}
+flac --silent -f -T 'TITLE=Chanson d’été' -T 'ARTIST=Émilie' -o "$conv/Chanson d’été.flac" "$work/in.wav"
+made_by_ffmpeg "$conv/Ωmega.m4a" -c:a alac -metadata title='Ωmega'
+made_by_ffmpeg "$conv/big-endian.aiff" -c:a pcm_s16be
+made_by_ffmpeg "$conv/24-bit.wav" -af 'volume=0.8' -c:a pcm_s24le
+made_by_ffmpeg "$conv/mono 22 kHz.wav" -ac 1 -ar 22050 -c:a pcm_s16le
+lame --quiet -V 2 "$work/in.wav" "$conv/variable.mp3"
+run convert       --game-folder @GAME --convert --debug @WORK/convert
+run convert-again --game-folder @GAME --convert --debug --use-file-names @WORK/convert
+for expected in 'convert:# Converted: 6, from the cache: 0' 'convert-again:# Converted: 0, from the cache: 6'; do
+  grep -qxF "${expected#*:}" "$work/out/${expected%%:*}.linux.txt" \
+    || { echo "FAIL ${expected%%:*}: no line \"${expected#*:}\"" >&2; exit 1; }
+done
+
 echo "Linux and Windows builds left identical files in $work"
