@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "playlist/FileFailure.h"
 #include "playlist/PlaylistJob.h"
 #include "cli/BuildCommand.h"
 #include "cli/Console.h"
@@ -98,5 +99,9 @@ int main(int argc, char* argv[]) {
     // point, with its temporary files removed and the old playlist intact.
     platform::StopOnInterruptSignals();
     StdoutStatusList statusList;
-    return parsed.command->reset ? Reset(*parsed.command, statusList) : Build(*parsed.command, statusList);
+    int exitCode = 0;
+    const std::optional<JobError> failure = CatchFileFailure([&] {
+        exitCode = parsed.command->reset ? Reset(*parsed.command, statusList) : Build(*parsed.command, statusList);
+    });
+    return failure ? Fail(*failure) : exitCode;
 }

@@ -30,9 +30,18 @@ public:
 class SelectionControl {
 public:
     virtual ~SelectionControl() = default;
+    // Appends an item to the list.
+    virtual void AddItem(const std::string& text) = 0;
     // Index of the selected item, -1 when none is selected.
     virtual int GetCurSel() const = 0;
     virtual void SetCurSel(int index) = 0;
+};
+
+// A static text that behaves as a hyperlink; its target is what a click opens.
+class LinkControl {
+public:
+    virtual ~LinkControl() = default;
+    virtual void SetTarget(const std::string& target) = 0;
 };
 
 // Modal message boxes, captioned with the application name by the window.

@@ -22,7 +22,8 @@ bool DataExchange::UpdateData(bool saveAndValidate) {
         }
     };
 
-    // 1006 and 1002 are bound as controls only: nothing to move.
+    // The type box, the two lists and the links are bound as controls only:
+    // nothing to move.
     if (saveAndValidate) {
         settings_.m_strGameFolder = controls_.gameFolder.GetText();
     } else {

@@ -1,41 +1,122 @@
 #include "session/PlaylistSession.h"
 
+#include "playlist/FileFailure.h"
+#include "playlist/MaxSizeRule.h"
+#include "session/DialogTemplate.h"
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackRandomizer.h"
 
 namespace harvola {
 
-PlaylistSession::PlaylistSession(DialogControls& controls, MessageBoxes& messages, platform::Clock& clock,
-                                 GameFolderStore& gameFolderStore, std::string logFileName)
+namespace {
+
+constexpr const char* kWaitsForRunningAction = "Another action is running; this one follows when it ends.";
+
+}  // namespace
+
+PlaylistSession::PlaylistSession(DialogControls& controls, DialogWindow& window, MessageBoxes& messages,
+                                 platform::Clock& clock, GameFolderStore& gameFolderStore, std::string logFileName)
     : controls_(controls),
-      messages_(messages),
+      window_(window),
+      messages_(messages, window, actions_),
       clock_(clock),
       gameFolderStore_(gameFolderStore),
       logFileName_(std::move(logFileName)),
       log_(settings_, controls.statusList, logFileName_),
       tracks_(controls.trackList),
-      exchange_(settings_, controls, messages) {}
+      exchange_(settings_, controls, messages_) {}
+
+bool PlaylistSession::OnInitDialog() {
+    // The framework's part: the template's items, then the first transfer.
+    for (const char* item : dialog_template::kPlaylistTypeItems) controls_.comboType.AddItem(item);
+    exchange_.UpdateData(false);
+    window_.SetBigIcon();
+    controls_.comboType.SetCurSel(0);
+    settings_.m_strGameFolder = gameFolderStore_.Read();
+    controls_.linkMail.SetTarget(window_texts::kMailTarget);
+    controls_.linkWeb.SetTarget(window_texts::kWebTarget);
+    exchange_.UpdateData(false);
+    // Its change notification runs OnOptionChanged, which takes the size in.
+    controls_.maxSize.SetText(std::to_string(kDefaultMaxSizeMb));
+    log_.LogLine("Ready...", false);
+    return true;
+}
 
 void PlaylistSession::OnOptionChanged() {
     if (exchange_.InTransfer()) return;
-    exchange_.UpdateData(true);  // a failed validation was already shown to the user
+    // A failed validation was already shown to the user.
+    Act([this] { exchange_.UpdateData(true); });
 }
 
 void PlaylistSession::OnChangeGameFolder() {
     if (exchange_.InTransfer()) return;
-    gameFolderStore_.Write(controls_.gameFolder.GetText());
+    Act([this] { RememberGameFolder(); });
+}
+
+void PlaylistSession::OnBrowse() {
+    Act([this] {
+        if (std::optional<std::string> folder = window_.ChooseGameFolder()) TakeGameFolder(*folder);
+    });
+}
+
+void PlaylistSession::OnGameFolderChosen(const std::string& folder) {
+    Act([this, folder] { TakeGameFolder(folder); });
 }
 
 void PlaylistSession::OnDropFiles(const std::vector<std::string>& droppedPaths) {
-    // A path left out is said in the status list, and in the log file when saved.
-    TrackCollection(tracks_, [this](const std::string& line) { log_.LogLine(line, false); })
-        .TakingConvertible(settings_.m_bConvert != 0)
-        .OnDropFiles(droppedPaths);
+    Act([this, droppedPaths] {
+        // A path left out is said in the status list, and in the log file when saved.
+        TrackCollection(tracks_, [this](const std::string& line) { log_.LogLine(line, false); })
+            .TakingConvertible(settings_.m_bConvert != 0)
+            .OnDropFiles(droppedPaths);
+    });
 }
 
-void PlaylistSession::OnRandomizeTracks() { RandomizeTracks(tracks_, log_, settings_, clock_); }
+void PlaylistSession::OnRandomizeTracks() {
+    Act([this] { RandomizeTracks(tracks_, log_, settings_, clock_); });
+}
 
 JobResult PlaylistSession::OnStart() {
+    return ActJob([this] { return Start(); });
+}
+
+JobResult PlaylistSession::OnResetPlaylist() {
+    return ActJob([this] { return Reset(); });
+}
+
+void PlaylistSession::OnOK() {
+    Act([this] {
+        if (exchange_.UpdateData(true)) Close(IDOK);
+    });
+}
+
+void PlaylistSession::OnCancel() {
+    Act([this] { Close(IDCANCEL); });
+}
+
+void PlaylistSession::Act(std::function<void()> action) {
+    actions_.Run([this, action = std::move(action)] { Guarded(action); });
+}
+
+JobResult PlaylistSession::ActJob(std::function<JobResult()> job) {
+    if (actions_.Running()) {
+        Act([job = std::move(job)] { job(); });
+        return JobResult::Failed(JobError::Kind::Busy, kWaitsForRunningAction);
+    }
+    JobResult result;
+    actions_.Run([&] {
+        if (std::optional<JobError> failure = Guarded([&] { result = job(); })) result.error = failure;
+    });
+    return result;
+}
+
+std::optional<JobError> PlaylistSession::Guarded(const std::function<void()>& action) {
+    std::optional<JobError> failure = CatchFileFailure(action);
+    if (failure) ShowFailure(JobResult{failure});
+    return failure;
+}
+
+JobResult PlaylistSession::Start() {
     // The build uses what the window shows: the folder typed last, and a
     // size that passes the rule. A refused size was just shown to the user.
     if (!exchange_.UpdateData(true)) {
@@ -43,12 +124,12 @@ JobResult PlaylistSession::OnStart() {
     }
     const PlaylistType type = PlaylistTypeFromSelection(controls_.comboType.GetCurSel());
     JobResult result = BuildPlaylist(ToBuildOptions(settings_, type, codePageName_, logFileName_), tracks_.Paths(),
-                                     controls_.statusList, afterTrack_);
+                                     controls_.statusList, [this](size_t, size_t) { PauseAfterTrack(); });
     ShowFailure(result);
     return result;
 }
 
-JobResult PlaylistSession::OnResetPlaylist() {
+JobResult PlaylistSession::Reset() {
     settings_.m_strGameFolder = controls_.gameFolder.GetText();  // the folder the window shows
     JobResult result = ResetPlaylist(settings_.m_strGameFolder, log_);
     if (result.Succeeded()) {
@@ -57,6 +138,25 @@ JobResult PlaylistSession::OnResetPlaylist() {
         ShowFailure(result);
     }
     return result;
+}
+
+void PlaylistSession::PauseAfterTrack() {
+    // The player watches the status list grow.
+    if (pauseAfterTrackMs_ > 0) platform::SleepMilliseconds(pauseAfterTrackMs_);
+    window_.RepaintNow();
+}
+
+void PlaylistSession::TakeGameFolder(const std::string& folder) {
+    settings_.m_strGameFolder = folder;
+    exchange_.UpdateData(false);
+    RememberGameFolder();
+}
+
+void PlaylistSession::RememberGameFolder() { gameFolderStore_.Write(controls_.gameFolder.GetText()); }
+
+void PlaylistSession::Close(int result) {
+    actions_.DropWaiting();
+    window_.CloseDialog(result);
 }
 
 void PlaylistSession::ShowFailure(const JobResult& result) {

@@ -1,9 +1,13 @@
 #pragma once
-// Everything the main window owns and does, without the window: the settings,
-// the track list, the status log and the handlers behind each user action.
-// Each window is a thin layer that binds its controls to this and forwards
-// its events to the On... handlers; the work itself is the engine's.
+// The main dialog without its window: the settings, the track list, the
+// status log, the start-up steps and the handler behind each user action,
+// each run as one action at a time inside the one error boundary. Each
+// window makes its controls from the dialog template, binds them to this and
+// forwards every notification to one call here; the work itself is the
+// engine's.
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,17 +16,21 @@
 #include "log/StatusLog.h"
 #include "media/CodePage.h"
 #include "platform/Clock.h"
+#include "session/ActionQueue.h"
 #include "session/DataExchange.h"
 #include "session/DialogControls.h"
+#include "session/DialogWindow.h"
 #include "session/GameFolderStore.h"
+#include "session/InputFirstBoxes.h"
 #include "session/JobSettings.h"
+#include "session/WindowTexts.h"
 #include "tracks/TrackList.h"
 
 namespace harvola {
 
 class PlaylistSession {
 public:
-    PlaylistSession(DialogControls& controls, MessageBoxes& messages, platform::Clock& clock,
+    PlaylistSession(DialogControls& controls, DialogWindow& window, MessageBoxes& messages, platform::Clock& clock,
                     GameFolderStore& gameFolderStore, std::string logFileName = "hvq.log");
 
     JobSettings& Settings() { return settings_; }
@@ -33,43 +41,75 @@ public:
     void LogLine(const std::string& text, bool debugOnly) { log_.LogLine(text, debugOnly); }
     bool UpdateData(bool saveAndValidate) { return exchange_.UpdateData(saveAndValidate); }
 
-    // The remembered folder into m_strGameFolder, as the dialog starts.
-    void ReadStoredGameFolder() { settings_.m_strGameFolder = gameFolderStore_.Read(); }
+    // The dialog's own start-up, once the window has made and bound its
+    // controls: the type box's items and the first transfer, the icon,
+    // Gameplay, the remembered folder, the link targets, the size of
+    // kDefaultMaxSizeMb (its edit's change notification takes it in),
+    // "Ready...". True: the focus goes to the first control in tab order.
+    bool OnInitDialog();
+
+    // The user's actions. Each runs as one action (ActionQueue): at once, or
+    // after the action that runs now; a platform::FileError that escapes one
+    // ends it with an error box.
 
     // Click on a check box or change of the size edit; ignored while a
     // transfer writes the controls itself.
     void OnOptionChanged();
     // Every change of the game folder's text is remembered at once.
     void OnChangeGameFolder();
+    // "Browse": the window's folder browser, then OnGameFolderChosen.
+    void OnBrowse();
+    // A folder chosen in the browser: shown, taken and remembered.
+    void OnGameFolderChosen(const std::string& folder);
     // Adds the tracks of a drop; each path left out (a link that leads
     // nowhere, a path too long) gets a status line saying why.
     void OnDropFiles(const std::vector<std::string>& droppedPaths);
     void OnRandomizeTracks();
     // Takes the values from the controls (a size outside the rule stops
-    // here, with its message) and runs the build with the type selected now.
-    // A refusal or failure is also shown in a message box.
+    // here, with its message) and runs the build with the type selected now,
+    // pausing after each track while the window repaints. A refusal or
+    // failure is also shown in a message box.
     JobResult OnStart();
     // Empties the music folder of the game folder the window shows.
     JobResult OnResetPlaylist();
+    // "Exit" and Enter: the dialog closes only when the transfer from the
+    // controls succeeds.
+    void OnOK();
+    // Escape and the close box: the dialog closes without a transfer.
+    void OnCancel();
 
-    // Called after each track that passed the size test during OnStart.
-    void SetAfterTrack(AfterTrack afterTrack) { afterTrack_ = std::move(afterTrack); }
+    // True while an action runs; the others wait for it.
+    bool Busy() const { return actions_.Running(); }
+
+    // The pause after each track of a build; kPauseAfterTrackMs unless set.
+    void SetPauseAfterTrack(int milliseconds) { pauseAfterTrackMs_ = milliseconds; }
     // The code page of the playlist; Windows-1252 unless changed.
     void SetCodePage(const std::string& name) { codePageName_ = name; }
 
 private:
+    void Act(std::function<void()> action);
+    JobResult ActJob(std::function<JobResult()> job);
+    std::optional<JobError> Guarded(const std::function<void()>& action);
+    JobResult Start();
+    JobResult Reset();
+    void PauseAfterTrack();
+    void TakeGameFolder(const std::string& folder);
+    void RememberGameFolder();
+    void Close(int result);
     void ShowFailure(const JobResult& result);
 
     JobSettings settings_;
     DialogControls& controls_;
-    MessageBoxes& messages_;
+    DialogWindow& window_;
+    ActionQueue actions_;
+    InputFirstBoxes messages_;
     platform::Clock& clock_;
     GameFolderStore& gameFolderStore_;
     std::string logFileName_;
     StatusLog log_;
     TrackList tracks_;
     DataExchange exchange_;
-    AfterTrack afterTrack_;
+    int pauseAfterTrackMs_ = window_texts::kPauseAfterTrackMs;
     std::string codePageName_ = DefaultPlaylistCodePage();
 };
 

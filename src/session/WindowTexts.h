@@ -2,15 +2,13 @@
 
 namespace harvola {
 
-// Texts and figures of the main window that every front end shows alike.
+// Texts and figures of the main window that every front end shows alike;
+// the controls' own texts are the dialog template's (DialogTemplate.h).
 namespace window_texts {
 
-inline constexpr const char* kCaption = "Harvola";
 inline constexpr const char* kBrowseTitle = "Please select the ZAQ installation folder (Example: C:\\WTM\\ZAQ\\)";
 inline constexpr const char* kWebTarget = "https://harvola.dev/";
-inline constexpr const char* kWebCaption = "harvola.dev";
 inline constexpr const char* kMailTarget = "mailto:team@harvola.dev";
-inline constexpr const char* kMailCaption = "team@harvola.dev";
 // The pause after each track of a build, so the player sees the list grow.
 inline constexpr int kPauseAfterTrackMs = 50;
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 
 #include "session/Controls.h"
+#include "ui/LinkStatic.h"
 
 namespace harvola::qt {
 
@@ -44,11 +45,21 @@ private:
 class ComboSelection : public SelectionControl {
 public:
     explicit ComboSelection(QComboBox& combo) : combo_(combo) {}
+    void AddItem(const std::string& text) override { combo_.addItem(QString::fromStdString(text)); }
     int GetCurSel() const override { return combo_.currentIndex(); }
     void SetCurSel(int index) override { combo_.setCurrentIndex(index); }
 
 private:
     QComboBox& combo_;
+};
+
+class LinkTarget : public LinkControl {
+public:
+    explicit LinkTarget(CLinkStatic& link) : link_(link) {}
+    void SetTarget(const std::string& target) override { link_.SetTarget(QString::fromStdString(target)); }
+
+private:
+    CLinkStatic& link_;
 };
 
 class ListLines : public LineListControl {

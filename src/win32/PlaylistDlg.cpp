@@ -4,7 +4,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "platform/FileError.h"
+#include <vector>
+
 #include "platform/win/WideText.h"
 #include "session/WindowTexts.h"
 #include "win32/PathDialog.h"
@@ -22,17 +23,6 @@ LRESULT CALLBACK ForwardDrops(HWND list, UINT message, WPARAM wParam, LPARAM lPa
     if (message == WM_DROPFILES) return SendMessageW(GetParent(list), WM_DROPFILES, wParam, lParam);
     if (message == WM_NCDESTROY) RemoveWindowSubclass(list, ForwardDrops, 0);
     return DefSubclassProc(list, message, wParam, lParam);
-}
-
-// Input that queued up while a handler held the window is dropped.
-void DiscardQueuedInput() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
-    }
-    while (PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
-    }
-    while (PeekMessageW(&message, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
-    }
 }
 
 }  // namespace
@@ -90,44 +80,33 @@ INT_PTR CPlaylistDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void CPlaylistDlg::BindControls() {
-    auto item = [this](int id) { return GetDlgItem(window_, id); };
-    controls_.reset(new Controls{
-        win32::ComboBoxSelection(item(IDC_PLAYLIST_TYPE)), win32::EditText(item(IDC_GAME_FOLDER)),
-        win32::ListBoxLines(item(IDC_TRACK_LIST)),         win32::CheckBox(item(IDC_ALLOW_VBR)),
-        win32::CheckBox(item(IDC_USE_FILE_NAMES)),         win32::NumberEdit(item(IDC_MAX_SIZE)),
-        win32::CheckBox(item(IDC_SAVE_LOG)),               win32::CheckBox(item(IDC_DEBUG)),
-        win32::ListBoxLines(item(IDC_STATUS_LIST))});
-    bound_ = std::make_unique<DialogControls>(controls_->Bind());
-    session_ = std::make_unique<PlaylistSession>(*bound_, messages_, clock_, gameFolderStore_);
-    session_->SetAfterTrack([this](size_t, size_t) { AfterTrack(); });
-    m_linkWeb.SubclassDlgItem(window_, IDC_LINK_WEB);
-    m_linkMail.SubclassDlgItem(window_, IDC_LINK_MAIL);
-}
-
 BOOL CPlaylistDlg::OnInitDialog() {
     messages_.SetOwner(window_);
-    // The template's items, there before the dialog's own steps.
-    HWND combo = GetDlgItem(window_, IDC_PLAYLIST_TYPE);
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Gameplay"));
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Login Screen"));
     // Only the track list takes drops; it hands them to the dialog.
     HWND trackList = GetDlgItem(window_, IDC_TRACK_LIST);
     DragAcceptFiles(trackList, TRUE);
     SetWindowSubclass(trackList, ForwardDrops, 0, 0);
-
     BindControls();
-    session_->UpdateData(false);
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon.get()));
-    controls_->comboType.SetCurSel(0);
-    session_->ReadStoredGameFolder();
-    m_linkMail.SetTarget(Widen(window_texts::kMailTarget));
-    m_linkWeb.SetTarget(Widen(window_texts::kWebTarget));
-    session_->UpdateData(false);
-    SetDlgItemTextW(window_, IDC_MAX_SIZE, L"10");  // runs OnOptionChanged: the size becomes 10
-    session_->LogLine("Ready...", false);
+    const bool focusFirstControl = session_->OnInitDialog();
     CenterOnScreen();
-    return TRUE;  // the focus goes to the first control in tab order
+    return focusFirstControl ? TRUE : FALSE;
+}
+
+void CPlaylistDlg::BindControls() {
+    // Binding the links sets them up, as the first transfer does.
+    m_linkWeb.SubclassDlgItem(window_, IDC_LINK_WEB);
+    m_linkMail.SubclassDlgItem(window_, IDC_LINK_MAIL);
+    auto item = [this](int id) { return GetDlgItem(window_, id); };
+    controls_.reset(new Controls{
+        win32::ComboBoxSelection(item(IDC_PLAYLIST_TYPE)), win32::EditText(item(IDC_GAME_FOLDER)),
+        win32::ListBoxLines(item(IDC_TRACK_LIST)),         win32::CheckBox(item(IDC_ALLOW_VBR)),
+        win32::CheckBox(item(IDC_USE_FILE_NAMES)),         win32::LinkTarget(m_linkWeb),
+        win32::LinkTarget(m_linkMail),                     win32::NumberEdit(item(IDC_MAX_SIZE)),
+        win32::CheckBox(item(IDC_SAVE_LOG)),               win32::CheckBox(item(IDC_DEBUG)),
+        win32::ListBoxLines(item(IDC_STATUS_LIST))});
+    bound_ = std::make_unique<DialogControls>(controls_->Bind());
+    DialogWindow& window = *this;
+    session_ = std::make_unique<PlaylistSession>(*bound_, window, messages_, clock_, gameFolderStore_);
 }
 
 void CPlaylistDlg::CenterOnScreen() {
@@ -143,38 +122,38 @@ void CPlaylistDlg::CenterOnScreen() {
 }
 
 void CPlaylistDlg::OnCommand(int id, int code) {
-    // The transfer's own writes into the controls notify too; they are not the user's.
-    if (!session_ || session_->Exchange().InTransfer() || building_) return;
+    if (!session_) return;  // notifications while the dialog is being made
+    const bool clicked = code == BN_CLICKED;
     switch (id) {
         case IDOK:
-            OnOK();
+            session_->OnOK();
             break;
         case IDCANCEL:
-            EndDialog(window_, IDCANCEL);
+            session_->OnCancel();
             break;
         case IDC_START:
-            if (code == BN_CLICKED) OnStart();
+            if (clicked) session_->OnStart();
             break;
         case IDC_GAME_FOLDER:
-            if (code == EN_CHANGE) OnChangeGameFolder();
+            if (code == EN_CHANGE) session_->OnChangeGameFolder();
             break;
         case IDC_BROWSE:
-            if (code == BN_CLICKED) OnBrowse();
+            if (clicked) session_->OnBrowse();
             break;
         case IDC_ALLOW_VBR:
         case IDC_USE_FILE_NAMES:
         case IDC_DEBUG:
         case IDC_SAVE_LOG:
-            if (code == BN_CLICKED) OnOptionChanged();
+            if (clicked) session_->OnOptionChanged();
             break;
         case IDC_MAX_SIZE:
-            if (code == EN_CHANGE) OnOptionChanged();
+            if (code == EN_CHANGE) session_->OnOptionChanged();
             break;
         case IDC_RESET_PLAYLIST:
-            if (code == BN_CLICKED) OnResetPlaylist();
+            if (clicked) session_->OnResetPlaylist();
             break;
         case IDC_RANDOMIZE:
-            if (code == BN_CLICKED) OnRandomizeTracks();
+            if (clicked) session_->OnRandomizeTracks();
             break;
         case IDC_LINK_WEB:
             if (code == STN_CLICKED) m_linkWeb.OnLinkClicked();
@@ -187,52 +166,6 @@ void CPlaylistDlg::OnCommand(int id, int code) {
     }
 }
 
-void CPlaylistDlg::OnOK() {
-    if (session_->UpdateData(true)) EndDialog(window_, IDOK);
-}
-
-template <typename Work>
-void CPlaylistDlg::RunHandler(Work&& work) {
-    try {
-        work();
-    } catch (const platform::FileError& error) {
-        messages_.Error(error.what());
-    }
-}
-
-void CPlaylistDlg::OnStart() {
-    // The window takes no input until the build is over: only paint messages
-    // are handled meanwhile, and what the user typed or clicked is dropped.
-    building_ = true;
-    RunHandler([this] { session_->OnStart(); });
-    DiscardQueuedInput();
-    building_ = false;
-}
-
-void CPlaylistDlg::AfterTrack() {
-    // The player watches the status list grow.
-    Sleep(window_texts::kPauseAfterTrackMs);
-    RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    MSG message;
-    for (int i = 0; i < 64 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
-        DispatchMessageW(&message);
-    }
-}
-
-void CPlaylistDlg::OnChangeGameFolder() { session_->OnChangeGameFolder(); }
-
-void CPlaylistDlg::OnBrowse() {
-    CPathDialog dialog;
-    const std::wstring title = Widen(window_texts::kBrowseTitle);
-    if (dialog.BrowseForFolder(title.c_str(), nullptr, BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS, window_) !=
-        CPathDialog::kOk) {
-        return;
-    }
-    session_->Settings().m_strGameFolder = Narrow(dialog.GetPath());
-    session_->UpdateData(false);
-    OnChangeGameFolder();
-}
-
 void CPlaylistDlg::OnDropFiles(HDROP drop) {
     std::vector<std::string> paths;
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -242,17 +175,7 @@ void CPlaylistDlg::OnDropFiles(HDROP drop) {
         paths.push_back(Narrow(path));
     }
     DragFinish(drop);
-    RunHandler([&] { session_->OnDropFiles(paths); });
-}
-
-void CPlaylistDlg::OnOptionChanged() { session_->OnOptionChanged(); }
-
-void CPlaylistDlg::OnResetPlaylist() {
-    RunHandler([this] { session_->OnResetPlaylist(); });
-}
-
-void CPlaylistDlg::OnRandomizeTracks() {
-    RunHandler([this] { session_->OnRandomizeTracks(); });
+    session_->OnDropFiles(paths);
 }
 
 bool CPlaylistDlg::OnPaint() {
@@ -268,5 +191,41 @@ bool CPlaylistDlg::OnPaint() {
     EndPaint(window_, &paint);
     return true;
 }
+
+void CPlaylistDlg::SetBigIcon() {
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon.get()));
+}
+
+std::optional<std::string> CPlaylistDlg::ChooseGameFolder() {
+    CPathDialog dialog;
+    const std::wstring title = Widen(window_texts::kBrowseTitle);
+    if (dialog.BrowseForFolder(title.c_str(), nullptr, BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS, window_) !=
+        CPathDialog::kOk) {
+        return std::nullopt;
+    }
+    return Narrow(dialog.GetPath());
+}
+
+void CPlaylistDlg::RepaintNow() {
+    // Painted at once, without the queue. Only messages sent from other
+    // threads are answered meanwhile; keys, clicks and drops stay queued,
+    // and the dialog's loop takes them once the build is over.
+    RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+void CPlaylistDlg::DeliverQueuedInput() {
+    // Keys, clicks and what they post (characters, drops), through the
+    // dialog as its own loop would take them; timers wait.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | (QS_POSTMESSAGE << 16))) {
+        if (IsDialogMessageW(window_, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void CPlaylistDlg::CloseDialog(int result) { EndDialog(window_, result); }
 
 }  // namespace harvola::win32

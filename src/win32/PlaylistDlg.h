@@ -1,18 +1,21 @@
 #pragma once
-// The main window on Windows: dialog template 102 over the PlaylistSession.
-// The dialog binds its child windows to the session's control interfaces and
-// forwards each notification to the matching handler; the work is the
-// session's.
+// The main window on Windows: dialog template 102, made from the dialog
+// template's table, over the PlaylistSession, which holds the dialog's
+// behaviour. The dialog binds its child windows to the session's control
+// interfaces, forwards each notification to one session call, and does for
+// the session what only Win32 can (DialogWindow); it paints its minimised
+// icon and hands its link statics their colours and clicks itself.
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/win/ScopedWin.h"
+#include "session/DialogWindow.h"
 #include "session/GameFolderStore.h"
 #include "session/PlaylistSession.h"
 #include "win32/LinkStatic.h"
@@ -21,42 +24,36 @@
 
 namespace harvola::win32 {
 
-class CPlaylistDlg {
+class CPlaylistDlg : private DialogWindow {
 public:
     // applicationName captions the message boxes.
     CPlaylistDlg(HINSTANCE instance, std::wstring applicationName, GameFolderStore& gameFolderStore);
-    ~CPlaylistDlg();
+    ~CPlaylistDlg() override;
     CPlaylistDlg(const CPlaylistDlg&) = delete;
     CPlaylistDlg& operator=(const CPlaylistDlg&) = delete;
 
-    // Runs the dialog until Exit (1) or cancel (2).
+    // Runs the dialog until Exit (IDOK) or cancel (IDCANCEL).
     INT_PTR DoModal();
-
-    void OnStart();
-    void OnBrowse();
-    void OnDropFiles(HDROP drop);
-    void OnOptionChanged();
-    void OnChangeGameFolder();
-    void OnResetPlaylist();
-    void OnRandomizeTracks();
-    bool OnPaint();
-    HICON OnQueryDragIcon() const { return m_hIcon.get(); }
 
 private:
     using Controls = BoundControls<win32::ComboBoxSelection, win32::EditText, win32::ListBoxLines, win32::CheckBox,
-                                   win32::NumberEdit>;
+                                   win32::NumberEdit, win32::LinkTarget>;
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnInitDialog();
-    void OnCommand(int id, int code);
-    void OnOK();
     void BindControls();
-    void AfterTrack();
+    void OnCommand(int id, int code);
+    void OnDropFiles(HDROP drop);
+    bool OnPaint();
+    HICON OnQueryDragIcon() const { return m_hIcon.get(); }
     void CenterOnScreen();
-    // Runs one handler's work; a failed file operation ends it with an error box.
-    template <typename Work>
-    void RunHandler(Work&& work);
+
+    void SetBigIcon() override;
+    std::optional<std::string> ChooseGameFolder() override;
+    void RepaintNow() override;
+    void DeliverQueuedInput() override;
+    void CloseDialog(int result) override;
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
@@ -69,7 +66,6 @@ private:
     std::unique_ptr<Controls> controls_;
     std::unique_ptr<DialogControls> bound_;
     std::unique_ptr<PlaylistSession> session_;
-    bool building_ = false;
 };
 
 }  // namespace harvola::win32

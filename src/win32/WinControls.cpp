@@ -27,6 +27,11 @@ int ListBoxLines::Count() const { return static_cast<int>(SendMessageW(list_, LB
 
 void ListBoxLines::SelectLine(int index) { SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
 
+void ComboBoxSelection::AddItem(const std::string& text) {
+    const std::wstring item = Widen(text);
+    SendMessageW(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
 int ComboBoxSelection::GetCurSel() const { return static_cast<int>(SendMessageW(combo_, CB_GETCURSEL, 0, 0)); }
 
 void ComboBoxSelection::SetCurSel(int index) { SendMessageW(combo_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
@@ -40,6 +45,8 @@ void NumberEdit::FocusAndSelectAll() {
     SendMessageW(GetParent(edit_), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit_), TRUE);
     SendMessageW(edit_, EM_SETSEL, 0, -1);
 }
+
+void LinkTarget::SetTarget(const std::string& target) { link_.SetTarget(Widen(target)); }
 
 bool CheckBox::IsChecked() const { return SendMessageW(box_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 

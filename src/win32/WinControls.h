@@ -6,6 +6,7 @@
 #include <string>
 
 #include "session/Controls.h"
+#include "win32/LinkStatic.h"
 
 namespace harvola::win32 {
 
@@ -25,6 +26,7 @@ private:
 class ComboBoxSelection : public SelectionControl {
 public:
     explicit ComboBoxSelection(HWND combo) : combo_(combo) {}
+    void AddItem(const std::string& text) override;
     int GetCurSel() const override;
     void SetCurSel(int index) override;
 
@@ -52,6 +54,15 @@ public:
 private:
     EditText text_;
     HWND edit_;
+};
+
+class LinkTarget : public LinkControl {
+public:
+    explicit LinkTarget(CLinkStatic& link) : link_(link) {}
+    void SetTarget(const std::string& target) override;
+
+private:
+    CLinkStatic& link_;
 };
 
 class CheckBox : public CheckControl {

@@ -27,7 +27,8 @@ struct Dialog {
     RecordedMessages messages;
     NoClock clock;
     MemoryGameFolderStore store;
-    PlaylistSession session{controls, messages, clock, store, "unused.log"};
+    RecordingWindow window;
+    PlaylistSession session{controls, window, messages, clock, store, "unused.log"};
 
     Dialog() { held.maxSize.onChange = [this] { session.OnOptionChanged(); }; }
     void Type(const std::string& text) { held.maxSize.SetText(text); }

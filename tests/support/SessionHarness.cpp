@@ -11,13 +11,13 @@
 namespace fixtures {
 
 SessionHarness::SessionHarness(const std::string& logName)
-    : logPath(dir.Join(logName)), session(controls, messages, clock, gameFolderStore, logPath) {
+    : logPath(dir.Join(logName)), session(controls, window, messages, clock, gameFolderStore, logPath) {
     std::filesystem::create_directories(game);
     held.comboType.selection = 0;
     held.gameFolder.text = game;
     held.maxSize.text = "10";
     EXPECT_TRUE(session.UpdateData(true));
-    session.SetAfterTrack([this](size_t, size_t) { ++pauses; });
+    session.SetPauseAfterTrack(0);
 }
 
 std::string GameplayCopyName(size_t index) {

@@ -14,6 +14,7 @@
 
 #include "session/PlaylistSession.h"
 #include "support/MemoryGameFolderStore.h"
+#include "support/RecordingWindow.h"
 #include "support/ValueHolders.h"
 #include "support/Fixtures.h"
 
@@ -39,7 +40,7 @@ std::string GameplayCopyName(size_t index);
 
 // The session with the settings after start-up (Gameplay, 10 MB), the game
 // folder dir/ZAQ made and its log file at logName inside the temporary
-// folder. Counts the calls after each track in pauses.
+// folder. No pause after a track; the window counts them in pauses.
 struct SessionHarness {
     TempDir dir;
     std::string game = dir.Join("ZAQ");
@@ -52,8 +53,9 @@ struct SessionHarness {
     RecordedMessages messages;
     NoClock clock;
     MemoryGameFolderStore gameFolderStore;
+    RecordingWindow window;
     PlaylistSession session;
-    size_t pauses = 0;
+    size_t& pauses = window.repaints;
 
     explicit SessionHarness(const std::string& logName = "hvq.log");
     SessionHarness(const SessionHarness&) = delete;

@@ -33,9 +33,17 @@ public:
 
 class SelectionHolder : public SelectionControl {
 public:
+    void AddItem(const std::string& text) override { items.push_back(text); }
     int GetCurSel() const override { return selection; }
     void SetCurSel(int index) override { selection = index; }
+    std::vector<std::string> items;
     int selection = -1;
+};
+
+class LinkHolder : public LinkControl {
+public:
+    void SetTarget(const std::string& value) override { target = value; }
+    std::string target;
 };
 
 class LineListHolder : public LineListControl {
@@ -52,4 +60,4 @@ public:
 };
 
 // A full set of holders in the dialog's binding order.
-using HeldControls = BoundControls<SelectionHolder, TextHolder, LineListHolder, CheckHolder, TextHolder>;
+using HeldControls = BoundControls<SelectionHolder, TextHolder, LineListHolder, CheckHolder, TextHolder, LinkHolder>;

@@ -3,7 +3,11 @@
 // pressed and moved over it, and prints what the drop target answered:
 // "dropped" when the files were taken, "refused" when not.
 //
-//   harvola-dragsource X Y FILE...
+//   harvola-dragsource [--linger] X Y FILE...
+//
+// A target that is busy answers nothing until it is done, so the drag ends
+// "refused"; the drop was sent all the same. With --linger the source stays
+// until it is killed, and gives the target the files when it asks later.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -11,12 +15,13 @@
 #include <QUrl>
 #include <QWidget>
 #include <cstdio>
+#include <string>
 
 namespace {
 
 class DragSource : public QWidget {
 public:
-    explicit DragSource(QList<QUrl> urls) : urls_(std::move(urls)) {}
+    DragSource(QList<QUrl> urls, bool linger) : urls_(std::move(urls)), linger_(linger) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { pressedAt_ = event->position().toPoint(); }
@@ -32,7 +37,7 @@ protected:
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("%s\n", action == Qt::IgnoreAction ? "refused" : "dropped");
         std::fflush(stdout);
-        QApplication::quit();
+        if (!linger_) QApplication::quit();
     }
 
     void showEvent(QShowEvent*) override {
@@ -42,6 +47,7 @@ protected:
 
 private:
     QList<QUrl> urls_;
+    bool linger_;
     QPoint pressedAt_;
     bool started_ = false;
 };
@@ -50,15 +56,18 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: harvola-dragsource X Y FILE...\n");
+    const bool linger = argc > 1 && std::string(argv[1]) == "--linger";
+    char** args = argv + (linger ? 1 : 0);
+    const int count = argc - (linger ? 1 : 0);
+    if (count < 4) {
+        std::fprintf(stderr, "usage: harvola-dragsource [--linger] X Y FILE...\n");
         return 2;
     }
     QList<QUrl> urls;
-    for (int i = 3; i < argc; ++i) urls.append(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[i])));
-    DragSource source(urls);
+    for (int i = 3; i < count; ++i) urls.append(QUrl::fromLocalFile(QString::fromLocal8Bit(args[i])));
+    DragSource source(urls, linger);
     source.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    source.setGeometry(std::atoi(argv[1]), std::atoi(argv[2]), 120, 80);
+    source.setGeometry(std::atoi(args[1]), std::atoi(args[2]), 120, 80);
     source.setStyleSheet("background: orange");
     source.show();
     return app.exec();

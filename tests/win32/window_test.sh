@@ -13,7 +13,9 @@
 #  3. A folder typed into "ZAQ Folder:" is in the registry.
 #  4. Start, pressed from the keyboard, builds the playlist in that folder;
 #     Reset playlist empties it.
-#  5. Enter (Exit is the default button) does not close the window while the
+#  5. Input given during a build waits for its end: a drop and a click on
+#     Start made while a long build runs are handled after it, in order.
+#  6. Enter (Exit is the default button) does not close the window while the
 #     size is 600 MB; Escape does.
 #  7. The playlist's titles are in the system's ANSI code page: Windows-1252
 #     by default, Windows-1250 under a Polish locale.
@@ -139,14 +141,21 @@ centre() {
 }
 
 # --- 2. Drops -------------------------------------------------------------------
-# Drags from the source window at 1000,100 to the centre of control $1 and
-# prints what the source was told: dropped or refused.
-drag_to() {
-  local x y out=$work/drag.out
-  read -r x y <<<"$(centre "$1")"
+# Drags the given paths (else the two tracks) from the source window at
+# 1000,100 to the centre of control $1 and releases them there; drag_answer
+# then prints what the source was told: dropped or refused. drag_to does both.
+# drag_options go to the drag source.
+drag_source=
+drag_options=()
+drag_start() {
+  local x y out=$work/drag.out target=$1
+  shift
+  [ $# -gt 0 ] || set -- "$fixtures/tracks/first track.mp3" "$fixtures/tracks/second.mp3"
+  read -r x y <<<"$(centre "$target")"
   : >"$out"
-  "$dragsource" 1000 100 "$fixtures/tracks/first track.mp3" "$fixtures/tracks/second.mp3" >"$out" 2>"$work/drag.err" &
-  local source=$!
+  "$dragsource" "${drag_options[@]}" 1000 100 "$@" >"$out" 2>"$work/drag.err" &
+  drag_source=$!
+  pids+=("$drag_source")
   for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.1; done
   grep -q ready "$out" || fail "the drag source did not start"
   xdotool mousemove --sync 1040 140 mousedown 1
@@ -156,8 +165,15 @@ drag_to() {
   done
   xdotool mousemove --sync $((x + 1)) "$y" mousemove --sync "$x" "$y"
   xdotool mouseup 1
-  wait "$source" || true
-  tail -n1 "$out"
+}
+drag_answer() {
+  for _ in $(seq 600); do grep -qE '^(dropped|refused)$' "$work/drag.out" && break; sleep 0.1; done
+  tail -n1 "$work/drag.out"
+  if [ ${#drag_options[@]} = 0 ]; then wait "$drag_source" || true; fi
+}
+drag_to() {
+  drag_start "$@"
+  drag_answer
 }
 
 answer=$(drag_to 1002)
@@ -204,7 +220,54 @@ grep -q 'plain: The ZAQ default playlist is restored.' "$messages" || fail "no r
 [ -z "$(ls -A "$music")" ] || fail "music folder not empty after Reset: $(ls "$music")"
 pass "Reset playlist emptied the music folder"
 
-# --- 5. Exit closes only with a valid size --------------------------------------
+# --- 5. Input during a build ------------------------------------------------------
+# How many lines of list box $1 are exactly $2.
+count_lines() { probe lines "$caption" "$1" | grep -cxF "$2" || true; }
+
+# A build of many tracks pauses after each; meanwhile one more track is
+# dropped and Start clicked. The busy window answers neither (the drag
+# source, told nothing, reports the drop refused but keeps the files for the
+# window), and the dialog's loop takes both after the build: the drop first,
+# then the click, whose build has the dropped track as its last. The probe's
+# questions are answered once a track, so the status list is not read during
+# a build.
+input_during_build() {
+  local many=$fixtures/many late=$fixtures/late/late.mp3 count=100 x y answer lines finished boxes
+  mkdir -p "$many" "$(dirname "$late")"
+  for i in $(seq -w 1 $count); do cp "$fixtures/tracks/second.mp3" "$many/track $i.mp3"; done
+  cp "$fixtures/tracks/first track.mp3" "$late"
+  answer=$(drag_to 1002 "$many")
+  [ "$answer" = dropped ] || fail "the drop of $many was $answer"
+  probe wait-lines "$caption" 1002 $((count + 2)) 20 || fail "the many tracks were not listed"
+  lines=$(probe lines "$caption" 1017 | wc -l)
+  finished=$(count_lines 1017 Finished)
+  boxes=$(wc -l <"$messages")
+  [ ! -e "$music/inflight.m3u" ] || fail "a playlist before the build: $(ls "$music")"
+
+  read -r x y <<<"$(centre 1000)"
+  xdotool mousemove --sync "$x" "$y" click 1
+  probe wait-lines "$caption" 1017 $((lines + 3)) 60 || fail "the build did not start"
+  drag_options=(--linger)
+  drag_start 1002 "$late"
+  drag_options=()
+  xdotool mousemove --sync "$x" "$y" click 1
+  [ ! -e "$music/inflight.m3u" ] || fail "the build ended before the input was given: make it longer"
+
+  # Each build's playlist, read when it is in place.
+  entries() { grep -c '^#EXTINF' "$music/inflight.m3u" 2>/dev/null || true; }
+  for _ in $(seq 1500); do [ -n "$(entries)" ] && break; sleep 0.2; done
+  [ "$(entries)" = $((count + 2)) ] || fail "the first build listed $(entries) tracks, not $((count + 2))"
+  for _ in $(seq 1500); do [ "$(entries)" = $((count + 3)) ] && break; sleep 0.2; done
+  [ "$(entries)" = $((count + 3)) ] || fail "no second build with the dropped track: $(entries) tracks"
+  kill "$drag_source" 2>/dev/null || true
+  [ "$(count_lines 1017 Finished)" = $((finished + 2)) ] || fail "not two builds: $(probe lines "$caption" 1017 | tail -n 5)"
+  [ "$(probe lines "$caption" 1002 | tail -n 1)" = late.mp3 ] || fail "the dropped track was not listed last"
+  [ "$(wc -l <"$messages")" = "$boxes" ] || fail "a message box during the builds: $(tail -n 3 "$messages")"
+  pass "a drop and a click on Start during a build were handled after it, in order"
+}
+input_during_build
+
+# --- 6. Exit closes only with a valid size --------------------------------------
 range_message='exclamation: Please enter an integer between 1 and 512.'
 read -r x y <<<"$(centre 1012)"
 xdotool mousemove --sync "$x" "$y" click 1
