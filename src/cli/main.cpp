@@ -72,10 +72,11 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
         platform::SystemClock clock;
         RandomizeTracks(tracks, log, command.options.log, clock);
     }
-    ProgressDisplay progress;
-    JobResult result = BuildPlaylist(command.options, tracks.Paths(), statusList,
-                                     [&progress](size_t index, size_t total) { progress.Show(index + 1, total); });
-    progress.Finish();
+    ProgressDisplay display;
+    BuildProgress progress;
+    progress.afterTrack = [&display](size_t index, size_t total) { display.Show(index + 1, total); };
+    JobResult result = BuildPlaylist(command.options, tracks.Paths(), statusList, progress);
+    display.Finish();
     std::fflush(stdout);
     return result.Succeeded() ? 0 : Fail(*result.error);
 }

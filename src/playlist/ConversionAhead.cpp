@@ -1,13 +1,15 @@
 #include "playlist/ConversionAhead.h"
 
+#include <chrono>
 #include <exception>
 
 #include "platform/Interruption.h"
 
 namespace harvola {
 
-ConversionAhead::ConversionAhead(ConversionCache& cache, uint64_t maxBytes, size_t workers)
-    : cache_(cache), maxBytes_(maxBytes) {
+ConversionAhead::ConversionAhead(ConversionCache& cache, uint64_t maxBytes, size_t workers,
+                                 std::function<bool()> cancelled)
+    : cache_(cache), maxBytes_(maxBytes), cancelled_(std::move(cancelled)) {
     workers_.reserve(workers);
     for (size_t i = 0; i < (workers == 0 ? 1 : workers); ++i) workers_.emplace_back([this] { Work(); });
 }
@@ -33,14 +35,31 @@ void ConversionAhead::Submit(size_t index, ConversionFacts facts) {
     }
     {
         std::lock_guard lock(mutex_);
+        converting_.insert(index);
         jobs_.emplace_back(index, std::move(facts));
     }
     submitted_.notify_one();
 }
 
-TrackConversion ConversionAhead::Take(size_t index) {
+bool ConversionAhead::Converts(size_t index) {
+    std::lock_guard lock(mutex_);
+    return converting_.contains(index);
+}
+
+ConversionProgress ConversionAhead::Progress() {
+    std::lock_guard lock(mutex_);
+    return ConversionProgress{conversionsDone_, converting_.size(), {}};
+}
+
+TrackConversion ConversionAhead::Take(size_t index, const std::function<void()>& whileWaiting) {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this, index] { return finishedTracks_.contains(index); });
+    const auto done = [this, index] { return finishedTracks_.contains(index); };
+    while (!finished_.wait_for(lock, std::chrono::milliseconds(50), done)) {
+        if (!whileWaiting) continue;
+        lock.unlock();
+        whileWaiting();
+        lock.lock();
+    }
     auto found = finishedTracks_.find(index);
     TrackConversion conversion = std::move(found->second);
     finishedTracks_.erase(found);
@@ -56,7 +75,9 @@ void ConversionAhead::Finish(size_t index, TrackConversion conversion) {
 }
 
 void ConversionAhead::Work() {
-    const StopFlag stop = [this] { return stopping_.load() || platform::StopRequested(); };
+    const StopFlag stop = [this] {
+        return stopping_.load() || platform::StopRequested() || (cancelled_ && cancelled_());
+    };
     for (;;) {
         std::pair<size_t, ConversionFacts> job;
         {
@@ -75,6 +96,10 @@ void ConversionAhead::Work() {
         } catch (...) {
             conversion.kind = TrackConversion::Kind::Failed;
             conversion.failure = "an unknown error";
+        }
+        {
+            std::lock_guard lock(mutex_);
+            ++conversionsDone_;
         }
         Finish(job.first, std::move(conversion));
     }

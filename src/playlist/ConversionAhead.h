@@ -9,13 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "convert/ConversionCache.h"
+#include "playlist/BuildProgress.h"
 #include "playlist/TrackConversion.h"
 
 namespace harvola {
@@ -23,8 +26,10 @@ namespace harvola {
 class ConversionAhead {
 public:
     // Starts workers threads converting into cache with the size limit
-    // maxBytes. cache must outlive this object.
-    ConversionAhead(ConversionCache& cache, uint64_t maxBytes, size_t workers);
+    // maxBytes. cache must outlive this object. A conversion under way ends
+    // as stopped once a stop signal came or cancelled says so.
+    ConversionAhead(ConversionCache& cache, uint64_t maxBytes, size_t workers,
+                    std::function<bool()> cancelled = {});
     // Stops the conversions under way (they leave nothing behind) and waits
     // for the workers.
     ~ConversionAhead();
@@ -33,9 +38,14 @@ public:
 
     // Hands in the track at index, once; from any thread.
     void Submit(size_t index, ConversionFacts facts);
-    // What became of the track at index, waiting for it if need be; once
-    // per submitted index.
-    TrackConversion Take(size_t index);
+    // What became of the track at index, waiting for it if need be, with
+    // whileWaiting called about every 50 ms meanwhile; once per submitted
+    // index.
+    TrackConversion Take(size_t index, const std::function<void()>& whileWaiting = {});
+    // Whether the track at index, handed in, went to the workers.
+    bool Converts(size_t index);
+    // The conversions finished and those handed to the workers, so far.
+    ConversionProgress Progress();
 
     // One worker per core.
     static size_t DefaultWorkers();
@@ -46,11 +56,14 @@ private:
 
     ConversionCache& cache_;
     const uint64_t maxBytes_;
+    const std::function<bool()> cancelled_;
     std::mutex mutex_;
     std::condition_variable submitted_;  // a job joined the queue, or the workers are to stop
     std::condition_variable finished_;   // a track's conversion is known
     std::deque<std::pair<size_t, ConversionFacts>> jobs_;  // in index order
     std::map<size_t, TrackConversion> finishedTracks_;
+    std::set<size_t> converting_;  // the indexes handed to the workers
+    size_t conversionsDone_ = 0;
     std::atomic<bool> stopping_ = false;
     std::vector<std::thread> workers_;  // last: they start once everything above is ready
 };

@@ -214,42 +214,60 @@ struct Conversions {
 
 // Starts the conversions of a build that converts; the inspection's depth
 // keeps every worker busy.
-InspectionAhead::Examined StartConversions(const BuildOptions& options, StatusLog& log, Conversions& conversions,
-                                           size_t& depth) {
+InspectionAhead::Examined StartConversions(const BuildOptions& options, const BuildProgress& progress,
+                                           StatusLog& log, Conversions& conversions, size_t& depth) {
     if (!options.convert) return {};
     conversions.cache.emplace(options.cacheFolder.empty() ? ConversionCache::AtUserCacheFolder()
                                                           : ConversionCache(options.cacheFolder));
     log.LogLine("# Conversion cache: " + conversions.cache->Folder(), true);
     const uint64_t maxBytes = options.maxSizeMb < 0 ? 0 : static_cast<uint64_t>(options.maxSizeMb) * kBytesPerMb;
     const size_t workers = ConversionAhead::DefaultWorkers();
-    conversions.ahead = std::make_unique<ConversionAhead>(*conversions.cache, maxBytes, workers);
+    conversions.ahead = std::make_unique<ConversionAhead>(*conversions.cache, maxBytes, workers, progress.cancelled);
     depth = std::max(depth, 2 * workers + 2);
     return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr](size_t index, const TrackInfo& info) {
         ahead->Submit(index, FactsOf(info, allowVbr ? 1 : 0));
     };
 }
 
+bool StopAsked(const BuildProgress& progress) {
+    return platform::StopRequested() || (progress.cancelled && progress.cancelled());
+}
+
+// The conversion of the track at index, telling the window how far the
+// conversions are while it waits for one.
+TrackConversion TakeConversion(ConversionAhead& ahead, size_t index, const std::string& path,
+                               const BuildProgress& progress) {
+    if (!progress.whileConverting || !ahead.Converts(index)) return ahead.Take(index);
+    const auto report = [&] {
+        ConversionProgress now = ahead.Progress();
+        now.trackName = platform::DisplayName(path);
+        progress.whileConverting(now);
+    };
+    report();
+    return ahead.Take(index, report);
+}
+
 // Every track in list order; how many could not be read, converted or
 // copied, or nullopt when a stop was requested.
 std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string>& trackPaths,
-                                  const AfterTrack& afterTrack) {
+                                  const BuildProgress& progress) {
     Conversions conversions;
     size_t depth = InspectionAhead::kDefaultDepth;
-    InspectionAhead::Examined examined = StartConversions(run.options, run.log, conversions, depth);
+    InspectionAhead::Examined examined = StartConversions(run.options, progress, run.log, conversions, depth);
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
     size_t failed = 0;
     for (size_t i = 0; i < trackPaths.size(); ++i) {
-        if (platform::StopRequested()) return std::nullopt;
+        if (StopAsked(progress)) return std::nullopt;
         run.log.LogLine("# Source file: " + trackPaths[i], true);
         run.log.LogLine("Reading ID3 tags from orginal file", false);
         ExaminedTrack track = ahead.Next();
         std::optional<TrackConversion> conversion;
-        if (conversions.ahead) conversion = conversions.ahead->Take(i);
+        if (conversions.ahead) conversion = TakeConversion(*conversions.ahead, i, trackPaths[i], progress);
         if (conversion && conversion->kind == TrackConversion::Kind::Stopped) return std::nullopt;
         const TrackResult result = BuildTrack(run, track, static_cast<int32_t>(i), conversion ? &*conversion : nullptr);
         ahead.Recycle(std::move(track.tags));
         if (result.outcome == TrackOutcome::Failed) ++failed;
-        if (result.passedSizeTest && afterTrack) afterTrack(i, trackPaths.size());
+        if (result.passedSizeTest && progress.afterTrack) progress.afterTrack(i, trackPaths.size());
     }
     if (conversions.cache) {
         run.log.LogLine("# Converted: " + std::to_string(run.converted) +
@@ -269,7 +287,7 @@ std::string LeftOutSummary(size_t failed, bool converting) {
 }  // namespace
 
 JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::string>& trackPaths,
-                           CodePage& codePage, StatusLog& log, const AfterTrack& afterTrack) {
+                           CodePage& codePage, StatusLog& log, const BuildProgress& progress) {
     LogSettings(options, log);
     std::optional<platform::Folder> folder;
     std::optional<platform::FolderLock> lock;
@@ -288,8 +306,8 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     playlist->Write(std::string("#EXTM3U") + kPlaylistLineEnd);
 
     RunContext run{options, codePage, log, *folder, partials, *playlist, {}, {}};
-    const std::optional<size_t> failed = BuildTracks(run, trackPaths, afterTrack);
-    if (!failed || platform::StopRequested()) return Interrupted(log);
+    const std::optional<size_t> failed = BuildTracks(run, trackPaths, progress);
+    if (!failed || StopAsked(progress)) return Interrupted(log);
     PutBuildInPlace(*folder, partials, run.copiesMade, *playlist, playlistName);
 
     log.LogLine(options.type == PlaylistType::Gameplay ? "# Cleaning Gameplay music" : "# Cleaning Login scren music",

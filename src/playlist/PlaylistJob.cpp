@@ -48,7 +48,7 @@ std::optional<JobError> SyncEntries(const platform::Folder& folder) {
 }  // namespace
 
 JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::string>& trackPaths,
-                        LineListControl& statusLines, const AfterTrack& afterTrack) {
+                        LineListControl& statusLines, const BuildProgress& progress) {
     if (std::optional<JobError> error = CheckGameFolder(options.gameFolder)) return {error};
     if (std::optional<std::string> sizeError = MaxSizeError(options.maxSizeMb)) {
         return JobResult::Failed(JobError::Kind::InvalidOption, *sizeError);
@@ -67,7 +67,7 @@ JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::stri
     }
     StatusLog log(options.log, statusLines, options.logFileName);
     try {
-        return RunPlaylistBuild(options, trackPaths, *codePage, log, afterTrack);
+        return RunPlaylistBuild(options, trackPaths, *codePage, log, progress);
     } catch (const platform::FileError& error) {
         return JobResult::Failed(JobError::Kind::FileFailure, WithFinalNames(error.what()), WithFinalNames(error.Path()));
     }

@@ -21,7 +21,7 @@ inline constexpr const char* kPlaylistRestored = "The ZAQ default playlist is re
 // playlist of options.type from trackPaths in their order. A failed file
 // operation ends the build and comes back as a FileFailure.
 JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::string>& trackPaths,
-                        LineListControl& statusLines, const AfterTrack& afterTrack = {});
+                        LineListControl& statusLines, const BuildProgress& progress = {});
 
 // Empties the music folder below gameFolder; each entry that stays is a line
 // of log.

@@ -17,6 +17,7 @@ struct DialogControls {
     CheckControl& saveLog;         // IDC_SAVE_LOG
     CheckControl& debug;           // IDC_DEBUG
     LineListControl& statusList;   // IDC_STATUS_LIST
+    CheckControl& convert;         // IDC_CONVERT
 };
 
 // One object of each bound control, for a front end or a test to own; Bind
@@ -34,10 +35,11 @@ struct BoundControls {
     Check saveLog;
     Check debug;
     Lines statusList;
+    Check convert;
 
     DialogControls Bind() {
-        return DialogControls{comboType, gameFolder, trackList, allowVbr, useFileNames, linkWeb,
-                              linkMail,  maxSize,    saveLog,   debug,    statusList};
+        return DialogControls{comboType, gameFolder, trackList, allowVbr,   useFileNames, linkWeb,
+                              linkMail,  maxSize,    saveLog,   debug,      statusList,   convert};
     }
 };
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "playlist/BuildProgress.h"
 #include "session/ControlIds.h"
 
 namespace harvola {
@@ -17,14 +18,24 @@ public:
     // "Browse": the folder browser, titled window_texts::kBrowseTitle. The
     // chosen folder, or nullopt when the user cancelled.
     virtual std::optional<std::string> ChooseGameFolder() = 0;
-    // After each track of a build: draw what changed, now. The user's input
-    // stays queued for after the build.
-    virtual void RepaintNow() = 0;
-    // Before a message box shows while an action runs: input that queued up
-    // meanwhile goes to the dialog's controls now, so that the box's own
-    // loop neither takes it for the box nor drops it. The handlers it
-    // reaches wait for the running action (ActionQueue).
-    virtual void DeliverQueuedInput() = 0;
+
+    // Called often while an action (a build) runs: draws what changed, and
+    // lets the progress view's Cancel act. Every other input given to the
+    // dialog meanwhile (clicks, keys, drops, Exit, the close box) is held
+    // back, in the order it came; nothing of it reaches a handler now.
+    virtual void AnswerDuringAction() = 0;
+    // The action is over: the input held back goes to the dialog's own
+    // loop, in order, to be handled as if it came now.
+    virtual void ReleaseHeldInput() = 0;
+
+    // A build's conversions: the progress view (a bar of done out of
+    // toConvert, the track's name, and Cancel, which calls
+    // PlaylistSession::OnCancelBuild) shows at the first call and follows
+    // each further one; HideProgress takes it away. A build that converts
+    // nothing never shows it.
+    virtual void ShowProgress(const ConversionProgress& progress) = 0;
+    virtual void HideProgress() = 0;
+
     // Ends the modal dialog with IDOK or IDCANCEL.
     virtual void CloseDialog(int result) = 0;
 };

@@ -18,7 +18,7 @@ PlaylistSession::PlaylistSession(DialogControls& controls, DialogWindow& window,
                                  platform::Clock& clock, GameFolderStore& gameFolderStore, std::string logFileName)
     : controls_(controls),
       window_(window),
-      messages_(messages, window, actions_),
+      messages_(messages),
       clock_(clock),
       gameFolderStore_(gameFolderStore),
       logFileName_(std::move(logFileName)),
@@ -94,8 +94,12 @@ void PlaylistSession::OnCancel() {
     Act([this] { Close(IDCANCEL); });
 }
 
+void PlaylistSession::OnCancelBuild() { cancelRequested_ = true; }
+
 void PlaylistSession::Act(std::function<void()> action) {
-    actions_.Run([this, action = std::move(action)] { Guarded(action); });
+    // The input the window held back while the action ran is its own loop's
+    // again once the action, and what waited for it, are over.
+    if (actions_.Run([this, action = std::move(action)] { Guarded(action); })) window_.ReleaseHeldInput();
 }
 
 JobResult PlaylistSession::ActJob(std::function<JobResult()> job) {
@@ -107,6 +111,7 @@ JobResult PlaylistSession::ActJob(std::function<JobResult()> job) {
     actions_.Run([&] {
         if (std::optional<JobError> failure = Guarded([&] { result = job(); })) result.error = failure;
     });
+    window_.ReleaseHeldInput();
     return result;
 }
 
@@ -123,8 +128,20 @@ JobResult PlaylistSession::Start() {
         return JobResult::Failed(JobError::Kind::InvalidOption, "The size limit was refused.");
     }
     const PlaylistType type = PlaylistTypeFromSelection(controls_.comboType.GetCurSel());
+    cancelRequested_ = false;
+    BuildProgress progress;
+    progress.afterTrack = [this](size_t, size_t) { PauseAfterTrack(); };
+    progress.whileConverting = [this](const ConversionProgress& now) { FollowConversions(now); };
+    progress.cancelled = [this] { return cancelRequested_.load(); };
     JobResult result = BuildPlaylist(ToBuildOptions(settings_, type, codePageName_, logFileName_), tracks_.Paths(),
-                                     controls_.statusList, [this](size_t, size_t) { PauseAfterTrack(); });
+                                     controls_.statusList, progress);
+    if (progressShown_) {
+        window_.HideProgress();
+        progressShown_ = false;
+    }
+    if (cancelRequested_ && result.error && result.error->kind == JobError::Kind::Interrupted) {
+        log_.LogLine(window_texts::kBuildCancelled, false);
+    }
     ShowFailure(result);
     return result;
 }
@@ -143,7 +160,13 @@ JobResult PlaylistSession::Reset() {
 void PlaylistSession::PauseAfterTrack() {
     // The player watches the status list grow.
     if (pauseAfterTrackMs_ > 0) platform::SleepMilliseconds(pauseAfterTrackMs_);
-    window_.RepaintNow();
+    window_.AnswerDuringAction();
+}
+
+void PlaylistSession::FollowConversions(const ConversionProgress& progress) {
+    window_.ShowProgress(progress);
+    progressShown_ = true;
+    window_.AnswerDuringAction();
 }
 
 void PlaylistSession::TakeGameFolder(const std::string& folder) {

@@ -5,6 +5,7 @@
 // window makes its controls from the dialog template, binds them to this and
 // forwards every notification to one call here; the work itself is the
 // engine's.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -21,7 +22,6 @@
 #include "session/DialogControls.h"
 #include "session/DialogWindow.h"
 #include "session/GameFolderStore.h"
-#include "session/InputFirstBoxes.h"
 #include "session/JobSettings.h"
 #include "session/WindowTexts.h"
 #include "tracks/TrackList.h"
@@ -67,9 +67,14 @@ public:
     void OnRandomizeTracks();
     // Takes the values from the controls (a size outside the rule stops
     // here, with its message) and runs the build with the type selected now,
-    // pausing after each track while the window repaints. A refusal or
-    // failure is also shown in a message box.
+    // pausing after each track while the window repaints. While it converts,
+    // the window shows the progress and Cancel. A refusal or failure is also
+    // shown in a message box.
     JobResult OnStart();
+    // The progress view's Cancel: the only control that acts during a build,
+    // so called directly, not as an action. The build ends at its next safe
+    // point, as an interrupted harvola-build does.
+    void OnCancelBuild();
     // Empties the music folder of the game folder the window shows.
     JobResult OnResetPlaylist();
     // "Exit" and Enter: the dialog closes only when the transfer from the
@@ -83,7 +88,7 @@ public:
 
     // The pause after each track of a build; kPauseAfterTrackMs unless set.
     void SetPauseAfterTrack(int milliseconds) { pauseAfterTrackMs_ = milliseconds; }
-    // The code page of the playlist; Windows-1252 unless changed.
+    // The code page of the playlist; DefaultPlaylistCodePage() unless changed.
     void SetCodePage(const std::string& name) { codePageName_ = name; }
 
 private:
@@ -93,6 +98,7 @@ private:
     JobResult Start();
     JobResult Reset();
     void PauseAfterTrack();
+    void FollowConversions(const ConversionProgress& progress);
     void TakeGameFolder(const std::string& folder);
     void RememberGameFolder();
     void Close(int result);
@@ -102,7 +108,7 @@ private:
     DialogControls& controls_;
     DialogWindow& window_;
     ActionQueue actions_;
-    InputFirstBoxes messages_;
+    MessageBoxes& messages_;
     platform::Clock& clock_;
     GameFolderStore& gameFolderStore_;
     std::string logFileName_;
@@ -111,6 +117,9 @@ private:
     DataExchange exchange_;
     int pauseAfterTrackMs_ = window_texts::kPauseAfterTrackMs;
     std::string codePageName_ = DefaultPlaylistCodePage();
+    // Set by Cancel on the window's thread, read by the conversion threads.
+    std::atomic<bool> cancelRequested_ = false;
+    bool progressShown_ = false;
 };
 
 }  // namespace harvola

@@ -11,6 +11,11 @@ inline constexpr const char* kWebTarget = "https://harvola.dev/";
 inline constexpr const char* kMailTarget = "mailto:team@harvola.dev";
 // The pause after each track of a build, so the player sees the list grow.
 inline constexpr int kPauseAfterTrackMs = 50;
+// After the engine's own line of a build stopped by the progress view's Cancel.
+inline constexpr const char* kBuildCancelled = "The build was cancelled.";
+// The progress view while a build converts.
+inline constexpr const char* kProgressTitle = "Converting";
+inline constexpr const char* kCancel = "Cancel";
 
 }  // namespace window_texts
 

@@ -4,11 +4,14 @@
 // rule, and the setting as the session carries it to a drop and a build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "convert/CacheNames.h"
 #include "playlist/PlaylistJob.h"
 #include "session/JobSettings.h"
 #include "support/ConvertedTracks.h"
@@ -195,4 +198,64 @@ TEST(ConvertSession, TheSettingDecidesEachDropAndReachesTheBuild) {
     const BuildOptions options = ToBuildOptions(settings, PlaylistType::Gameplay, "UTF-8", "hvq.log");
     EXPECT_TRUE(options.convert);
     EXPECT_EQ(options.cacheFolder, "") << "the user's cache folder";
+}
+
+// While a build converts, the window shows how far it has come and offers
+// Cancel; Cancel ends the build where a stop signal would. A build that
+// converts nothing never shows the progress.
+TEST(ConvertSession, TheWindowFollowsTheConversionsAndCancelLeavesThePreviousPlaylist) {
+    fixtures::SessionHarness h;
+#ifndef _WIN32
+    const std::string cache = h.dir.Join("cache");
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    struct Restore {
+        ~Restore() { ::unsetenv("XDG_CACHE_HOME"); }
+    } restore;
+#endif
+    h.Set(h.held.convert, true);
+    h.Drop({fixtures::EncodeMp3(h.dir, "first.mp3", 1.0, {"-b", "128"})});
+    ASSERT_TRUE(h.Start().Succeeded());
+    EXPECT_TRUE(h.window.progressShown.empty());
+    EXPECT_EQ(h.window.progressHidden, 0);
+    const std::string previous = h.Playlist();
+
+    std::vector<std::string> flacs;
+    for (int i = 0; i < 8; ++i) {
+        flacs.push_back(convertfixtures::MakeSource(h.dir, SourceKind::Flac, "lib/" + std::to_string(i) + ".flac", 6.0));
+    }
+    h.Drop(flacs);
+    h.window.duringProgress = [&](const ConversionProgress&) {
+        if (h.window.progressShown.size() == 3) h.session.OnCancelBuild();
+    };
+    const JobResult cancelled = h.Start();
+
+    ASSERT_FALSE(cancelled.Succeeded());
+    EXPECT_EQ(cancelled.error->kind, JobError::Kind::Interrupted);
+    ASSERT_GE(h.Lines().size(), 2u);
+    EXPECT_EQ(h.Lines()[h.Lines().size() - 2],
+              "Stopped before the end: the previous playlist and its files are left as they were.");
+    EXPECT_EQ(h.Lines().back(), "The build was cancelled.");
+    EXPECT_TRUE(h.messages.shown.empty()) << "no box for what the user asked";
+    const ConversionProgress& first = h.window.progressShown.front();
+    EXPECT_EQ(first.trackName, "0.flac");
+    EXPECT_GE(first.toConvert, 1u);
+    EXPECT_LT(first.done, 8u);
+    EXPECT_EQ(h.window.progressHidden, 1);
+    EXPECT_EQ(h.Playlist(), previous);
+    for (const std::string& name : h.MusicNames()) EXPECT_EQ(name.find(".harvola-part"), std::string::npos) << name;
+#ifndef _WIN32
+    for (const auto& entry : fs::directory_iterator(cache + "/harvola/converted")) {
+        EXPECT_TRUE(IsEntryName(entry.path().filename().string())) << "a half entry: " << entry.path();
+    }
+#endif
+
+    // The next build converts everything, and follows it to the end.
+    h.window.duringProgress = {};
+    h.window.progressShown.clear();
+    ASSERT_TRUE(h.Start().Succeeded());
+    EXPECT_EQ(h.window.progressShown.back().toConvert, 8u);
+    EXPECT_EQ(h.window.progressShown.back().trackName, "7.flac");
+    EXPECT_EQ(h.window.progressHidden, 2);
+    const std::string playlist = h.Playlist();
+    EXPECT_EQ(std::count(playlist.begin(), playlist.end(), '\n'), 1 + 2 * 9);
 }

@@ -184,29 +184,27 @@ TEST(DialogDuringABuild, ExitAndCancelGivenDuringTheBuildCloseAfterItAndWhatFoll
     }
 }
 
-TEST(DialogDuringABuild, AMessageBoxOfTheBuildHasTheQueuedInputDeliveredFirstWhichStillWaits) {
+// The window holds back what the user gives during an action and gets it
+// back once, when the action and what waited for it are over: after the
+// build's message box too, so the box never answers to it.
+TEST(DialogDuringABuild, HeldInputIsReleasedOnceAfterTheActionAndItsBox) {
     fixtures::SessionHarness h;
     h.held.gameFolder.text = "";  // the build asks for a game folder
     h.session.OnOptionChanged();
-    const std::string track = fixtures::EncodeMp3(h.dir, "a.mp3", 1.0, {"-b", "128"});
-    size_t shownAtDelivery = 99;
-    h.window.duringDelivery = [&] {
-        shownAtDelivery = h.messages.shown.size();
-        h.Drop({track});
-        EXPECT_TRUE(h.session.Tracks().Paths().empty()) << "the drop waits for the build's end";
+    const int releasesBefore = h.window.releases;
+    size_t shownAtRelease = 99;
+    bool busyAtRelease = true;
+    h.window.onRelease = [&] {
+        shownAtRelease = h.messages.shown.size();
+        busyAtRelease = h.session.Busy();
     };
 
     h.Start();
 
-    EXPECT_EQ(h.window.deliveries, 1);
-    EXPECT_EQ(shownAtDelivery, 0u) << "the input goes in before the box";
+    EXPECT_EQ(h.window.releases, releasesBefore + 1);
+    EXPECT_EQ(shownAtRelease, 1u) << "released after the box";
+    EXPECT_FALSE(busyAtRelease);
     EXPECT_EQ(h.messages.shown, std::vector<std::string>{kChooseFolderFirst});
-    EXPECT_EQ(h.session.Tracks().Paths(), std::vector<std::string>{track});
-
-    // A box outside any action has nothing queued before it.
-    h.held.maxSize.text = "0";
-    h.session.Exchange().UpdateData(true);
-    EXPECT_EQ(h.window.deliveries, 1);
 }
 
 TEST(DialogErrorBoundary, AFileErrorThatEndsAnActionIsOneErrorBoxAndTheNextActionRuns) {

@@ -20,27 +20,35 @@ struct RecordingWindow : DialogWindow {
         if (!folderAnswers.empty()) folderAnswers.erase(folderAnswers.begin());
         return answer;
     }
-    void RepaintNow() override {
+    void AnswerDuringAction() override {
         ++repaints;
         if (duringRepaint) duringRepaint();
     }
-    void DeliverQueuedInput() override {
-        ++deliveries;
-        if (duringDelivery) duringDelivery();
+    void ReleaseHeldInput() override {
+        ++releases;
+        if (onRelease) onRelease();
     }
+    void ShowProgress(const ConversionProgress& progress) override {
+        progressShown.push_back(progress);
+        if (duringProgress) duringProgress(progress);
+    }
+    void HideProgress() override { ++progressHidden; }
     void CloseDialog(int result) override { closes.push_back(result); }
 
     int bigIcons = 0;
     size_t repaints = 0;
-    int deliveries = 0;
+    int releases = 0;
+    std::vector<ConversionProgress> progressShown;
+    int progressHidden = 0;
     int folderRequests = 0;
     std::vector<int> closes;
     // The browser's answers in order; none left, or nullopt, is a cancel.
     std::vector<std::optional<std::string>> folderAnswers;
     // When set, the browser instead.
     std::function<std::optional<std::string>()> chooseGameFolder;
-    // Input the user gives after a track of a build, and before a box shown
-    // during an action.
+    // Input the user gives after a track of a build, while the progress
+    // view shows, and when the held input is released.
     std::function<void()> duringRepaint;
-    std::function<void()> duringDelivery;
+    std::function<void(const ConversionProgress&)> duringProgress;
+    std::function<void()> onRelease;
 };

@@ -1,0 +1,32 @@
+#pragma once
+// What a window follows of a running build, and how it stops one. Every
+// call comes on the build's own thread, except cancelled, which the
+// conversion threads ask too.
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace harvola {
+
+// How far a build's conversions have come.
+struct ConversionProgress {
+    size_t done = 0;        // conversions finished
+    size_t toConvert = 0;   // tracks known so far to need one
+    std::string trackName;  // the file name of the track the build is at
+};
+
+// Called after every track that passed the size test, with the track's index
+// and the number of tracks: the window pauses and repaints here.
+using AfterTrack = std::function<void(size_t index, size_t total)>;
+
+struct BuildProgress {
+    AfterTrack afterTrack;
+    // While the build converts: at each track that needs a conversion, and
+    // about every 50 ms while it waits for one.
+    std::function<void(const ConversionProgress&)> whileConverting;
+    // True ends the build where a stop signal would: the previous playlist
+    // and its files stay as they were.
+    std::function<bool()> cancelled;
+};
+
+}  // namespace harvola
