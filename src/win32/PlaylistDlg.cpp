@@ -32,7 +32,8 @@ CPlaylistDlg::CPlaylistDlg(HINSTANCE instance, std::wstring applicationName, Gam
       messages_(std::move(applicationName)),
       gameFolderStore_(gameFolderStore),
       m_linkWeb(messages_),
-      m_linkMail(messages_) {
+      m_linkMail(messages_),
+      progress_(instance, [this] { session_->OnCancelBuild(); }) {
     m_hIcon = platform::win::ScopedIcon(static_cast<HICON>(LoadImageW(
         instance, MAKEINTRESOURCEW(IDR_HARVOLA_ICON), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
         GetSystemMetrics(SM_CYICON), 0)));
@@ -82,6 +83,7 @@ INT_PTR CPlaylistDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL CPlaylistDlg::OnInitDialog() {
     messages_.SetOwner(window_);
+    heldInput_ = std::make_unique<HeldInput>(window_);
     // Only the track list takes drops; it hands them to the dialog.
     HWND trackList = GetDlgItem(window_, IDC_TRACK_LIST);
     DragAcceptFiles(trackList, TRUE);
@@ -103,7 +105,7 @@ void CPlaylistDlg::BindControls() {
         win32::CheckBox(item(IDC_USE_FILE_NAMES)),         win32::LinkTarget(m_linkWeb),
         win32::LinkTarget(m_linkMail),                     win32::NumberEdit(item(IDC_MAX_SIZE)),
         win32::CheckBox(item(IDC_SAVE_LOG)),               win32::CheckBox(item(IDC_DEBUG)),
-        win32::ListBoxLines(item(IDC_STATUS_LIST))});
+        win32::ListBoxLines(item(IDC_STATUS_LIST)),        win32::CheckBox(item(IDC_CONVERT))});
     bound_ = std::make_unique<DialogControls>(controls_->Bind());
     DialogWindow& window = *this;
     session_ = std::make_unique<PlaylistSession>(*bound_, window, messages_, clock_, gameFolderStore_);
@@ -144,6 +146,7 @@ void CPlaylistDlg::OnCommand(int id, int code) {
         case IDC_USE_FILE_NAMES:
         case IDC_DEBUG:
         case IDC_SAVE_LOG:
+        case IDC_CONVERT:
             if (clicked) session_->OnOptionChanged();
             break;
         case IDC_MAX_SIZE:
@@ -206,25 +209,16 @@ std::optional<std::string> CPlaylistDlg::ChooseGameFolder() {
     return Narrow(dialog.GetPath());
 }
 
-void CPlaylistDlg::RepaintNow() {
-    // Painted at once, without the queue. Only messages sent from other
-    // threads are answered meanwhile; keys, clicks and drops stay queued,
-    // and the dialog's loop takes them once the build is over.
+void CPlaylistDlg::AnswerDuringAction() {
     RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    MSG message;
-    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    heldInput_->Answer(progress_.Handle());
 }
 
-void CPlaylistDlg::DeliverQueuedInput() {
-    // Keys, clicks and what they post (characters, drops), through the
-    // dialog as its own loop would take them; timers wait.
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | (QS_POSTMESSAGE << 16))) {
-        if (IsDialogMessageW(window_, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
+void CPlaylistDlg::ReleaseHeldInput() { heldInput_->Release(); }
+
+void CPlaylistDlg::ShowProgress(const ConversionProgress& progress) { progress_.Show(window_, progress); }
+
+void CPlaylistDlg::HideProgress() { progress_.Hide(); }
 
 void CPlaylistDlg::CloseDialog(int result) { EndDialog(window_, result); }
 

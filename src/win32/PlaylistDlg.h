@@ -4,7 +4,9 @@
 // behaviour. The dialog binds its child windows to the session's control
 // interfaces, forwards each notification to one session call, and does for
 // the session what only Win32 can (DialogWindow); it paints its minimised
-// icon and hands its link statics their colours and clicks itself.
+// icon and hands its link statics their colours and clicks itself. While an
+// action runs it holds the user's input back (HeldInput) and shows a
+// build's conversions (ProgressView).
 #include <windows.h>
 
 #include <shellapi.h>
@@ -18,7 +20,9 @@
 #include "session/DialogWindow.h"
 #include "session/GameFolderStore.h"
 #include "session/PlaylistSession.h"
+#include "win32/HeldInput.h"
 #include "win32/LinkStatic.h"
+#include "win32/ProgressView.h"
 #include "win32/WinControls.h"
 #include "win32/WinMessageBoxes.h"
 
@@ -51,8 +55,10 @@ private:
 
     void SetBigIcon() override;
     std::optional<std::string> ChooseGameFolder() override;
-    void RepaintNow() override;
-    void DeliverQueuedInput() override;
+    void AnswerDuringAction() override;
+    void ReleaseHeldInput() override;
+    void ShowProgress(const ConversionProgress& progress) override;
+    void HideProgress() override;
     void CloseDialog(int result) override;
 
     HINSTANCE instance_;
@@ -66,6 +72,8 @@ private:
     std::unique_ptr<Controls> controls_;
     std::unique_ptr<DialogControls> bound_;
     std::unique_ptr<PlaylistSession> session_;
+    std::unique_ptr<HeldInput> heldInput_;
+    ProgressView progress_;
 };
 
 }  // namespace harvola::win32

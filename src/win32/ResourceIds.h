@@ -7,3 +7,7 @@
 
 #define IDD_HARVOLA_DIALOG 102
 #define IDR_HARVOLA_ICON 130
+// The progress view while a build converts, and its controls.
+#define IDD_HARVOLA_PROGRESS 103
+#define IDC_PROGRESS_TEXT 1100
+#define IDC_PROGRESS_BAR 1101
