@@ -94,7 +94,8 @@ void CPlaylistDlg::Bind() {
         qt::NumberEditText(Control<QLineEdit>(IDC_MAX_SIZE)),
         qt::ButtonCheck(Control<QAbstractButton>(IDC_SAVE_LOG)),
         qt::ButtonCheck(Control<QAbstractButton>(IDC_DEBUG)),
-        qt::ListLines(Control<QListWidget>(IDC_STATUS_LIST))}});
+        qt::ListLines(Control<QListWidget>(IDC_STATUS_LIST)),
+        qt::ButtonCheck(Control<QAbstractButton>(IDC_CONVERT))}});
     DialogWindow& window = *this;
     session_ = std::make_unique<PlaylistSession>(bindings_->controls, window, messages_, clock_,
                                                  bindings_->gameFolderStore);
@@ -109,7 +110,7 @@ void CPlaylistDlg::Connect() {
     onClick(IDC_RESET_PLAYLIST, [this] { session_->OnResetPlaylist(); });
     onClick(IDC_RANDOMIZE, [this] { session_->OnRandomizeTracks(); });
     onClick(IDOK, [this] { session_->OnOK(); });
-    for (int box : {IDC_ALLOW_VBR, IDC_USE_FILE_NAMES, IDC_DEBUG, IDC_SAVE_LOG}) {
+    for (int box : {IDC_ALLOW_VBR, IDC_USE_FILE_NAMES, IDC_DEBUG, IDC_SAVE_LOG, IDC_CONVERT}) {
         onClick(box, [this] { session_->OnOptionChanged(); });
     }
     connect(&Control<QLineEdit>(IDC_MAX_SIZE), &QLineEdit::textChanged, this, [this] { session_->OnOptionChanged(); });
@@ -121,7 +122,7 @@ void CPlaylistDlg::Connect() {
                 paths.reserve(static_cast<size_t>(dropped.size()));
                 // Paths are bytes: the file name codec gives back exactly those on disk.
                 for (const QString& path : dropped) paths.push_back(QFile::encodeName(path).toStdString());
-                session_->OnDropFiles(paths);
+                OnDropFiles(paths);
             });
 }
 
@@ -135,14 +136,27 @@ std::optional<std::string> CPlaylistDlg::ChooseGameFolder() {
     return QFile::encodeName(dialog.GetPath()).toStdString();
 }
 
-void CPlaylistDlg::RepaintNow() {
-    // Timers and the status list's selection run; the user's input stays
-    // queued in Qt until the build is over.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void CPlaylistDlg::OnDropFiles(const std::vector<std::string>& paths) {
+    if (heldInput_.Holding()) {
+        heldInput_.Add([this, paths] { session_->OnDropFiles(paths); });
+    } else {
+        session_->OnDropFiles(paths);
+    }
+}
+
+void CPlaylistDlg::AnswerDuringAction() {
+    // Paints, timers, the progress view and drops run; the window's clicks
+    // and keys wait in heldInput_.
+    heldInput_.Hold();
+    QCoreApplication::processEvents();
     repaint();
 }
 
-void CPlaylistDlg::DeliverQueuedInput() { QCoreApplication::processEvents(); }
+void CPlaylistDlg::ReleaseHeldInput() { heldInput_.Release(); }
+
+void CPlaylistDlg::ShowProgress(const ConversionProgress& progress) { progress_.Show(progress); }
+
+void CPlaylistDlg::HideProgress() { progress_.Hide(); }
 
 void CPlaylistDlg::CloseDialog(int result) { QDialog::done(result == IDOK ? QDialog::Accepted : QDialog::Rejected); }
 

@@ -15,7 +15,9 @@
 #include "session/PlaylistSession.h"
 #include "ui/DesktopServices.h"
 #include "ui/DialogUnits.h"
+#include "ui/HeldInput.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgressView.h"
 
 namespace harvola::qt {
 
@@ -32,9 +34,12 @@ public:
     bool IsBuilding() const { return session_->Busy(); }
     // The dialog units the template was laid out in.
     qt::DialogBaseUnits Units() const { return units_; }
+    // The progress view while a build converts, else nullptr.
+    QProgressDialog* Progress() const { return progress_.Dialog(); }
 
-    // What a drop on the track list and "Randomize tracks" forward.
-    void OnDropFiles(const std::vector<std::string>& paths) { session_->OnDropFiles(paths); }
+    // What a drop on the track list and "Randomize tracks" forward; a drop
+    // during a build waits its turn with the input held meanwhile.
+    void OnDropFiles(const std::vector<std::string>& paths);
     void OnRandomizeTracks() { session_->OnRandomizeTracks(); }
 
     // Enter and "Exit"; Escape and the close box.
@@ -53,8 +58,10 @@ private:
 
     void SetBigIcon() override;
     std::optional<std::string> ChooseGameFolder() override;
-    void RepaintNow() override;
-    void DeliverQueuedInput() override;
+    void AnswerDuringAction() override;
+    void ReleaseHeldInput() override;
+    void ShowProgress(const ConversionProgress& progress) override;
+    void HideProgress() override;
     void CloseDialog(int result) override;
 
     qt::DialogBaseUnits units_;
@@ -64,6 +71,8 @@ private:
     std::vector<QWidget*> controls_;  // the template's rows, in order
     std::unique_ptr<Bindings> bindings_;
     std::unique_ptr<PlaylistSession> session_;
+    HeldInput heldInput_{*this};
+    ProgressView progress_{*this, [this] { session_->OnCancelBuild(); }};
 };
 
 }  // namespace harvola::qt

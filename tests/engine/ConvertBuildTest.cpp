@@ -220,6 +220,7 @@ TEST(ConvertSession, TheWindowFollowsTheConversionsAndCancelLeavesThePreviousPla
     const std::string previous = h.Playlist();
 
     std::vector<std::string> flacs;
+    fs::create_directories(h.dir.Join("lib"));
     for (int i = 0; i < 8; ++i) {
         flacs.push_back(convertfixtures::MakeSource(h.dir, SourceKind::Flac, "lib/" + std::to_string(i) + ".flac", 6.0));
     }

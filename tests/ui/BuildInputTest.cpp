@@ -46,6 +46,12 @@ void DropFiles(QWidget* target, const std::vector<std::string>& paths) {
     QApplication::sendEvent(target, &drop);
 }
 
+// What the dialog's own loop does once the click's handler has returned:
+// handle the input given meanwhile, and what that starts.
+void RunTheDialogsLoop() {
+    for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
+}
+
 // Runs input once, at the first pause after a track of a build.
 class DuringTheBuild {
 public:
@@ -114,6 +120,7 @@ TEST_F(BuildInputTest, ADropAndAClickOnStartDuringABuildRunAfterItInOrder) {
     });
 
     Click("id1000");
+    RunTheDialogsLoop();
 
     ASSERT_TRUE(input.ran);
     const std::vector<QStringList> builds = Builds(Lines("id1017"));
@@ -132,6 +139,7 @@ TEST_F(BuildInputTest, ResetClickedDuringABuildEmptiesTheFolderAfterIt) {
     DuringTheBuild input(*dialog, [&] { PostClick(Control("id1018")); });
 
     Click("id1000");
+    RunTheDialogsLoop();
 
     ASSERT_TRUE(input.ran);
     EXPECT_EQ(Builds(Lines("id1017")).size(), 1u);
@@ -159,11 +167,12 @@ TEST_F(BuildInputTest, ExitEscapeAndTheCloseBoxDuringABuildCloseTheWindowAfterIt
         bool openAfterInput = false;
         DuringTheBuild input(*dialog, [&] {
             c.input(*this);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents();
             openAfterInput = dialog->isVisible();
         });
 
         Click("id1000");
+        RunTheDialogsLoop();
 
         ASSERT_TRUE(input.ran) << c.what;
         EXPECT_TRUE(openAfterInput) << c.what << ": the window stays during the build";
