@@ -35,15 +35,9 @@ void PostClick(QWidget* button) {
 
 // Files dragged onto a widget and dropped, as the desktop delivers them.
 void DropFiles(QWidget* target, const std::vector<std::string>& paths) {
-    QMimeData data;
     QList<QUrl> urls;
     for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
-    data.setUrls(urls);
-    const QPointF at = QRectF(target->rect()).center();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    uitest::DragAndDrop(target, urls);
 }
 
 // What the dialog's own loop does once the click's handler has returned:

@@ -45,23 +45,6 @@ void Touch(const std::string& path) {
     fixtures::WriteBytes(path, "");
 }
 
-// Sends a drag over and a drop on a widget, as the desktop delivers them.
-struct DropResult {
-    bool enterAccepted = false;
-    bool dropAccepted = false;
-};
-
-DropResult DragAndDrop(QWidget* target, const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    const QPointF at = QRectF(target->rect()).center();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return {enter.isAccepted(), drop.isAccepted()};
-}
-
 QStringList FileNames(const std::vector<std::string>& paths) {
     QStringList names;
     for (const std::string& path : paths) names << QString::fromStdString(fs::path(path).filename().string());
@@ -252,7 +235,7 @@ TEST_F(DialogTest, DroppedFilesAndFoldersJoinTheTrackListInDragOrder) {
     Touch(dir.Join("album/cover.jpg"));
     Touch(dir.Join("notes.txt"));
 
-    const DropResult result = DragAndDrop(
+    const uitest::DropResult result = uitest::DragAndDrop(
         Control<QListWidget>("id1002")->viewport(),
         {QUrl::fromLocalFile(QString::fromStdString(single)), QUrl(QStringLiteral("https://example.com/web.mp3")),
          QUrl::fromLocalFile(QString::fromStdString(dir.Join("album")) + "/"),
@@ -274,7 +257,7 @@ TEST_F(DialogTest, OnlyTheTrackListTakesDrops) {
             << widget->metaObject()->className() << " " << widget->objectName().toStdString();
     }
     // A drag that carries no local file is refused by the list as well.
-    const DropResult web = DragAndDrop(tracks->viewport(), {QUrl(QStringLiteral("https://example.com/a.mp3"))});
+    const uitest::DropResult web = uitest::DragAndDrop(tracks->viewport(), {QUrl(QStringLiteral("https://example.com/a.mp3"))});
     EXPECT_FALSE(web.enterAccepted);
     EXPECT_FALSE(web.dropAccepted);
     EXPECT_TRUE(dialog->Session().Tracks().Paths().empty());

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QListWidget>
 #include <QSettings>
 #include <QTest>
@@ -80,5 +83,22 @@ public:
     FolderAnswers& folders = desktop.folders;
     std::unique_ptr<CPlaylistDlg> dialog;
 };
+
+// Sends a drag over and a drop on a widget, as the desktop delivers them.
+struct DropResult {
+    bool enterAccepted = false;
+    bool dropAccepted = false;
+};
+
+inline DropResult DragAndDrop(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
+}
 
 }  // namespace uitest
