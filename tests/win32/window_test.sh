@@ -13,8 +13,9 @@
 #  3. A folder typed into "ZAQ Folder:" is in the registry.
 #  4. Start, pressed from the keyboard, builds the playlist in that folder;
 #     Reset playlist empties it.
-#  5. Input given during a build waits for its end: a drop and a click on
-#     Start made while a long build runs are handled after it, in order.
+#  5. Input given during a build is held back until its end: a drop and a
+#     click on Start made while a long build runs are handled after it, in
+#     order.
 #  6. Enter (Exit is the default button) does not close the window while the
 #     size is 600 MB; Escape does.
 #  7. The playlist's titles are in the system's ANSI code page: Windows-1252
@@ -142,20 +143,16 @@ centre() {
 
 # --- 2. Drops -------------------------------------------------------------------
 # Drags the given paths (else the two tracks) from the source window at
-# 1000,100 to the centre of control $1 and releases them there; drag_answer
-# then prints what the source was told: dropped or refused. drag_to does both.
-# drag_options go to the drag source.
-drag_source=
-drag_options=()
-drag_start() {
-  local x y out=$work/drag.out target=$1
+# 1000,100 to the centre of control $1, releases them there and prints what
+# the source was told: dropped or refused.
+drag_to() {
+  local x y out=$work/drag.out target=$1 source
   shift
   [ $# -gt 0 ] || set -- "$fixtures/tracks/first track.mp3" "$fixtures/tracks/second.mp3"
   read -r x y <<<"$(centre "$target")"
   : >"$out"
-  "$dragsource" "${drag_options[@]}" 1000 100 "$@" >"$out" 2>"$work/drag.err" &
-  drag_source=$!
-  pids+=("$drag_source")
+  "$dragsource" 1000 100 "$@" >"$out" 2>"$work/drag.err" &
+  source=$!
   for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.1; done
   grep -q ready "$out" || fail "the drag source did not start"
   xdotool mousemove --sync 1040 140 mousedown 1
@@ -163,17 +160,15 @@ drag_start() {
   for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove --sync $((1080 + (x - 1080) * step / 8)) $((180 + (y - 180) * step / 8))
   done
-  xdotool mousemove --sync $((x + 1)) "$y" mousemove --sync "$x" "$y"
+  # The source sends the next position only once the target answered the
+  # last; a target that answers between the tracks of a build needs a moment
+  # before the release, or the source drops on a position it was never told
+  # it may.
+  xdotool mousemove --sync $((x + 1)) "$y" sleep 0.4 mousemove --sync "$x" "$y" sleep 0.4
   xdotool mouseup 1
-}
-drag_answer() {
-  for _ in $(seq 600); do grep -qE '^(dropped|refused)$' "$work/drag.out" && break; sleep 0.1; done
-  tail -n1 "$work/drag.out"
-  if [ ${#drag_options[@]} = 0 ]; then wait "$drag_source" || true; fi
-}
-drag_to() {
-  drag_start "$@"
-  drag_answer
+  for _ in $(seq 600); do grep -qE '^(dropped|refused)$' "$out" && break; sleep 0.1; done
+  tail -n1 "$out"
+  wait "$source" || true
 }
 
 answer=$(drag_to 1002)
@@ -205,8 +200,9 @@ done
 pass "typed folder stored in $settings_key"
 
 # --- 4. Start from the keyboard, then Reset --------------------------------------
-# Tab order from the folder edit: Browse, type, size, VBR, file names, Start.
-xdotool key Tab Tab Tab Tab Tab Tab space
+# Tab order from the folder edit: Browse, type, size, VBR, file names,
+# convert, Start.
+xdotool key Tab Tab Tab Tab Tab Tab Tab space
 probe wait-line "$caption" 1017 Finished 60 || fail "the build did not finish: $(probe lines "$caption" 1017)"
 for copy in HVRFileG00000.mp3 HVRFileG00001.mp3 inflight.m3u; do
   [ -s "$music/$copy" ] || fail "$copy missing in $music: $(ls "$music" 2>&1)"
@@ -225,12 +221,12 @@ pass "Reset playlist emptied the music folder"
 count_lines() { probe lines "$caption" "$1" | grep -cxF "$2" || true; }
 
 # A build of many tracks pauses after each; meanwhile one more track is
-# dropped and Start clicked. The busy window answers neither (the drag
-# source, told nothing, reports the drop refused but keeps the files for the
-# window), and the dialog's loop takes both after the build: the drop first,
-# then the click, whose build has the dropped track as its last. The probe's
-# questions are answered once a track, so the status list is not read during
-# a build.
+# dropped and Start clicked. The busy window answers the drag (the source is
+# told the files were taken) but holds the drop and the click back, and its
+# loop takes both after the build: the drop first, then the click, whose
+# build has the dropped track as its last. The window answers the probe only
+# between tracks, so during a build it asks one thing at a time, not whole
+# lists.
 input_during_build() {
   local many=$fixtures/many late=$fixtures/late/late.mp3 count=100 x y answer lines finished boxes
   mkdir -p "$many" "$(dirname "$late")"
@@ -247,9 +243,9 @@ input_during_build() {
   read -r x y <<<"$(centre 1000)"
   xdotool mousemove --sync "$x" "$y" click 1
   probe wait-lines "$caption" 1017 $((lines + 3)) 60 || fail "the build did not start"
-  drag_options=(--linger)
-  drag_start 1002 "$late"
-  drag_options=()
+  answer=$(drag_to 1002 "$late")
+  [ "$answer" = dropped ] || fail "the drop during the build was $answer"
+  ! probe wait-lines "$caption" 1002 $((count + 3)) 0 || fail "the drop was handled during the build"
   xdotool mousemove --sync "$x" "$y" click 1
   [ ! -e "$music/inflight.m3u" ] || fail "the build ended before the input was given: make it longer"
 
@@ -259,7 +255,6 @@ input_during_build() {
   [ "$(entries)" = $((count + 2)) ] || fail "the first build listed $(entries) tracks, not $((count + 2))"
   for _ in $(seq 1500); do [ "$(entries)" = $((count + 3)) ] && break; sleep 0.2; done
   [ "$(entries)" = $((count + 3)) ] || fail "no second build with the dropped track: $(entries) tracks"
-  kill "$drag_source" 2>/dev/null || true
   [ "$(count_lines 1017 Finished)" = $((finished + 2)) ] || fail "not two builds: $(probe lines "$caption" 1017 | tail -n 5)"
   [ "$(probe lines "$caption" 1002 | tail -n 1)" = late.mp3 ] || fail "the dropped track was not listed last"
   [ "$(wc -l <"$messages")" = "$boxes" ] || fail "a message box during the builds: $(tail -n 3 "$messages")"
