@@ -133,12 +133,14 @@ JobResult PlaylistSession::Start() {
     progress.afterTrack = [this](size_t, size_t) { PauseAfterTrack(); };
     progress.whileConverting = [this](const ConversionProgress& now) { FollowConversions(now); };
     progress.cancelled = [this] { return cancelRequested_.load(); };
-    JobResult result = BuildPlaylist(ToBuildOptions(settings_, type, codePageName_, logFileName_), tracks_.Paths(),
-                                     controls_.statusList, progress);
-    if (progressShown_) {
-        window_.HideProgress();
-        progressShown_ = false;
-    }
+    // The progress view goes with the build, one that throws too.
+    struct ProgressScope {
+        PlaylistSession& session;
+        ~ProgressScope() { session.HideProgressView(); }
+    } progressScope{*this};
+    const JobResult result = BuildPlaylist(ToBuildOptions(settings_, type, codePageName_, logFileName_),
+                                           tracks_.Paths(), controls_.statusList, progress);
+    HideProgressView();
     if (cancelRequested_ && result.error && result.error->kind == JobError::Kind::Interrupted) {
         log_.LogLine(window_texts::kBuildCancelled, false);
     }
@@ -167,6 +169,12 @@ void PlaylistSession::FollowConversions(const ConversionProgress& progress) {
     window_.ShowProgress(progress);
     progressShown_ = true;
     window_.AnswerDuringAction();
+}
+
+void PlaylistSession::HideProgressView() {
+    if (!progressShown_) return;
+    window_.HideProgress();
+    progressShown_ = false;
 }
 
 void PlaylistSession::TakeGameFolder(const std::string& folder) {

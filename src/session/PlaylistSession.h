@@ -99,6 +99,7 @@ private:
     JobResult Reset();
     void PauseAfterTrack();
     void FollowConversions(const ConversionProgress& progress);
+    void HideProgressView();
     void TakeGameFolder(const std::string& folder);
     void RememberGameFolder();
     void Close(int result);

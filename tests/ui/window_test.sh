@@ -20,7 +20,13 @@ work=$(mkdir -p "$2" && realpath "$2")
 screenshot=${3:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-fail() { echo "FAIL: $*" >&2; [ -f "$work/run/hvq.log" ] && tail -n 5 "$work/run/hvq.log" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$work/run/hvq.log" ]; then echo "--- hvq.log, its end:" >&2; tail -n 12 "$work/run/hvq.log" >&2; fi
+  [ -n "${DISPLAY:-}" ] && command -v import >/dev/null && import -window root "$work/failure.png" 2>/dev/null \
+    && echo "the screen: $work/failure.png" >&2
+  exit 1
+}
 pass() { echo "ok: $*"; }
 for tool in Xvfb xdotool lame flac ffmpeg ffprobe; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
@@ -51,16 +57,17 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/h
 music=$work/game/res/Sound/Music
 cache=$XDG_CACHE_HOME/harvola/converted
 ffmpeg -y -v error -f lavfi -i "sine=frequency=440:duration=6" -ac 2 -ar 44100 "$work/tone.wav"
-flac -s --totally-silent -o "$work/lib/a.flac" "$work/tone.wav"
+flac -f -s --totally-silent -o "$work/lib/a.flac" "$work/tone.wav"
 lame --quiet -V 0 "$work/tone.wav" "$work/lib/b.mp3"
 lame --quiet -b 128 "$work/tone.wav" "$work/lib/first.mp3"
-ffmpeg -y -v error -f lavfi -i "sine=frequency=330:duration=30" -ac 2 -ar 44100 "$work/long.wav"
-for i in $(seq -w 1 30); do flac -s --totally-silent -o "$work/lib/many/track $i.flac" -T "TITLE=Track $i" "$work/long.wav"; done
+ffmpeg -y -v error -f lavfi -i "sine=frequency=330:duration=60" -ac 2 -ar 44100 "$work/long.wav"
+flac -f -s --totally-silent -o "$work/long.flac" "$work/long.wav"
+for i in $(seq -w 1 30); do cp "$work/long.flac" "$work/lib/many/track $i.flac"; done
 
 # --- The window -----------------------------------------------------------------
 (cd "$work/run" && exec "$harvola" >"$work/harvola.log" 2>&1) &
 pids+=($!)
-window=$(xdotool search --sync --onlyvisible --name '^Harvola$' | head -n1)
+window=$(xdotool search --sync --onlyvisible --name '^Harvola$' | awk 'NR == 1')
 [ -n "$window" ] || fail "no window captioned Harvola"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
 # The centre of a control, from its place in dialog units (the window is
@@ -68,11 +75,17 @@ eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
 centre() { echo "$((X + ($1 + $3 / 2) * WIDTH / 276)) $((Y + ($2 + $4 / 2) * HEIGHT / 299))"; }
 
 click() { local x y; read -r x y <<<"$(centre "$@")"; xdotool mousemove --sync "$x" "$y" click 1; }
+# The folder typed is remembered at once: the window takes input.
+settings=$XDG_CONFIG_HOME/harvola.dev/harvola.conf
+for _ in $(seq 50); do
+  click 66 187 141 12   # ZAQ Folder
+  xdotool windowfocus --sync "$window" || true
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$work/game"
+  for _ in $(seq 20); do grep -qF "PathZAQ=$work/game" "$settings" 2>/dev/null && break 2; sleep 0.1; done
+done
+grep -qF "PathZAQ=$work/game" "$settings" 2>/dev/null || fail "the typed folder was not remembered"
 click 14 161 105 10   # Save log
-click 66 187 141 12   # ZAQ Folder
-xdotool windowfocus --sync "$window"
-xdotool key ctrl+a
-xdotool type --delay 5 "$work/game"
 click 14 246 242 10   # Convert ...
 log=$work/run/hvq.log
 
@@ -135,7 +148,7 @@ cp "$music/inflight.m3u" "$work/previous.m3u"
 cp "$music/HVRFileG00000.mp3" "$work/previous-copy.mp3"
 drag "$work/lib/many"
 click 7 270 50 16   # Start
-progress=$(timeout 60 xdotool search --sync --onlyvisible --name '^Converting$' | head -n1) \
+progress=$(timeout 60 xdotool search --sync --onlyvisible --name '^Converting$' | awk 'NR == 1') \
   || fail "no progress view appeared"
 sleep 1
 if [ -n "$screenshot" ] && command -v import >/dev/null; then
@@ -148,7 +161,7 @@ if [ -n "$screenshot" ] && command -v import >/dev/null; then
   import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$screenshot"
   pass "screenshot $screenshot"
 fi
-xdotool windowfocus --sync "$progress"
+xdotool windowfocus --sync "$progress" || true
 xdotool key space   # Cancel has the focus
 for _ in $(seq 300); do grep -q '^The build was cancelled.$' "$log" && break; sleep 0.2; done
 grep -q '^The build was cancelled.$' "$log" || fail "Cancel did not end the build"
