@@ -29,6 +29,10 @@ size_t ConversionAhead::DefaultWorkers() {
 }
 
 void ConversionAhead::Submit(size_t index, ConversionFacts facts) {
+    {
+        std::lock_guard lock(mutex_);
+        ++handedIn_;
+    }
     if (!MayBeConverted(facts, maxBytes_)) {
         Finish(index, TrackConversion{});
         return;
@@ -44,6 +48,11 @@ void ConversionAhead::Submit(size_t index, ConversionFacts facts) {
 bool ConversionAhead::Converts(size_t index) {
     std::lock_guard lock(mutex_);
     return converting_.contains(index);
+}
+
+size_t ConversionAhead::HandedIn() {
+    std::lock_guard lock(mutex_);
+    return handedIn_;
 }
 
 ConversionProgress ConversionAhead::Progress() {

@@ -46,6 +46,8 @@ public:
     bool Converts(size_t index);
     // The conversions finished and those handed to the workers, so far.
     ConversionProgress Progress();
+    // How many tracks were handed in so far.
+    size_t HandedIn();
 
     // One worker per core.
     static size_t DefaultWorkers();
@@ -64,6 +66,7 @@ private:
     std::map<size_t, TrackConversion> finishedTracks_;
     std::set<size_t> converting_;  // the indexes handed to the workers
     size_t conversionsDone_ = 0;
+    size_t handedIn_ = 0;
     std::atomic<bool> stopping_ = false;
     std::vector<std::thread> workers_;  // last: they start once everything above is ready
 };

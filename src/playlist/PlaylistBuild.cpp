@@ -233,14 +233,26 @@ bool StopAsked(const BuildProgress& progress) {
     return platform::StopRequested() || (progress.cancelled && progress.cancelled());
 }
 
+// For each track, how many of it and the tracks after it are in a format
+// the game cannot play: those are converted whatever their examination
+// says, so the progress counts them before they are examined.
+std::vector<size_t> OtherFormatsFrom(const std::vector<std::string>& trackPaths) {
+    std::vector<size_t> counts(trackPaths.size() + 1, 0);
+    for (size_t i = trackPaths.size(); i-- > 0;) {
+        counts[i] = counts[i + 1] + (IsGameFormat(trackPaths[i]) ? 0 : 1);
+    }
+    return counts;
+}
+
 // The conversion of the track at index, telling the window how far the
 // conversions are while it waits for one.
-TrackConversion TakeConversion(ConversionAhead& ahead, size_t index, const std::string& path,
-                               const BuildProgress& progress) {
+TrackConversion TakeConversion(ConversionAhead& ahead, size_t index, const std::vector<std::string>& trackPaths,
+                               const std::vector<size_t>& otherFormatsFrom, const BuildProgress& progress) {
     if (!progress.whileConverting || !ahead.Converts(index)) return ahead.Take(index);
     const auto report = [&] {
         ConversionProgress now = ahead.Progress();
-        now.trackName = platform::DisplayName(path);
+        now.toConvert += otherFormatsFrom[std::min(ahead.HandedIn(), trackPaths.size())];
+        now.trackName = platform::DisplayName(trackPaths[index]);
         progress.whileConverting(now);
     };
     report();
@@ -255,6 +267,7 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
     size_t depth = InspectionAhead::kDefaultDepth;
     InspectionAhead::Examined examined = StartConversions(run.options, progress, run.log, conversions, depth);
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
+    const std::vector<size_t> otherFormatsFrom = OtherFormatsFrom(trackPaths);
     size_t failed = 0;
     for (size_t i = 0; i < trackPaths.size(); ++i) {
         if (StopAsked(progress)) return std::nullopt;
@@ -262,7 +275,9 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
         run.log.LogLine("Reading ID3 tags from orginal file", false);
         ExaminedTrack track = ahead.Next();
         std::optional<TrackConversion> conversion;
-        if (conversions.ahead) conversion = TakeConversion(*conversions.ahead, i, trackPaths[i], progress);
+        if (conversions.ahead) {
+            conversion = TakeConversion(*conversions.ahead, i, trackPaths, otherFormatsFrom, progress);
+        }
         if (conversion && conversion->kind == TrackConversion::Kind::Stopped) return std::nullopt;
         const TrackResult result = BuildTrack(run, track, static_cast<int32_t>(i), conversion ? &*conversion : nullptr);
         ahead.Recycle(std::move(track.tags));

@@ -239,7 +239,7 @@ TEST(ConvertSession, TheWindowFollowsTheConversionsAndCancelLeavesThePreviousPla
     EXPECT_TRUE(h.messages.shown.empty()) << "no box for what the user asked";
     const ConversionProgress& first = h.window.progressShown.front();
     EXPECT_EQ(first.trackName, "0.flac");
-    EXPECT_GE(first.toConvert, 1u);
+    EXPECT_EQ(first.toConvert, 8u) << "every FLAC counts from the start";
     EXPECT_LT(first.done, 8u);
     EXPECT_EQ(h.window.progressHidden, 1);
     EXPECT_EQ(h.Playlist(), previous);
