@@ -27,6 +27,11 @@ void ProgressView::Show(const ConversionProgress& progress) {
         QObject::disconnect(dialog_.get(), &QProgressDialog::canceled, dialog_.get(), &QProgressDialog::cancel);
         QObject::disconnect(dialog_.get(), SIGNAL(canceled()), dialog_.get(), SLOT(cancel()));
         QObject::connect(dialog_.get(), &QProgressDialog::canceled, dialog_.get(), [this] { onCancel_(); });
+        // Escape hides a dialog; here it is Cancel, and the view stays.
+        QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), [this] {
+            onCancel_();
+            dialog_->show();
+        });
         dialog_->show();
     }
     const auto clamp = [](size_t value) { return static_cast<int>(value > INT_MAX ? INT_MAX : value); };

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <filesystem>
 
 #include "convert/AudioFixtures.h"
@@ -77,6 +80,7 @@ TEST_F(ConvertingWindowTest, AFlacAndAVbrMp3BecomeCbrCopiesWithTheProgressShownM
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// Cancel, or Escape in the progress view, while the conversions run.
 TEST_F(ConvertingWindowTest, CancelEndsTheBuildAndLeavesThePreviousPlaylistAndTheCacheWhole) {
     dialog->OnDropFiles({fixtures::EncodeMp3(dir, "lib/first.mp3", 1.0, {"-b", "128"})});
     Click("id1000");
@@ -84,39 +88,52 @@ TEST_F(ConvertingWindowTest, CancelEndsTheBuildAndLeavesThePreviousPlaylistAndTh
     const std::string previous = fixtures::ReadBytes(music + "/inflight.m3u");
     const std::string previousCopy = fixtures::ReadBytes(music + "/HVRFileG00000.mp3");
 
-    std::vector<std::string> flacs;
-    for (int i = 0; i < 12; ++i) {
-        flacs.push_back(convertfixtures::MakeSource(dir, SourceKind::Flac, "lib/" + std::to_string(i) + ".flac", 8.0));
-    }
-    dialog->OnDropFiles(flacs);
-    int bars = 0;
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
-        QProgressDialog* progress = dialog->Progress();
-        if (progress == nullptr || ++bars < 3) return;
-        cancel.stop();
-        EXPECT_NE(progress->findChild<QProgressBar*>(), nullptr);
-        QPushButton* button = progress->findChild<QPushButton*>();
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->text(), "Cancel");
-        QTest::mouseClick(button, Qt::LeftButton);
-    });
-    cancel.start(0);
+    const std::vector<std::pair<const char*, std::function<void(QProgressDialog&)>>> ways = {
+        {"Cancel",
+         [](QProgressDialog& progress) {
+             EXPECT_NE(progress.findChild<QProgressBar*>(), nullptr);
+             QPushButton* button = progress.findChild<QPushButton*>();
+             ASSERT_NE(button, nullptr);
+             EXPECT_EQ(button->text(), "Cancel");
+             QTest::mouseClick(button, Qt::LeftButton);
+         }},
+        {"Escape", [](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
+    };
+    for (const auto& [way, cancelBuild] : ways) {
+        std::vector<std::string> flacs;
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = "lib/" + std::string(way) + std::to_string(i) + ".flac";
+            flacs.push_back(convertfixtures::MakeSource(dir, SourceKind::Flac, name, 8.0));
+        }
+        dialog->OnDropFiles(flacs);
+        int bars = 0;
+        bool visibleAfter = false;
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            QProgressDialog* progress = dialog->Progress();
+            if (progress == nullptr || ++bars < 3) return;
+            cancel.stop();
+            cancelBuild(*progress);
+            visibleAfter = progress->isVisible();
+        });
+        cancel.start(0);
 
-    Click("id1000");
+        Click("id1000");
 
-    const QStringList lines = Lines("id1017");
-    EXPECT_EQ(lines.last(), "The build was cancelled.");
-    EXPECT_EQ(lines[lines.size() - 2],
-              "Stopped before the end: the previous playlist and its files are left as they were.");
-    EXPECT_EQ(fixtures::ReadBytes(music + "/inflight.m3u"), previous);
-    EXPECT_EQ(fixtures::ReadBytes(music + "/HVRFileG00000.mp3"), previousCopy);
-    for (const auto& entry : fs::directory_iterator(music)) {
-        EXPECT_EQ(entry.path().string().find(".harvola-part"), std::string::npos) << entry.path();
+        const QStringList lines = Lines("id1017");
+        EXPECT_EQ(lines.last(), "The build was cancelled.") << way;
+        EXPECT_EQ(lines[lines.size() - 2],
+                  "Stopped before the end: the previous playlist and its files are left as they were.");
+        EXPECT_TRUE(visibleAfter) << way << ": the view stays until the build has stopped";
+        EXPECT_EQ(fixtures::ReadBytes(music + "/inflight.m3u"), previous) << way;
+        EXPECT_EQ(fixtures::ReadBytes(music + "/HVRFileG00000.mp3"), previousCopy) << way;
+        for (const auto& entry : fs::directory_iterator(music)) {
+            EXPECT_EQ(entry.path().string().find(".harvola-part"), std::string::npos) << entry.path();
+        }
+        for (const auto& entry : fs::directory_iterator(cache + "/harvola/converted")) {
+            EXPECT_TRUE(IsEntryName(entry.path().filename().string())) << "a half entry: " << entry.path();
+        }
+        EXPECT_EQ(dialog->Progress(), nullptr) << way;
+        EXPECT_TRUE(boxes.boxes.empty()) << way;
     }
-    for (const auto& entry : fs::directory_iterator(cache + "/harvola/converted")) {
-        EXPECT_TRUE(IsEntryName(entry.path().filename().string())) << "a half entry: " << entry.path();
-    }
-    EXPECT_EQ(dialog->Progress(), nullptr);
-    EXPECT_TRUE(boxes.boxes.empty());
 }
