@@ -90,6 +90,10 @@ probe_desktop=
 probe() { HARVOLA_PROBE_DESKTOP=$probe_desktop "$wine" "$probe_exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 settings_key='HKCU\Software\harvola.dev\harvola\Settings'
 "$wine" reg delete 'HKCU\Software\harvola.dev' /f </dev/null >/dev/null 2>&1 || true
+# Wine draws the windows' frames itself only for a screenshot (8.); on a
+# server without a window manager the others have none.
+wine_x11='HKCU\Software\Wine\X11 Driver'
+"$wine" reg delete "$wine_x11" /v Managed /f </dev/null >/dev/null 2>&1 || true
 
 # --- Fixtures ---------------------------------------------------------------
 fixtures=$work/fixtures
@@ -344,6 +348,7 @@ local_data=$("$wine" winepath -u "$("$wine" cmd /c echo %LOCALAPPDATA% </dev/nul
 [ -d "$local_data" ] || fail "no local application data folder in the Wine prefix: '$local_data'"
 cache=$local_data/Harvola/converted
 rm -rf "$cache" "$run_log"
+[ -z "$screenshot" ] || "$wine" reg add "$wine_x11" /v Managed /d N /f </dev/null >/dev/null 2>&1
 start_harvola
 probe wait-window "$caption" 60 >/dev/null || fail "no window captioned $caption appeared"
 window=$(xdotool search --sync --name "^$caption\$" | head -n1)
