@@ -28,6 +28,8 @@
 #     the conversion cache, and the status lines end with "The build was
 #     cancelled.". SCREENSHOT, if given, is a picture of the window and the
 #     progress view during the conversions.
+# 10. Escape given to the dialog during a converting build closes it only
+#     once the build has finished.
 # HARVOLA_EXE is the window tests' build of harvola.exe (tests/win32, made by
 # `make test-windows`): it shows no message box; HARVOLA_MESSAGE_LOG collects
 # their texts.
@@ -368,7 +370,7 @@ flac -s --totally-silent -o "$converting/a.flac" "$converting/tone.wav"
 lame --quiet -V 0 "$converting/tone.wav" "$converting/b.mp3"
 # Long enough that the conversions are still running when Cancel is clicked;
 # each its own bytes, so none is a copy of another.
-ffmpeg -y -v error -f lavfi -i "sine=frequency=330:duration=20" -ac 2 -ar 44100 "$converting/long.wav"
+ffmpeg -y -v error -f lavfi -i "sine=frequency=330:duration=30" -ac 2 -ar 44100 "$converting/long.wav"
 for i in $(seq -w 1 30); do
   flac -s --totally-silent -T "TITLE=Track $i" -o "$converting/many/track $i.flac" "$converting/long.wav"
 done
@@ -451,6 +453,19 @@ for entry in $(ls -A "$cache"); do
 done
 pass "Cancel in the progress view ended the build: the previous playlist, its copies and the cache are whole"
 
-click_control 1017
+
+# --- 10. Escape during a build ----------------------------------------------------
+# Escape given to the dialog while a build converts waits for the build's
+# end; then it closes the window, and the playlist is whole.
+rm -rf "$cache"   # every track converted anew: a longer build
+click_control 1000   # Start
+timeout 60 xdotool search --sync --name '^Converting$' >/dev/null || fail "no progress view for the last build"
+click_control 1002   # the dialog again, where the progress view does not cover it
 xdotool key Escape
-probe wait-closed "$caption" 20 || fail "Escape did not close the window after the cancelled build"
+probe wait-window Converting 0 >/dev/null || fail "the build ended before Escape was given: make it longer"
+probe wait-window "$caption" 0 >/dev/null || fail "Escape closed the window during the build"
+probe wait-closed "$caption" 120 || fail "Escape did not close the window after the build"
+[ "$(grep -c '^#EXTINF' "$music/inflight.m3u")" = 32 ] || fail "the build before the close is not whole: $(ls "$music")"
+[ "$(tr -d '\r' <"$run_log" | grep -c '^Finished$')" -gt 0 ] && [ "$(tail -n 1 "$run_log" | tr -d '\r')" = Finished ] \
+  || fail "the build did not finish before the close: $(tail -n 3 "$run_log")"
+pass "Escape given during a build closed the window after it, the playlist whole"
