@@ -36,6 +36,9 @@ HeldInput::~HeldInput() {
 }
 
 void HeldInput::Answer(HWND other) {
+    // A button whose click started the action may still hold the mouse;
+    // the progress view's Cancel must get its clicks.
+    if (HWND captured = GetCapture(); captured && GetAncestor(captured, GA_ROOT) == dialog_) ReleaseCapture();
     MSG message;
     for (int count = 0; count < kMostMessagesAtOnce && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++count) {
         if (message.message == WM_QUIT) {

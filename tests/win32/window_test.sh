@@ -30,6 +30,8 @@
 #     progress view during the conversions.
 # 10. Escape given to the dialog during a converting build closes it only
 #     once the build has finished.
+# 11. With frames drawn by Wine, a click on the close box during a build
+#     closes the window only once the build has finished.
 # HARVOLA_EXE is the window tests' build of harvola.exe (tests/win32, made by
 # `make test-windows`): it shows no message box; HARVOLA_MESSAGE_LOG collects
 # their texts.
@@ -92,8 +94,9 @@ probe_desktop=
 probe() { HARVOLA_PROBE_DESKTOP=$probe_desktop "$wine" "$probe_exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 settings_key='HKCU\Software\harvola.dev\harvola\Settings'
 "$wine" reg delete 'HKCU\Software\harvola.dev' /f </dev/null >/dev/null 2>&1 || true
-# Wine draws the windows' frames itself only for a screenshot (8.); on a
-# server without a window manager the others have none.
+# Wine draws the windows' frames itself only for the screenshot (9.) and
+# the close box (11.); on a server without a window manager the others have
+# none.
 wine_x11='HKCU\Software\Wine\X11 Driver'
 "$wine" reg delete "$wine_x11" /v Managed /f </dev/null >/dev/null 2>&1 || true
 
@@ -469,3 +472,27 @@ probe wait-closed "$caption" 120 || fail "Escape did not close the window after 
 [ "$(tr -d '\r' <"$run_log" | grep -c '^Finished$')" -gt 0 ] && [ "$(tail -n 1 "$run_log" | tr -d '\r')" = Finished ] \
   || fail "the build did not finish before the close: $(tail -n 3 "$run_log")"
 pass "Escape given during a build closed the window after it, the playlist whole"
+
+# --- 11. The close box during a build -------------------------------------------
+# With frames drawn by Wine, a click on the close box while a build runs is
+# held back as the close it makes: the window closes after the build.
+"$wine" reg add "$wine_x11" /v Managed /d N /f </dev/null >/dev/null 2>&1
+start_harvola
+frame=$(probe wait-window "$caption" 60) || fail "no window captioned $caption appeared with frames"
+probe wait-line "$caption" 1017 "Ready..." 30 || fail "the status list does not say Ready..."
+answer=$(drag_to 1002 "$fixtures/many")
+[ "$answer" = dropped ] || fail "the drop of $fixtures/many on the framed window was $answer"
+probe wait-lines "$caption" 1002 100 20 || fail "the many tracks were not listed in the framed window"
+rm -f "$music/inflight.m3u"
+click_control 1000   # Start
+for _ in $(seq 100); do [ -e "$music/inflight.m3u.harvola-part" ] && break; sleep 0.1; done
+[ -e "$music/inflight.m3u.harvola-part" ] || fail "the build in the framed window did not start"
+read -r left top right bottom <<<"$frame"
+xdotool mousemove --sync $((right - 12)) $((top + 10)) click 1   # the close box
+sleep 0.5
+[ ! -e "$music/inflight.m3u" ] || fail "the build ended before the close box was clicked: make it longer"
+probe wait-window "$caption" 0 >/dev/null || fail "the close box closed the window during the build"
+probe wait-closed "$caption" 60 || fail "the close box did not close the window after the build"
+[ "$(grep -c '^#EXTINF' "$music/inflight.m3u")" = 100 ] || fail "the build before the close is not whole"
+"$wine" reg delete "$wine_x11" /v Managed /f </dev/null >/dev/null 2>&1
+pass "a click on the close box during a build closed the window after it, the playlist whole"
