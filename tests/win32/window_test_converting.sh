@@ -149,7 +149,6 @@ for _ in $(seq 100); do [ -e "$music/inflight.m3u.harvola-part" ] && break; slee
 [ -e "$music/inflight.m3u.harvola-part" ] || fail "the build in the framed window did not start"
 read -r left top right bottom <<<"$frame"
 xdotool mousemove --sync $((right - 12)) $((top + 10)) click 1   # the close box
-sleep 0.5
 [ ! -e "$music/inflight.m3u" ] || fail "the build ended before the close box was clicked: make it longer"
 probe wait-window "$caption" 0 >/dev/null || fail "the close box closed the window during the build"
 probe wait-closed "$caption" 60 || fail "the close box did not close the window after the build"
