@@ -42,12 +42,10 @@ fi
 pids=()
 cleanup() { local pid; for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
-rm -f "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display") QT_QPA_PLATFORM=xcb
+# shellcheck source=../support/virtual_display.sh
+source "$here/../support/virtual_display.sh"
+start_virtual_display "$work"
+export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME || true
 
 # --- Fixtures, a home of our own ------------------------------------------------

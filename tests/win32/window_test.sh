@@ -78,12 +78,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-rm -f "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start (see $work/xvfb.log)"
-export DISPLAY=:$(head -n1 "$work/display")
+# shellcheck source=../support/virtual_display.sh
+source "$here/../support/virtual_display.sh"
+start_virtual_display "$work"
 
 export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
