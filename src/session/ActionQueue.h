@@ -1,8 +1,8 @@
 #pragma once
 // One user action at a time, as the dialog's message loop runs one handler
-// at a time. While an action runs (above all a build), the window keeps the
-// user's input queued; whatever reaches a handler all the same (through a
-// message box's own loop, a drop, an event posted to the window) joins this
+// at a time. While an action runs (above all a build), the window holds the
+// user's input back (DialogWindow::AnswerDuringAction); whatever reaches a
+// handler all the same (through a message box's own loop, say) joins this
 // queue and runs after the running action, in the order it came.
 //
 // A control that is to act during a build (a Cancel button) calls the
