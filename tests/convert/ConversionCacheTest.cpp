@@ -6,7 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #ifndef _WIN32
@@ -117,7 +118,18 @@ TEST(ConversionCache, TwoBuildsConvertingTheSameTrackAtOnceLeaveOneWholeEntry) {
     const std::string source = convertfixtures::MakeSource(dir, SourceKind::Flac, "a.flac");
     const std::string folder = dir.Join("cache");
     const ConversionKey key = KeyOf(source, 224);
-    std::latch bothConverting(2);
+    // Both builds wait here until both convert; one that never gets there
+    // (it failed first) lets the other go on after a while, and the
+    // expectations below say why.
+    std::mutex meetMutex;
+    std::condition_variable met;
+    int converting = 0;
+    const auto bothConverting = [&] {
+        std::unique_lock lock(meetMutex);
+        ++converting;
+        met.notify_all();
+        met.wait_for(lock, std::chrono::seconds(20), [&] { return converting == 2; });
+    };
     ConvertOutcome outcomes[2];
     std::vector<std::string> namesWhileConverting;
     std::mutex namesMutex;
@@ -126,7 +138,7 @@ TEST(ConversionCache, TwoBuildsConvertingTheSameTrackAtOnceLeaveOneWholeEntry) {
         bool first = true;
         outcomes[which] = cache.Convert(key, [&] {
             if (std::exchange(first, false)) {
-                bothConverting.arrive_and_wait();  // both temporaries exist now
+                bothConverting();  // both temporaries exist now
                 std::lock_guard lock(namesMutex);
                 if (namesWhileConverting.empty()) namesWhileConverting = Names(folder);
             }
