@@ -63,8 +63,8 @@ ConversionProgress ConversionAhead::Progress() {
 TrackConversion ConversionAhead::Take(size_t index, const std::function<void()>& whileWaiting) {
     std::unique_lock lock(mutex_);
     const auto done = [this, index] { return finishedTracks_.contains(index); };
+    if (!whileWaiting) finished_.wait(lock, done);
     while (!finished_.wait_for(lock, std::chrono::milliseconds(50), done)) {
-        if (!whileWaiting) continue;
         lock.unlock();
         whileWaiting();
         lock.lock();
