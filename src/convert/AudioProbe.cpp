@@ -15,18 +15,6 @@ namespace harvola {
 
 namespace {
 
-double StreamSeconds(const SourceInput& input) {
-    const AVStream* stream = input.Audio();
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-    }
-    const AVFormatContext* format = input.Format();
-    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
-        return static_cast<double>(format->duration) / AV_TIME_BASE;
-    }
-    return 0;
-}
-
 // Containers whose stated bit rate is measured: MP4 from its sample table,
 // MP3 from its Xing frame or its constant frames. Elsewhere it is nominal
 // (Vorbis, WMA: 160 stated, 166 and more real) or missing (Opus).
@@ -61,17 +49,13 @@ ProbeOutcome ProbeAudio(const std::string& path) {
     audio.codec = avcodec_get_name(parameters->codec_id);
     audio.sampleRate = parameters->sample_rate;
     audio.channels = parameters->ch_layout.nb_channels;
-    audio.seconds = StreamSeconds(*input);
+    audio.seconds = input->StatedSeconds();
     audio.lossless = input->AudioIsLossless();
     if (!audio.lossless) {
         const int64_t bitsPerSecond = parameters->bit_rate > 0 && StatesMeasuredBitRate(*input)
                                           ? parameters->bit_rate
                                           : AverageFromPackets(*input, audio.seconds);
         audio.averageKbps = static_cast<int>(std::llround(static_cast<double>(bitsPerSecond) / 1000));
-    }
-    if (audio.sampleRate <= 0 || audio.channels <= 0) {
-        outcome.failure = "the audio stream's format is unknown";
-        return outcome;
     }
     outcome.audio = audio;
     return outcome;

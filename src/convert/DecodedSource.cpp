@@ -1,5 +1,7 @@
 #include "convert/DecodedSource.h"
 
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 extern "C" {
@@ -10,7 +12,9 @@ extern "C" {
 }
 
 #include "convert/ConvertedBitRate.h"
+#include "convert/FullScale.h"
 #include "convert/SourceInput.h"
+#include "convert/StreamLimits.h"
 
 namespace harvola {
 
@@ -74,11 +78,7 @@ std::unique_ptr<DecodedSource> DecodedSource::Open(const std::string& path, std:
     state->input = SourceInput::Open(path, failure);
     if (!state->input) return nullptr;
     const AVStream* stream = state->input->Audio();
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (decoder == nullptr) {
-        *failure = std::string("no decoder for ") + avcodec_get_name(stream->codecpar->codec_id);
-        return nullptr;
-    }
+    const AVCodec* decoder = state->input->Decoder();
     state->codec.reset(avcodec_alloc_context3(decoder));
     int result = state->codec ? avcodec_parameters_to_context(state->codec.get(), stream->codecpar) : AVERROR(ENOMEM);
     if (result >= 0) {
@@ -126,7 +126,21 @@ DecodedSource::Result DecodedSource::Run(const Sink& sink, const std::function<b
     avcodec_send_packet(state_->codec.get(), nullptr);  // the decoder's last frames
     if (!ReceiveFrames(sink, &result)) return result;
     if (state_->resampler && !Resample(sink, true, &result)) return result;
-    return Result::End;
+    return EndsWhereStated() ? Result::End : Result::Failed;
+}
+
+// A file cut short ends before the length its container states; a copy of
+// it would be listed at the stated length. A guess from the bit rate is no
+// statement.
+bool DecodedSource::EndsWhereStated() {
+    const SourceInput& input = *state_->input;
+    const double stated = input.StatedSeconds();
+    if (input.LengthIsEstimated() || !(stated > 0) || decodedSeconds_ + 0.5 + stated / 100 >= stated) return true;
+    char text[96];
+    std::snprintf(text, sizeof text, "the audio ends after %.1f s of the %.1f s its file states", decodedSeconds_,
+                  stated);
+    failure_ = text;
+    return false;
 }
 
 bool DecodedSource::ReceiveFrames(const Sink& sink, Result* result) {
@@ -154,7 +168,14 @@ bool DecodedSource::ConfigureResampler(const Sink& sink, Result* result) {
         av_channel_layout_uninit(&layout);
         return true;
     }
-    // The stream changed its format: what the old set-up holds goes out first.
+    // The stream changed its format: what the old set-up holds goes out
+    // first. The new format is no more believed than the first one was.
+    if (std::optional<std::string> impossible = ImpossibleFrame(frame.sample_rate, layout.nb_channels)) {
+        av_channel_layout_uninit(&layout);
+        failure_ = *impossible;
+        *result = Result::Failed;
+        return false;
+    }
     if (state_->resampler && !Resample(sink, true, result)) {
         av_channel_layout_uninit(&layout);
         return false;
@@ -199,6 +220,8 @@ bool DecodedSource::Resample(const Sink& sink, bool drain, Result* result) {
             *result = Result::Failed;
             return false;
         }
+        ClipToFullScale(state_->left.data(), got);
+        if (outputChannels_ == 2) ClipToFullScale(state_->right.data(), got);
         const float* right = outputChannels_ == 1 ? state_->left.data() : state_->right.data();
         if (got > 0 && !sink(state_->left.data(), right, got)) {
             *result = Result::SinkStopped;

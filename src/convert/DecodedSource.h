@@ -10,8 +10,8 @@ namespace harvola {
 
 class DecodedSource {
 public:
-    // left and right hold count samples each, in -1..1; right is left for a
-    // mono source. False stops the run.
+    // left and right hold count samples each, in -1..1 whatever the source
+    // holds (FullScale); right is left for a mono source. False stops the run.
     using Sink = std::function<bool(const float* left, const float* right, int count)>;
     enum class Result { End, Failed, Stopped, SinkStopped };
 
@@ -26,7 +26,9 @@ public:
     int OutputChannels() const { return outputChannels_; }
 
     // Decodes the whole source into sink; stopRequested is asked before
-    // every packet. A packet the decoder refuses ends the run (Failed).
+    // every packet. A packet the decoder refuses, a frame of impossible
+    // facts, or an end well before the length the file states ends the run
+    // (Failed).
     Result Run(const Sink& sink, const std::function<bool()>& stopRequested);
 
     // Seconds of audio decoded so far, at the source's own rate.
@@ -39,6 +41,7 @@ private:
     bool ReceiveFrames(const Sink& sink, Result* result);
     bool Resample(const Sink& sink, bool drain, Result* result);
     bool ConfigureResampler(const Sink& sink, Result* result);
+    bool EndsWhereStated();
 
     std::unique_ptr<State> state_;
     int outputChannels_ = 2;

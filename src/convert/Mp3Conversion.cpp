@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 
+#include "convert/CbrFrameCheck.h"
 #include "convert/ConvertedBitRate.h"
 #include "convert/DecodedSource.h"
 #include "convert/Mp3Encoder.h"
@@ -13,24 +15,41 @@ namespace harvola {
 
 namespace {
 
-// Writes what the encoder gives to the destination, up to a size.
+// Writes what the encoder gives to the destination, up to a size, and
+// walks its frames on the way.
 class SizedOutput {
 public:
-    SizedOutput(platform::File& destination, uint64_t maxBytes) : destination_(destination), maxBytes_(maxBytes) {}
+    SizedOutput(platform::File& destination, uint64_t maxBytes, int kbps)
+        : destination_(destination), maxBytes_(maxBytes), check_(kbps) {}
 
     // False once the copy would pass its size; nothing is written then.
     bool Write(std::span<const unsigned char> bytes) {
         if (bytes.size() > maxBytes_ - written_) return false;
+        check_.Add(bytes);
         destination_.Write(bytes.data(), bytes.size());
         written_ += bytes.size();
         return true;
     }
 
+    const CbrFrameCheck& Check() const { return check_; }
+
 private:
     platform::File& destination_;
     uint64_t maxBytes_;
     uint64_t written_ = 0;
+    CbrFrameCheck check_;
 };
+
+// Why a copy that LAME finished is not one to use: not whole CBR frames
+// of the samples given, or not as long as the source decoded.
+std::optional<std::string> CopyFailure(const CbrFrameCheck& check, uint64_t samples, double decodedSeconds) {
+    if (std::optional<std::string> failure = check.Failure(samples)) return failure;
+    const double seconds = static_cast<double>(samples) / kConvertedSampleRate;
+    if (seconds < decodedSeconds - 0.05 || seconds > decodedSeconds + 0.05) {
+        return "the converted copy holds " + std::to_string(samples) + " samples, not the decoded length";
+    }
+    return std::nullopt;
+}
 
 std::string TooLargeText(uint64_t maxBytes) {
     return "the converted copy would be larger than " + std::to_string(maxBytes) + " bytes";
@@ -50,10 +69,12 @@ ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::F
     std::unique_ptr<Mp3Encoder> encoder = Mp3Encoder::Create(kbps, source->OutputChannels(), &outcome.failure);
     if (!encoder) return outcome;
 
-    SizedOutput output(destination, maxBytes);
+    SizedOutput output(destination, maxBytes, kbps);
     bool encoderFailed = false;
+    uint64_t samples = 0;
     const DecodedSource::Result result = source->Run(
         [&](const float* left, const float* right, int count) {
+            samples += static_cast<uint64_t>(count);
             std::span<const unsigned char> bytes;
             if (!encoder->Encode(left, right, count, &bytes)) {
                 encoderFailed = true;
@@ -81,6 +102,8 @@ ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::F
     } else if (!output.Write(last)) {
         outcome.tooLarge = true;
         outcome.failure = TooLargeText(maxBytes);
+    } else if (std::optional<std::string> failure = CopyFailure(output.Check(), samples, outcome.seconds)) {
+        outcome.failure = *failure;
     }
     return outcome;
 }

@@ -24,8 +24,9 @@ struct ConvertOutcome {
 // MPEG frames only, all of kbps (128 to 256), without an ID3 tag or a
 // Xing/Info frame; a mono source stays mono, any other becomes stereo.
 // stopRequested is asked between packets. A source that does not open or
-// decode, a stop, or output past maxBytes ends it with failure (or stopped)
-// set and destination part-written. A failed write to destination throws
+// decode, a stop, output past maxBytes, or a copy that is not whole CBR
+// frames of the decoded length (CbrFrameCheck) ends it with failure (or
+// stopped) set and destination part-written. A failed write to destination throws
 // platform::FileError.
 ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::File& destination,
                             const std::function<bool()>& stopRequested,

@@ -6,11 +6,13 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
 
+#include "convert/StreamLimits.h"
 #include "platform/FileError.h"
 
 namespace harvola {
@@ -19,8 +21,24 @@ namespace {
 
 constexpr int kReadBufferSize = 64 * 1024;
 
-// Nested files (HLS, concat, image sequences) are never opened.
-int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+// The demuxers of the formats a build takes (tracks/TrackFormats): mov
+// reads M4A, ogg Vorbis, Opus and FLAC in Ogg, asf WMA. They are all a
+// Windows build has. Nothing else is ever chosen: not SDP or RTSP, which
+// open sockets, not HLS, concat or image sequences, which open other
+// files, not a device.
+constexpr char kDemuxers[] = "flac,wav,aiff,mov,aac,ogg,asf,mp3";
+// The decoders of those formats' audio, the Windows build's too: a WAV or
+// MOV file may name any of FFmpeg's codecs, and few are ever needed.
+constexpr char kDecoders[] =
+    "flac,alac,aac,vorbis,opus,wmav1,wmav2,wmapro,wmalossless,mp3,mp3float,pcm_s8,pcm_u8,pcm_s16le,pcm_s16be,"
+    "pcm_s24le,pcm_s24be,pcm_s32le,pcm_s32be,pcm_f32le,pcm_f32be,pcm_f64le,pcm_f64be,pcm_alaw,pcm_mulaw";
+// No protocol at all: the file comes through ReadPacket, and a demuxer that
+// would open an address or a file by itself finds none it may use.
+constexpr char kProtocols[] = "";
+// The largest block FFmpeg may allocate at once, whatever a header claims
+// (an MP4 sample table of a billion entries): a day of AAC frames indexes
+// in 100 MB.
+constexpr size_t kLargestAllocation = size_t{256} << 20;
 
 }  // namespace
 
@@ -33,11 +51,12 @@ std::string FfmpegErrorText(int error) {
 std::unique_ptr<SourceInput> SourceInput::Open(const std::string& path, std::string* failure) {
     // FFmpeg's own lines would land amid the build's output; what went
     // wrong reaches the caller as the failure's text instead.
-    static const bool quiet = [] {
+    static const bool setUp = [] {
         av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kLargestAllocation);
         return true;
     }();
-    (void)quiet;
+    (void)setUp;
     std::string reason;
     std::optional<platform::File> file =
         platform::File::Open(path, platform::File::Mode::Read, &reason, platform::File::Buffering::Direct);
@@ -76,9 +95,19 @@ bool SourceInput::OpenDemuxer(const std::string& path, std::string* failure) {
     }
     format_->pb = io_;
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-    format_->io_open = RefuseNestedOpen;
-    // The path only lends its extension to the format probe; nothing opens it.
-    int result = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+    format_->opaque = this;
+    format_->io_open = &SourceInput::RefuseNestedOpen;
+    format_->format_whitelist = av_strdup(kDemuxers);
+    format_->codec_whitelist = av_strdup(kDecoders);
+    format_->protocol_whitelist = av_strdup(kProtocols);
+    if (format_->format_whitelist == nullptr || format_->codec_whitelist == nullptr ||
+        format_->protocol_whitelist == nullptr) {
+        *failure = FfmpegErrorText(AVERROR(ENOMEM));
+        return false;
+    }
+    const AVInputFormat* demuxer = nullptr;
+    if (!ProbeDemuxer(path, &demuxer, failure)) return false;
+    int result = avformat_open_input(&format_, path.c_str(), demuxer, nullptr);
     if (result < 0) {  // format_ is freed and set to nullptr
         *failure = FailureText(result);
         return false;
@@ -94,7 +123,59 @@ bool SourceInput::OpenDemuxer(const std::string& path, std::string* failure) {
         return false;
     }
     audio_ = format_->streams[index];
+    return AcceptStream(failure);
+}
+
+// The probe looks at every demuxer there is, and the best one it finds must
+// be one of ours: the file is then opened with that one, never probed again.
+bool SourceInput::ProbeDemuxer(const std::string& path, const AVInputFormat** demuxer, std::string* failure) {
+    const int score = av_probe_input_buffer2(io_, demuxer, path.c_str(), nullptr, 0, 0);
+    if (score < 0) {
+        *failure = FailureText(score);
+        return false;
+    }
+    if (av_match_list((*demuxer)->name, kDemuxers, ',') <= 0) {
+        *failure = std::string("its content is ") + (*demuxer)->long_name + ", not a format that is converted";
+        return false;
+    }
     return true;
+}
+
+// A stream of one of our codecs whose facts could be real audio.
+bool SourceInput::AcceptStream(std::string* failure) {
+    const AVCodecParameters* parameters = audio_->codecpar;
+    decoder_ = avcodec_find_decoder(parameters->codec_id);
+    if (decoder_ == nullptr || !av_match_name(decoder_->name, kDecoders)) {
+        *failure = std::string("no decoder for ") + avcodec_get_name(parameters->codec_id);
+        return false;
+    }
+    StreamFacts facts;
+    facts.sampleRate = parameters->sample_rate;
+    facts.channels = parameters->ch_layout.nb_channels;
+    facts.frameSamples = parameters->frame_size;
+    facts.blockBytes = parameters->block_align;
+    facts.seconds = StatedSeconds();
+    facts.bitsPerSample = av_get_exact_bits_per_sample(parameters->codec_id);
+    facts.fileSize = size_;
+    if (std::optional<std::string> impossible = ImpossibleFact(facts)) {
+        *failure = *impossible;
+        return false;
+    }
+    return true;
+}
+
+double SourceInput::StatedSeconds() const {
+    if (audio_->duration != AV_NOPTS_VALUE && audio_->duration > 0) {
+        return static_cast<double>(audio_->duration) * av_q2d(audio_->time_base);
+    }
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
+        return static_cast<double>(format_->duration) / AV_TIME_BASE;
+    }
+    return 0;
+}
+
+bool SourceInput::LengthIsEstimated() const {
+    return format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
 }
 
 SourceInput::~SourceInput() {
@@ -112,7 +193,19 @@ bool SourceInput::AudioIsLossless() const {
 }
 
 std::string SourceInput::FailureText(int error) const {
-    return readFailure_.empty() ? FfmpegErrorText(error) : readFailure_;
+    if (!readFailure_.empty()) return readFailure_;
+    // A demuxer's bare -1 for a header it cannot take (an AIFF file of
+    // 0xFFFFFFFF frames) is EPERM's code: the player would read "Operation
+    // not permitted".
+    return FfmpegErrorText(error == AVERROR(EPERM) ? AVERROR_INVALIDDATA : error);
+}
+
+// Another file named inside this one (an MP4 file's external data
+// reference) is never opened.
+int SourceInput::RefuseNestedOpen(AVFormatContext* format, AVIOContext**, const char*, int, AVDictionary**) {
+    auto* self = static_cast<SourceInput*>(format->opaque);
+    if (self->readFailure_.empty()) self->readFailure_ = "it names another file, which is not opened";
+    return AVERROR(EPERM);
 }
 
 int SourceInput::ReadPacket(void* opaque, uint8_t* buffer, int size) {

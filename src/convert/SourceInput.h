@@ -1,14 +1,18 @@
 #pragma once
 // An FFmpeg demuxer over a source opened through the platform layer: paths
 // are bytes on Linux and UTF-8 made wide on Windows, only regular files are
-// read, and FFmpeg never opens a file or address by itself (a playlist-like
-// format that names other files gets nothing).
+// read, and FFmpeg never opens a file, an address or a device by itself.
+// Only the demuxers and decoders of the formats a build takes are used, and
+// a stream whose facts no real audio has is refused (StreamLimits).
 #include <memory>
 #include <string>
 
 #include "platform/File.h"
 
+struct AVCodec;
+struct AVDictionary;
 struct AVFormatContext;
+struct AVInputFormat;
 struct AVIOContext;
 struct AVStream;
 
@@ -21,7 +25,8 @@ class SourceInput {
 public:
     // The demuxer with the stream facts read, or nullptr and *failure: the
     // system's reason when the file does not open, FFmpeg's when its content
-    // is not understood, "no audio stream" when it holds none.
+    // is not understood, "no audio stream" when it holds none, and ours for
+    // another format, a codec without a decoder here or impossible facts.
     static std::unique_ptr<SourceInput> Open(const std::string& path, std::string* failure);
     ~SourceInput();
     SourceInput(const SourceInput&) = delete;
@@ -29,6 +34,12 @@ public:
 
     AVFormatContext* Format() const { return format_; }
     AVStream* Audio() const { return audio_; }
+    const AVCodec* Decoder() const { return decoder_; }
+    // The length the container states, 0 when it states none.
+    double StatedSeconds() const;
+    // The stated length is FFmpeg's guess from the bit rate (ADTS, MP3
+    // without a Xing frame), not the container's count.
+    bool LengthIsEstimated() const;
     uint64_t FileSize() const { return size_; }
     // A lossless codec (FLAC, ALAC, PCM, ...); WavPack's hybrid mode, lossy
     // and lossless at once, counts as lossy.
@@ -41,7 +52,11 @@ public:
 private:
     SourceInput(platform::File file, uint64_t size) : file_(std::move(file)), size_(size) {}
     bool OpenDemuxer(const std::string& path, std::string* failure);
+    bool ProbeDemuxer(const std::string& path, const AVInputFormat** demuxer, std::string* failure);
+    bool AcceptStream(std::string* failure);
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
+    static int RefuseNestedOpen(AVFormatContext* format, AVIOContext** io, const char* url, int flags,
+                                AVDictionary** options);
     static int64_t Seek(void* opaque, int64_t offset, int whence);
 
     platform::File file_;
@@ -51,6 +66,7 @@ private:
     AVIOContext* io_ = nullptr;
     AVFormatContext* format_ = nullptr;
     AVStream* audio_ = nullptr;
+    const AVCodec* decoder_ = nullptr;
 };
 
 }  // namespace harvola
