@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +13,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "convert/OggEnd.h"
 #include "convert/StreamLimits.h"
 #include "platform/FileError.h"
 
@@ -159,6 +161,16 @@ bool SourceInput::AcceptStream(std::string* failure) {
     facts.fileSize = size_;
     if (std::optional<std::string> impossible = ImpossibleFact(facts)) {
         *failure = *impossible;
+        return false;
+    }
+    if (std::string_view(format_->iformat->name) != "ogg") return true;
+    try {
+        if (std::optional<std::string> cut = OggEndFailure(file_, size_)) {
+            *failure = *cut;
+            return false;
+        }
+    } catch (const platform::FileError& error) {
+        *failure = error.Reason().empty() ? error.what() : error.Reason();
         return false;
     }
     return true;

@@ -158,6 +158,43 @@ TEST(StreamLimitsInFiles, AStreamEndingLongBeforeItsStatedLengthIsNoCopy) {
     EXPECT_EQ(ConvertFile(far, dir.Join("c.mp3")).failure, "the audio ends after 1.0 s of the 2.6 s its file states");
 }
 
+TEST(OggEnd, AnOggFileCutShortIsRefusedWhereverItIsCutAndAWholeOneTakenWithATagBehind) {
+    using convertfixtures::SourceKind;
+    const struct {
+        const char* label;
+        SourceKind kind;
+        const char* name;
+        std::function<void(std::string&)> change;
+        bool whole;
+    } cases[] = {
+        {"Opus", SourceKind::Opus, "a.opus", [](std::string&) {}, true},
+        {"Vorbis", SourceKind::Vorbis, "a.ogg", [](std::string&) {}, true},
+        {"Opus with an ID3v1 tag behind", SourceKind::Opus, "a.opus",
+         [](std::string& bytes) { bytes += "TAG" + std::string(125, ' '); }, true},
+        {"Opus cut inside its last page", SourceKind::Opus, "a.opus",
+         [](std::string& bytes) { bytes.resize(bytes.size() - 100); }, false},
+        {"Opus cut where its last page starts", SourceKind::Opus, "a.opus",
+         [](std::string& bytes) { bytes.resize(bytes.rfind("OggS")); }, false},
+        {"Vorbis cut at half", SourceKind::Vorbis, "a.ogg",
+         [](std::string& bytes) { bytes.resize(bytes.size() / 2); }, false},
+        {"Opus whose last page is damaged", SourceKind::Opus, "a.opus",
+         [](std::string& bytes) { bytes[bytes.size() - 10] ^= 0x40; }, false},
+    };
+    for (const auto& test : cases) {
+        fixtures::TempDir dir;
+        const std::string path = convertfixtures::MakeSource(dir, test.kind, test.name);
+        std::string bytes = fixtures::ReadBytes(path);
+        test.change(bytes);
+        fixtures::WriteBytes(path, bytes);
+        const ProbeOutcome outcome = ProbeAudio(path);
+        if (test.whole) {
+            EXPECT_TRUE(outcome.audio.has_value()) << test.label << ": " << outcome.failure;
+        } else {
+            EXPECT_EQ(outcome.failure, "the file ends before its Ogg stream does") << test.label;
+        }
+    }
+}
+
 TEST(FullScale, WhatIsNoNumberBecomesSilenceAndWhatIsBeyondFullScaleFullScale) {
     std::vector<float> samples = {kNan,  -kNan, kInf,   -kInf, 1e10f, -1e30f, std::numeric_limits<float>::max(),
                                   1.0f,  -1.0f, 1.0001f, 0.5f, -0.999f, 0.0f,  -0.0f, 1e-40f};
