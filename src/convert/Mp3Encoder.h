@@ -21,6 +21,8 @@ public:
     // *bytes: the MPEG bytes that count more 44.1 kHz samples complete
     // (often none: LAME holds a frame or two), valid until the next call;
     // right is ignored for mono. False, with Failure() set, when LAME fails.
+    // The samples must be within -1..1, as DecodedSource gives them: LAME's
+    // psychoacoustic model asserts on a NaN, an infinity or 1e10.
     bool Encode(const float* left, const float* right, int count, std::span<const unsigned char>* bytes);
     // The last frames, the held samples padded to a whole frame.
     bool Finish(std::span<const unsigned char>* bytes);
