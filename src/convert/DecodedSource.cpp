@@ -129,9 +129,9 @@ DecodedSource::Result DecodedSource::Run(const Sink& sink, const std::function<b
     return EndsWhereStated() ? Result::End : Result::Failed;
 }
 
-// A file cut short ends before the length its container states; a copy of
-// it would be listed at the stated length. A guess from the bit rate is no
-// statement.
+// A file cut short ends well before the length its container states, and
+// its copy would be the song broken off. A guess from the bit rate is no
+// statement; a hundredth and half a second are what containers round off.
 bool DecodedSource::EndsWhereStated() {
     const SourceInput& input = *state_->input;
     const double stated = input.StatedSeconds();
