@@ -109,6 +109,9 @@ const Hostile kHostiles[] = {
     {"AiffOf1e8Frames", "b long.aiff",
      [](const auto& dir, const auto& name) { AiffClaiming(dir, name, 44100, 100000000u); return std::string(); },
      Verdict::LeftOut, "its stated length of 2268 s needs more than the file's 176454 bytes"},
+    {"M4aOf268MillionChunks", "b chunks.m4a",
+     [](const auto& dir, const auto& name) { M4aClaimingChunks(dir, name, 0x0FFFFFFFu); return std::string(); },
+     Verdict::LeftOut, "Cannot allocate memory"},
     {"SdpNamedAac", "b radio.aac", [](const auto& dir, const auto& name) { SdpText(dir, name); return std::string(); },
      Verdict::LeftOut, "its content is SDP, not a format that is converted"},
     {"FlacCut", "b cut.flac",
@@ -247,6 +250,11 @@ TEST_P(HostileSource, NoCrashBoundedMemoryItsLineAndAPlaylistOfTheRightTracks) {
         }
     }
     EXPECT_EQ(fixtures::PartFilesIn(cli.music), std::set<std::string>{});
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(cli.config + "/.cache/harvola/converted", ignored)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.starts_with(".") && name.ends_with(".part")) << "a cache temporary is left: " << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHostile, HostileSource, ::testing::ValuesIn(kHostiles),

@@ -128,6 +128,16 @@ std::string WavClaimingChannels(const fixtures::TempDir& dir, const std::string&
     return Placed(dir, name, bytes);
 }
 
+std::string M4aClaimingChunks(const fixtures::TempDir& dir, const std::string& name, uint32_t entries) {
+    fixtures::TempDir work;
+    std::string bytes = fixtures::ReadBytes(MakeSource(work, SourceKind::Aac, "a.m4a", 1.0));
+    // stco: its type, version and flags (4 bytes), the entry count.
+    const size_t stco = bytes.find("stco");
+    if (stco == std::string::npos) throw std::runtime_error("no stco box");
+    PutBig(bytes, stco + 8, entries, 4);
+    return Placed(dir, name, bytes);
+}
+
 std::string SdpText(const fixtures::TempDir& dir, const std::string& name) {
     return Placed(dir, name,
                   "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=Radio\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"

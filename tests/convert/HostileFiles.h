@@ -39,6 +39,10 @@ std::string FlacClaiming(const fixtures::TempDir& dir, const std::string& name, 
 // channels, with the block size and byte rate to match.
 std::string WavClaimingChannels(const fixtures::TempDir& dir, const std::string& name, int channels);
 
+// dir/name: the AAC .m4a of MakeSource (1 s) whose chunk offset table then
+// states entries offsets, which FFmpeg allocates before it reads them.
+std::string M4aClaimingChunks(const fixtures::TempDir& dir, const std::string& name, uint32_t entries);
+
 // dir/name: a session description of an RTP stream on ports 5004 and
 // 5005, which FFmpeg's SDP demuxer would listen on.
 std::string SdpText(const fixtures::TempDir& dir, const std::string& name);

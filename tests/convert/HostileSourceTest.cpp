@@ -121,6 +121,9 @@ TEST(StreamLimitsInFiles, TheProbeRefusesAHeaderPastABoundAndTakesOneAtIt) {
         {"WAV of 32 channels", [](const auto& dir) { return WavClaimingChannels(dir, "a.wav", 32); }, nullptr},
         {"WAV of 33", [](const auto& dir) { return WavClaimingChannels(dir, "a.wav", 33); },
          "its 33 channels are outside 1 to 32"},
+        // 2 GB of offsets, which FFmpeg may not allocate at once.
+        {"M4A of 268 million chunks",
+         [](const auto& dir) { return M4aClaimingChunks(dir, "a.m4a", 0x0FFFFFFFu); }, "Cannot allocate memory"},
         {"SDP named .aac", [](const auto& dir) { return SdpText(dir, "radio.aac"); },
          "its content is SDP, not a format that is converted"},
     };
