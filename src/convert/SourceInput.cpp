@@ -38,8 +38,8 @@ constexpr char kDecoders[] =
 // would open an address or a file by itself finds none it may use.
 constexpr char kProtocols[] = "";
 // The largest block FFmpeg may allocate at once, whatever a header claims
-// (an MP4 sample table of a billion entries): a day of AAC frames indexes
-// in 100 MB.
+// (an MP4 chunk table of 268 million entries would take 2 GB): a day of
+// AAC frames indexes in 100 MB.
 constexpr size_t kLargestAllocation = size_t{256} << 20;
 
 }  // namespace
@@ -51,8 +51,9 @@ std::string FfmpegErrorText(int error) {
 }
 
 std::unique_ptr<SourceInput> SourceInput::Open(const std::string& path, std::string* failure) {
-    // FFmpeg's own lines would land amid the build's output; what went
-    // wrong reaches the caller as the failure's text instead.
+    // Once for the process. FFmpeg's own lines would land amid the build's
+    // output; what went wrong reaches the caller as the failure's text
+    // instead. No header may make it allocate a large block.
     static const bool setUp = [] {
         av_log_set_level(AV_LOG_QUIET);
         av_max_alloc(kLargestAllocation);
@@ -137,7 +138,8 @@ bool SourceInput::ProbeDemuxer(const std::string& path, const AVInputFormat** de
         return false;
     }
     if (av_match_list((*demuxer)->name, kDemuxers, ',') <= 0) {
-        *failure = std::string("its content is ") + (*demuxer)->long_name + ", not a format that is converted";
+        const char* format = (*demuxer)->long_name != nullptr ? (*demuxer)->long_name : (*demuxer)->name;
+        *failure = std::string("its content is ") + format + ", not a format that is converted";
         return false;
     }
     return true;
