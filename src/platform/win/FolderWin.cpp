@@ -58,7 +58,7 @@ enum class Seen { Entry, LinkItself, Elsewhere };
 
 // How the handle entry, opened at name in folder and having attributes,
 // stands to the folder's listing; nullopt with the reason.
-std::optional<Seen> SeenFromListing(HANDLE folder, const std::string& name, HANDLE entry, DWORD attributes,
+[[nodiscard]] std::optional<Seen> SeenFromListing(HANDLE folder, const std::string& name, HANDLE entry, DWORD attributes,
                                     std::string* reason) {
     NTSTATUS status = 0;
     std::optional<win::ListedEntry> listed = win::ListingOf(folder, name, &status);
@@ -66,7 +66,7 @@ std::optional<Seen> SeenFromListing(HANDLE folder, const std::string& name, HAND
         Fails(reason, win::StatusText(status));
         return std::nullopt;
     }
-    if (!win::IsListedEntry(folder, entry, *listed)) return Seen::Elsewhere;
+    if (!win::IsListedEntry(folder, entry, attributes, *listed)) return Seen::Elsewhere;
     if (win::IsLink(attributes)) return Seen::LinkItself;
     return win::IsLink(listed->attributes) ? Seen::Elsewhere : Seen::Entry;
 }
@@ -79,7 +79,7 @@ struct OpenedEntry {
 
 // The entry name itself, a link never followed, and how it stands to the
 // listing; nullopt with the reason.
-std::optional<OpenedEntry> OpenEntry(intptr_t folder, const std::string& name, ACCESS_MASK access, ULONG options,
+[[nodiscard]] std::optional<OpenedEntry> OpenEntry(intptr_t folder, const std::string& name, ACCESS_MASK access, ULONG options,
                                      std::string* reason) {
     NTSTATUS status = 0;
     std::optional<HANDLE> opened = win::OpenRelative(
@@ -102,6 +102,21 @@ std::optional<OpenedEntry> OpenEntry(intptr_t folder, const std::string& name, A
 bool RemoveOpenEntry(HANDLE entry, std::string* reason) {
     const NTSTATUS status = win::MarkForRemoval(entry);
     return NT_SUCCESS(status) || Fails(reason, win::StatusText(status));
+}
+
+// Takes the name away without going through it: a new empty file is renamed
+// over it and then removed. Wine replaces a Unix link to a file itself, never
+// its target, and refuses to replace a folder or what a link to one leads to.
+// The stand-in's name is one the music folder's clean-up removes, should a
+// stop leave it.
+[[nodiscard]] bool RemoveByReplacing(HANDLE folder, const std::string& name) {
+    NTSTATUS status = 0;
+    std::optional<HANDLE> created = win::OpenRelative(
+        folder, name + ".harvola-part", {DELETE | FILE_READ_ATTRIBUTES, FILE_CREATE, FILE_NON_DIRECTORY_FILE}, &status);
+    if (!created) return false;
+    const OwnedHandle standIn(*created);
+    const bool replaced = NT_SUCCESS(win::RenameInto(standIn.get(), folder, name));
+    return NT_SUCCESS(win::MarkForRemoval(standIn.get())) && replaced;
 }
 
 // NtCreateFile's disposition for the mode's CreateFileW one. A file to be
@@ -280,11 +295,15 @@ std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, s
 }
 
 bool Folder::RemoveFile(const std::string& name, std::string* reason) const {
-    const std::optional<OpenedEntry> entry = OpenEntry(handle_, name, DELETE, 0, reason);
+    std::optional<OpenedEntry> entry = OpenEntry(handle_, name, DELETE, 0, reason);
     if (!entry) return false;
     // A link is removed as the link where the handle is on it; through what
     // Wine opened behind one, the removal would take the target.
-    if (entry->seen == Seen::Elsewhere) return Fails(reason, kItIsALink);
+    if (entry->seen == Seen::Elsewhere) {
+        const bool folderBehind = (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.reset();  // the handle is on the target, and Wine replaces no file open
+        return (!folderBehind && RemoveByReplacing(SystemHandle(handle_), name)) || Fails(reason, kItIsALink);
+    }
     // A real folder is not a file.
     if (entry->seen == Seen::Entry && win::IsRealFolder(entry->attributes)) return Fails(reason, ErrorText(EISDIR));
     return RemoveOpenEntry(entry->handle.get(), reason);

@@ -117,17 +117,14 @@ std::optional<ListedEntry> ListingOf(HANDLE folder, std::string_view name, NTSTA
     return listed;
 }
 
-bool IsListedEntry(HANDLE folder, HANDLE entry, const ListedEntry& listed) {
+bool IsListedEntry(HANDLE folder, HANDLE entry, DWORD attributes, const ListedEntry& listed) {
     FILE_INTERNAL_INFORMATION internal{};
     IO_STATUS_BLOCK io{};
     if (!NT_SUCCESS(NtQueryInformationFile(entry, &io, &internal, sizeof internal, FileInternalInformation))) {
         return false;
     }
     if (listed.fileId != 0 && internal.IndexNumber.QuadPart != listed.fileId) return false;
-    std::optional<DWORD> attributes;
-    NTSTATUS status = 0;
-    if (attributes = AttributesOf(entry, &status); !attributes) return false;
-    if (IsLink(*attributes)) return true;
+    if (IsLink(attributes)) return true;
     const std::wstring folderPath = FinalPathOf(folder);
     const std::wstring entryPath = FinalPathOf(entry);
     if (folderPath.empty() || entryPath.empty()) return true;  // the ID has said it

@@ -45,15 +45,15 @@ struct ListedEntry {
     LONGLONG fileId = 0;  // 0 where the file system gives none (FAT)
     std::wstring name;    // as the listing writes it
 };
-std::optional<ListedEntry> ListingOf(HANDLE folder, std::string_view name, NTSTATUS* status);
+[[nodiscard]] std::optional<ListedEntry> ListingOf(HANDLE folder, std::string_view name, NTSTATUS* status);
 
-// Whether the open handle entry is the entry listed in folder: the same file
-// ID and, where the system tells both, a final path that is the folder's
-// followed by the listed name. Wine opens what a Unix link leads to, even to
-// a file, which its listing shows as no link at all: the final path is then
-// the target's. A handle on a reparse point itself (Windows opens a link
-// itself) is checked by its ID alone.
-bool IsListedEntry(HANDLE folder, HANDLE entry, const ListedEntry& listed);
+// Whether the open handle entry, whose attributes are given, is the entry
+// listed in folder: the same file ID and, where the system tells both, a
+// final path that is the folder's followed by the listed name. Wine opens
+// what a Unix link leads to, even to a file, which its listing shows as no
+// link at all: the final path is then the target's. A handle on a reparse
+// point itself (Windows opens a link itself) is checked by its ID alone.
+[[nodiscard]] bool IsListedEntry(HANDLE folder, HANDLE entry, DWORD attributes, const ListedEntry& listed);
 
 // Text of an NTSTATUS, as SystemErrorText gives it for the matching Win32
 // error, so a reason reads as it does on other systems.
