@@ -138,9 +138,12 @@ std::string RefusalOf(HANDLE folder, const std::string& name, HANDLE file, File:
     std::optional<DWORD> attributes = AttributesOrReason(file, &reason);
     if (!attributes) return reason;
     if (win::IsLink(*attributes)) return kItIsALink;
-    std::optional<Seen> seen = SeenFromListing(folder, name, file, *attributes, &reason);
-    if (!seen) return reason;
-    if (*seen != Seen::Entry) return kItIsALink;
+    // A file made by this open is the entry; one opened as it was is checked.
+    if (win::WayOf(mode).disposition != CREATE_NEW) {
+        std::optional<Seen> seen = SeenFromListing(folder, name, file, *attributes, &reason);
+        if (!seen) return reason;
+        if (*seen != Seen::Entry) return kItIsALink;
+    }
     if (mode == File::Mode::Read && GetFileType(file) != FILE_TYPE_DISK) return "it is not a regular file";
     if (win::WayOf(mode).disposition == CREATE_ALWAYS && !SetEndOfFile(file)) return win::LastErrorText();
     return {};
