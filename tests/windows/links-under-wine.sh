@@ -5,12 +5,13 @@
 # plain file, and opens what either leads to whatever the open asks for: a
 # removal or rename through that handle acts on the target.
 #
-# A reset, with links in the music folder and in a sub-folder of it, and a
-# build whose clean-up meets links at the names of old copies and leftovers
-# must leave the player's folder as it was, entry for entry and byte for
-# byte, and every link in place, each named by the line the Linux program
-# gives for a link it does not delete. The build's playlist and copies must
-# be the Linux build's, byte for byte.
+# A reset with links in the music folder and in a sub-folder of it, a reset
+# through a linked res, Sound or Music, and a build that meets links at the
+# names of its playlist, its copies, old copies and leftovers must leave the
+# player's folder as it was, entry for entry and byte for byte. A link to a
+# folder stays, named by the line the Linux program gives for a link it does
+# not delete; a link to a file goes as it goes on Linux. Everything else is
+# what the Linux program gives: statuses, lines, the playlist and copies.
 #
 #   tests/windows/links-under-wine.sh LINUX_HARVOLA_BUILD WINDOWS_HARVOLA_BUILD_EXE [WORK_DIR]
 set -euo pipefail
@@ -112,6 +113,31 @@ expect_status reset 1
 expect_lines reset out "Could not delete $music/linked: it is a link" "Could not delete $music/sub/linked: it is a link"
 expect_lines reset err "harvola-build: The music folder $music is not empty: 2 entries could not be deleted."
 echo "ok   reset: the links to folders and the player's folder are left as they were"
+
+# --- a reset through a linked res, Sound or Music ---------------------------------
+# Refused with nothing deleted, as on Linux: the same status and message.
+for linked in res Sound Music; do
+  for side in windows linux; do
+    game=$work/game-$side
+    rm -rf "$game"
+    case $linked in
+      res) mkdir -p "$game"; ln -s "$work/player" "$game/res" ;;
+      Sound) mkdir -p "$game/res"; ln -s "$work/player" "$game/res/Sound" ;;
+      Music) mkdir -p "$game/res/Sound"; ln -s "$work/player" "$game/res/Sound/Music" ;;
+    esac
+  done
+  run_windows "linked-$linked" --reset --game-folder "$(windows_path "$work/game-windows")"
+  linux_status=0
+  "$linux_exe" --reset --game-folder "$work/game-linux" >"$work/out/linked-$linked.linux-out" \
+    2>"$work/out/linked-$linked.linux-err" || linux_status=$?
+  untouched "linked $linked"
+  expect_status "linked-$linked" "$linux_status"
+  for stream in out err; do
+    sed "s|$work/game-windows|$work/game-linux|g" "$work/out/linked-$linked.$stream" \
+      | diff "$work/out/linked-$linked.linux-$stream" - >&2 || fail "linked $linked: not the Linux program's $stream"
+  done
+done
+echo "ok   reset: a linked res, Sound or Music is refused as on Linux, and nothing is deleted"
 
 # --- a build that meets links -----------------------------------------------------
 # Links at the names of the playlist and of a copy it writes, of old copies
