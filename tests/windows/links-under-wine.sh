@@ -7,8 +7,8 @@
 #
 # A reset with links in the music folder and in a sub-folder of it, a reset
 # through a linked res, Sound or Music, and a build that meets links at the
-# names of its playlist, its copies, old copies and leftovers must leave the
-# player's folder as it was, entry for entry and byte for byte. A link to a
+# names of its playlist, its copies, old copies, leftovers and its log must
+# leave the player's folder as it was, entry for entry and byte for byte. A link to a
 # folder stays, named by the line the Linux program gives for a link it does
 # not delete; a link to a file goes as it goes on Linux. Everything else is
 # what the Linux program gives: statuses, lines, the playlist and copies.
@@ -159,9 +159,15 @@ links() {  # links MUSIC_FOLDER
 }
 links "$music"
 links "$work/game-linux/res/Sound/Music"
-run_windows build --game-folder "$(windows_path "$game")" "$(windows_path "$work/library")"
-"$linux_exe" --game-folder "$work/game-linux" "$work/library" >"$work/out/build.linux" 2>&1 \
-  || fail "build: the Linux build failed: $(cat "$work/out/build.linux")"
+# Each program saves its log in the folder it runs in, where hvq.log is a
+# link to one of the player's files.
+rm -rf "$work/out-linux"
+mkdir -p "$work/out-linux"
+ln -sfn "$player/notes.txt" "$work/out/hvq.log"
+ln -sfn "$player/notes.txt" "$work/out-linux/hvq.log"
+run_windows build --game-folder "$(windows_path "$game")" --save-log "$(windows_path "$work/library")"
+(cd "$work/out-linux" && "$linux_exe" --game-folder "$work/game-linux" --save-log "$work/library") \
+  >"$work/out/build.linux" 2>"$work/out/build.linux-err" || fail "build: the Linux build failed"
 untouched build
 still_links build "$music/HVRFileG00051.mp3" "$player"
 still_links build "$music/linked" "$player"
@@ -174,9 +180,11 @@ for name in inflight.m3u HVRFileG00000.mp3 HVRFileG00001.mp3; do
   cmp "$work/game-linux/res/Sound/Music/$name" "$music/$name" >&2 || fail "build: $name differs from the Linux build's"
 done
 # The status lines are the Linux build's, and a line for the link left.
-sed "s|$game/|$work/game-linux/|g" "$work/out/build.out" \
+sed -e "s|$game/|$work/game-linux/|g" -e "s|$work/out/|$work/out-linux/|g" "$work/out/build.out" \
   | diff <(sed "/^Finished$/i Could not delete $work/game-linux/res/Sound/Music/HVRFileG00051.mp3: it is a link" \
              "$work/out/build.linux") - >&2 \
   || fail "build: the status lines are not the Linux build's and one for the link left"
-[ ! -s "$work/out/build.err" ] || fail "build: $(cat "$work/out/build.err")"
+sed -e "s|$work/out/|$work/out-linux/|g" "$work/out/build.err" | diff "$work/out/build.linux-err" - >&2 \
+  || fail "build: not the Linux build's errors"
+still_links build "$work/out/hvq.log" "$player/notes.txt"
 echo "ok   build: the player's folder is as it was, the playlist and copies are the Linux build's"

@@ -124,13 +124,16 @@ bool IsListedEntry(HANDLE folder, HANDLE entry, DWORD attributes, const ListedEn
         return false;
     }
     if (listed.fileId != 0 && internal.IndexNumber.QuadPart != listed.fileId) return false;
-    if (IsLink(attributes)) return true;
+    return IsLink(attributes) || IsNamedIn(entry, folder, listed.name);
+}
+
+bool IsNamedIn(HANDLE entry, HANDLE folder, std::wstring_view name) {
     const std::wstring folderPath = FinalPathOf(folder);
     const std::wstring entryPath = FinalPathOf(entry);
-    if (folderPath.empty() || entryPath.empty()) return true;  // the ID has said it
+    if (folderPath.empty() || entryPath.empty()) return true;
     std::wstring expected = folderPath;
     if (expected.back() != L'\\') expected += L'\\';
-    expected += listed.name;
+    expected += name;
     return SameName(entryPath, expected);
 }
 

@@ -55,6 +55,11 @@ struct ListedEntry {
 // point itself (Windows opens a link itself) is checked by its ID alone.
 [[nodiscard]] bool IsListedEntry(HANDLE folder, HANDLE entry, DWORD attributes, const ListedEntry& listed);
 
+// Whether the open entry's final path (links resolved) is folder's followed
+// by name, compared as the file system compares names; true where the system
+// tells either path not.
+[[nodiscard]] bool IsNamedIn(HANDLE entry, HANDLE folder, std::wstring_view name);
+
 // Text of an NTSTATUS, as SystemErrorText gives it for the matching Win32
 // error, so a reason reads as it does on other systems.
 std::string StatusText(NTSTATUS status);
