@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/FileError.h"
+#include "platform/win/NtFiles.h"
 #include "platform/win/OpenStreamWin.h"
 #include "platform/win/WideText.h"
 
@@ -62,6 +63,25 @@ bool IsReparsePoint(HANDLE file) {
     return !GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// Whether the open file is the entry path names, not what a link there
+// leads to: Wine opens a Unix link's target even with
+// FILE_FLAG_OPEN_REPARSE_POINT, and the handle's final path is then the
+// target's rather than its folder's followed by the name.
+bool IsEntryAt(HANDLE file, const std::string& path) {
+    const std::wstring wide = win::Widen(path);
+    std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+    LPWSTR name = nullptr;
+    const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
+    if (length == 0 || length >= full.size() || name == nullptr) return false;
+    const std::wstring folderPath(full.data(), name);
+    HANDLE folder = CreateFileW(folderPath.c_str(), FILE_READ_ATTRIBUTES, win::kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    const bool named = win::IsNamedIn(file, folder, name);
+    CloseHandle(folder);
+    return named;
+}
+
 // Opens for the mode; only files on disk and folders pass for reading, so a
 // device named like a track (CON, a pipe) is refused at once. CREATE_NEW
 // fails for any entry of that name, a link included. The log (AppendCreate)
@@ -83,7 +103,7 @@ std::FILE* OpenHandle(const std::string& path, File::Mode mode, std::string& rea
         reason = "it is not a regular file";
         return nullptr;
     }
-    if (mode == File::Mode::AppendCreate && IsReparsePoint(file)) {
+    if (mode == File::Mode::AppendCreate && (IsReparsePoint(file) || !IsEntryAt(file, path))) {
         CloseHandle(file);
         reason = "it is a link";
         return nullptr;

@@ -3,6 +3,13 @@
 // FILE_OPEN_REPARSE_POINT, so that a symbolic link, junction or mounted
 // volume at the name is the entry itself and is never followed. Removing
 // and renaming then act on the entry's own handle.
+//
+// Wine opens what a Unix link leads to whatever the open asks, and removing
+// or renaming through that handle acts on the target. So every opened entry
+// is checked against the folder's listing of its name: a handle that is not
+// the listed entry, or an entry the listing marks as a reparse point while
+// the handle does not, is a link that is never gone into, written, renamed
+// or removed.
 #include "platform/Folder.h"
 
 #include <windows.h>
@@ -36,19 +43,6 @@ bool Fails(std::string* reason, const std::string& text) {
     return false;
 }
 
-// The entry name itself, a link never followed; empty with the reason.
-OwnedHandle OpenEntry(intptr_t folder, const std::string& name, ACCESS_MASK access, ULONG options,
-                      std::string* reason) {
-    NTSTATUS status = 0;
-    std::optional<HANDLE> entry = win::OpenRelative(SystemHandle(folder), name,
-                                                    {access, FILE_OPEN, options | FILE_OPEN_REPARSE_POINT}, &status);
-    if (!entry) {
-        Fails(reason, win::StatusText(status));
-        return nullptr;
-    }
-    return OwnedHandle(*entry);
-}
-
 // The entry's attributes; nullopt with the reason.
 std::optional<DWORD> AttributesOrReason(HANDLE entry, std::string* reason) {
     NTSTATUS status = 0;
@@ -57,9 +51,72 @@ std::optional<DWORD> AttributesOrReason(HANDLE entry, std::string* reason) {
     return attributes;
 }
 
+// What an opened entry is to its folder: the listed entry itself, a link
+// itself (Windows opens a reparse point itself), or something else: what
+// Wine found behind a Unix link, or what took the name since the listing.
+enum class Seen { Entry, LinkItself, Elsewhere };
+
+// How the handle entry, opened at name in folder and having attributes,
+// stands to the folder's listing; nullopt with the reason.
+[[nodiscard]] std::optional<Seen> SeenFromListing(HANDLE folder, const std::string& name, HANDLE entry, DWORD attributes,
+                                    std::string* reason) {
+    NTSTATUS status = 0;
+    std::optional<win::ListedEntry> listed = win::ListingOf(folder, name, &status);
+    if (!listed) {
+        Fails(reason, win::StatusText(status));
+        return std::nullopt;
+    }
+    if (!win::IsListedEntry(folder, entry, attributes, *listed)) return Seen::Elsewhere;
+    if (win::IsLink(attributes)) return Seen::LinkItself;
+    return win::IsLink(listed->attributes) ? Seen::Elsewhere : Seen::Entry;
+}
+
+struct OpenedEntry {
+    OwnedHandle handle;
+    DWORD attributes = 0;  // the handle's own
+    Seen seen = Seen::Elsewhere;
+};
+
+// The entry name itself, a link never followed, and how it stands to the
+// listing; nullopt with the reason.
+[[nodiscard]] std::optional<OpenedEntry> OpenEntry(intptr_t folder, const std::string& name, ACCESS_MASK access, ULONG options,
+                                     std::string* reason) {
+    NTSTATUS status = 0;
+    std::optional<HANDLE> opened = win::OpenRelative(
+        SystemHandle(folder), name, {access | FILE_READ_ATTRIBUTES, FILE_OPEN, options | FILE_OPEN_REPARSE_POINT},
+        &status);
+    if (!opened) {
+        Fails(reason, win::StatusText(status));
+        return std::nullopt;
+    }
+    OpenedEntry entry{OwnedHandle(*opened)};
+    std::optional<DWORD> attributes = AttributesOrReason(entry.handle.get(), reason);
+    if (!attributes) return std::nullopt;
+    entry.attributes = *attributes;
+    std::optional<Seen> seen = SeenFromListing(SystemHandle(folder), name, entry.handle.get(), *attributes, reason);
+    if (!seen) return std::nullopt;
+    entry.seen = *seen;
+    return entry;
+}
+
 bool RemoveOpenEntry(HANDLE entry, std::string* reason) {
     const NTSTATUS status = win::MarkForRemoval(entry);
     return NT_SUCCESS(status) || Fails(reason, win::StatusText(status));
+}
+
+// Takes the name away without going through it: a new empty file is renamed
+// over it and then removed. Wine replaces a Unix link to a file itself, never
+// its target, and refuses to replace a folder or what a link to one leads to.
+// The stand-in's name is one the music folder's clean-up removes, should a
+// stop leave it.
+[[nodiscard]] bool RemoveByReplacing(HANDLE folder, const std::string& name) {
+    NTSTATUS status = 0;
+    std::optional<HANDLE> created = win::OpenRelative(
+        folder, name + ".harvola-part", {DELETE | FILE_READ_ATTRIBUTES, FILE_CREATE, FILE_NON_DIRECTORY_FILE}, &status);
+    if (!created) return false;
+    const OwnedHandle standIn(*created);
+    const bool replaced = NT_SUCCESS(win::RenameInto(standIn.get(), folder, name));
+    return NT_SUCCESS(win::MarkForRemoval(standIn.get())) && replaced;
 }
 
 // NtCreateFile's disposition for the mode's CreateFileW one. A file to be
@@ -74,13 +131,19 @@ ULONG RelativeDisposition(DWORD disposition) {
     }
 }
 
-// Why an opened file may not be used for the mode; empty when it may (and
-// then a file opened to be emptied is empty).
-std::string RefusalOf(HANDLE file, File::Mode mode) {
+// Why the file opened at name in folder may not be used for the mode; empty
+// when it may (and then a file opened to be emptied is empty).
+std::string RefusalOf(HANDLE folder, const std::string& name, HANDLE file, File::Mode mode) {
     std::string reason;
     std::optional<DWORD> attributes = AttributesOrReason(file, &reason);
     if (!attributes) return reason;
     if (win::IsLink(*attributes)) return kItIsALink;
+    // A file made by this open is the entry; one opened as it was is checked.
+    if (win::WayOf(mode).disposition != CREATE_NEW) {
+        std::optional<Seen> seen = SeenFromListing(folder, name, file, *attributes, &reason);
+        if (!seen) return reason;
+        if (*seen != Seen::Entry) return kItIsALink;
+    }
     if (mode == File::Mode::Read && GetFileType(file) != FILE_TYPE_DISK) return "it is not a regular file";
     if (win::WayOf(mode).disposition == CREATE_ALWAYS && !SetEndOfFile(file)) return win::LastErrorText();
     return {};
@@ -140,7 +203,11 @@ std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, st
     if (refuse) {
         std::optional<DWORD> attributes = AttributesOrReason(*child, reason);
         if (!attributes) return std::nullopt;
-        if (win::IsLink(*attributes)) {
+        std::optional<Seen> seen =
+            win::IsLink(*attributes) ? Seen::LinkItself
+                                     : SeenFromListing(SystemHandle(handle_), name, *child, *attributes, reason);
+        if (!seen) return std::nullopt;
+        if (*seen != Seen::Entry) {
             Fails(reason, kItIsALink);
             return std::nullopt;
         }
@@ -185,17 +252,16 @@ std::optional<std::vector<FolderEntry>> Folder::List(std::string* reason) const 
 }
 
 std::optional<EntryFacts> Folder::Examine(const std::string& name, std::string* reason) const {
-    const OwnedHandle entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0, reason);
-    std::optional<DWORD> attributes = entry ? AttributesOrReason(entry.get(), reason) : std::nullopt;
-    if (!attributes) return std::nullopt;
+    const std::optional<OpenedEntry> entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0, reason);
+    if (!entry) return std::nullopt;
     // A volume mounted on a folder is a reparse point too: a Link, removed
     // as one, so mountPoint stays false here.
     EntryFacts facts;
-    if (win::IsLink(*attributes)) {
+    if (entry->seen != Seen::Entry) {
         facts.kind = EntryFacts::Kind::Link;
-    } else if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    } else if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         facts.kind = EntryFacts::Kind::Folder;
-    } else if ((*attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+    } else if ((entry->attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
         facts.kind = EntryFacts::Kind::File;
     }
     return facts;
@@ -217,7 +283,7 @@ std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, s
         return std::nullopt;
     }
     OwnedHandle file(*opened);
-    if (const std::string refusal = RefusalOf(file.get(), mode); !refusal.empty()) {
+    if (const std::string refusal = RefusalOf(SystemHandle(handle_), name, file.get(), mode); !refusal.empty()) {
         Fails(reason, refusal);
         return std::nullopt;
     }
@@ -232,26 +298,33 @@ std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, s
 }
 
 bool Folder::RemoveFile(const std::string& name, std::string* reason) const {
-    const OwnedHandle entry = OpenEntry(handle_, name, DELETE | FILE_READ_ATTRIBUTES, 0, reason);
-    std::optional<DWORD> attributes = entry ? AttributesOrReason(entry.get(), reason) : std::nullopt;
-    if (!attributes) return false;
-    // A link to a folder is removed as the link; a real folder is not a file.
-    if (win::IsRealFolder(*attributes)) return Fails(reason, ErrorText(EISDIR));
-    return RemoveOpenEntry(entry.get(), reason);
+    std::optional<OpenedEntry> entry = OpenEntry(handle_, name, DELETE, 0, reason);
+    if (!entry) return false;
+    // A link is removed as the link where the handle is on it; through what
+    // Wine opened behind one, the removal would take the target.
+    if (entry->seen == Seen::Elsewhere) {
+        const bool folderBehind = (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.reset();  // the handle is on the target, and Wine replaces no file open
+        return (!folderBehind && RemoveByReplacing(SystemHandle(handle_), name)) || Fails(reason, kItIsALink);
+    }
+    // A real folder is not a file.
+    if (entry->seen == Seen::Entry && win::IsRealFolder(entry->attributes)) return Fails(reason, ErrorText(EISDIR));
+    return RemoveOpenEntry(entry->handle.get(), reason);
 }
 
 bool Folder::RemoveEmptyChild(const std::string& name, std::string* reason) const {
-    const OwnedHandle entry = OpenEntry(handle_, name, DELETE | FILE_READ_ATTRIBUTES, FILE_DIRECTORY_FILE, reason);
-    std::optional<DWORD> attributes = entry ? AttributesOrReason(entry.get(), reason) : std::nullopt;
-    if (!attributes) return false;
-    if (win::IsLink(*attributes)) return Fails(reason, ErrorText(ENOTDIR));  // only a real folder goes
-    return RemoveOpenEntry(entry.get(), reason);
+    const std::optional<OpenedEntry> entry = OpenEntry(handle_, name, DELETE, FILE_DIRECTORY_FILE, reason);
+    if (!entry) return false;
+    if (entry->seen != Seen::Entry) return Fails(reason, ErrorText(ENOTDIR));  // only a real folder goes
+    return RemoveOpenEntry(entry->handle.get(), reason);
 }
 
 bool Folder::Rename(const std::string& from, const std::string& to, std::string* reason) const {
-    const OwnedHandle entry = OpenEntry(handle_, from, DELETE, 0, reason);
+    const std::optional<OpenedEntry> entry = OpenEntry(handle_, from, DELETE, 0, reason);
     if (!entry) return false;
-    const NTSTATUS status = win::RenameInto(entry.get(), SystemHandle(handle_), to);
+    // Renaming what Wine opened behind a link would move the target here.
+    if (entry->seen == Seen::Elsewhere) return Fails(reason, kItIsALink);
+    const NTSTATUS status = win::RenameInto(entry->handle.get(), SystemHandle(handle_), to);
     return NT_SUCCESS(status) || Fails(reason, win::StatusText(status));
 }
 

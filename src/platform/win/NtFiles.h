@@ -36,6 +36,30 @@ inline bool IsRealFolder(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !IsLink(attributes);
 }
 
+// What the folder's listing says of its entry name (found ignoring letter
+// case): the attributes and file ID the listing gives. The listing marks a
+// Unix link to a folder under Wine as a reparse point, which a handle
+// opened at the name does not show: Wine opens what the link leads to.
+struct ListedEntry {
+    DWORD attributes = 0;
+    LONGLONG fileId = 0;  // 0 where the file system gives none (FAT)
+    std::wstring name;    // as the listing writes it
+};
+[[nodiscard]] std::optional<ListedEntry> ListingOf(HANDLE folder, std::string_view name, NTSTATUS* status);
+
+// Whether the open handle entry, whose attributes are given, is the entry
+// listed in folder: the same file ID and, where the system tells both, a
+// final path that is the folder's followed by the listed name. Wine opens
+// what a Unix link leads to, even to a file, which its listing shows as no
+// link at all: the final path is then the target's. A handle on a reparse
+// point itself (Windows opens a link itself) is checked by its ID alone.
+[[nodiscard]] bool IsListedEntry(HANDLE folder, HANDLE entry, DWORD attributes, const ListedEntry& listed);
+
+// Whether the open entry's final path (links resolved) is folder's followed
+// by name, compared as the file system compares names; true where the system
+// tells either path not.
+[[nodiscard]] bool IsNamedIn(HANDLE entry, HANDLE folder, std::wstring_view name);
+
 // Text of an NTSTATUS, as SystemErrorText gives it for the matching Win32
 // error, so a reason reads as it does on other systems.
 std::string StatusText(NTSTATUS status);
