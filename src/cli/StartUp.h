@@ -11,6 +11,12 @@ namespace harvola::cli {
 // so there they are read from the wide command line instead.
 std::vector<std::string> Utf8Arguments(int argc, char* argv[]);
 
+// Makes a stop signal (Ctrl+C, kill, the terminal closed) request a stop at
+// the build's next safe point, and a closed output fail its writes rather
+// than end the program. On Linux it has run before main, before any library
+// started up; main calls it again, first of all, for Windows.
+void TakeSignals();
+
 // Makes the console show the UTF-8 the status lines are written in.
 void UseUtf8Console();
 

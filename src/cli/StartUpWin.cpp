@@ -3,9 +3,16 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/Interruption.h"
 #include "platform/win/WideText.h"
 
 namespace harvola::cli {
+
+// Windows runs no code of the program before main; main calls this first.
+void TakeSignals() {
+    platform::StopOnInterruptSignals();
+    platform::FailWritesInsteadOfSignals();
+}
 
 std::vector<std::string> Utf8Arguments(int argc, char* argv[]) {
     int count = 0;

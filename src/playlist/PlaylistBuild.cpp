@@ -212,6 +212,25 @@ struct Conversions {
     std::unique_ptr<ConversionAhead> ahead;
 };
 
+// A system that refuses threads (a limit on processes or address space)
+// slows a build down without stopping it; the player hears why.
+void LogThreadsRefused(const ConversionAhead& ahead, size_t asked, StatusLog& log) {
+    if (ahead.Workers() >= asked) return;
+    const std::string how = ahead.Workers() == 0 ? "converting one track at a time"
+                                                 : "converting on " + std::to_string(ahead.Workers()) +
+                                                       " threads instead of " + std::to_string(asked);
+    log.LogLine("Could not start every conversion thread (" + ahead.ThreadFailure() + "): " + how +
+                    ", which takes longer.",
+                false);
+}
+
+void LogThreadRefused(const InspectionAhead& ahead, StatusLog& log) {
+    if (ahead.ThreadFailure().empty()) return;
+    log.LogLine("Could not start a thread to read tracks ahead (" + ahead.ThreadFailure() +
+                    "): reading each track in its turn, which takes longer.",
+                false);
+}
+
 // Starts the conversions of a build that converts; the inspection's depth
 // keeps every worker busy.
 InspectionAhead::Examined StartConversions(const BuildOptions& options, const BuildProgress& progress,
@@ -223,6 +242,7 @@ InspectionAhead::Examined StartConversions(const BuildOptions& options, const Bu
     const uint64_t maxBytes = options.maxSizeMb < 0 ? 0 : static_cast<uint64_t>(options.maxSizeMb) * kBytesPerMb;
     const size_t workers = ConversionAhead::DefaultWorkers();
     conversions.ahead = std::make_unique<ConversionAhead>(*conversions.cache, maxBytes, workers, progress.cancelled);
+    LogThreadsRefused(*conversions.ahead, workers, log);
     depth = std::max(depth, 2 * workers + 2);
     return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr](size_t index, const TrackInfo& info) {
         ahead->Submit(index, FactsOf(info, allowVbr ? 1 : 0));
@@ -267,6 +287,7 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
     size_t depth = InspectionAhead::kDefaultDepth;
     InspectionAhead::Examined examined = StartConversions(run.options, progress, run.log, conversions, depth);
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
+    LogThreadRefused(ahead, run.log);
     const std::vector<size_t> otherFormatsFrom = OtherFormatsFrom(trackPaths);
     size_t failed = 0;
     for (size_t i = 0; i < trackPaths.size(); ++i) {

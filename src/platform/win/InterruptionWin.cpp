@@ -23,4 +23,7 @@ bool StopRequested() { return stopRequested; }
 
 void StopOnInterruptSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
+// A write to a closed pipe fails with EPIPE or EINVAL there; no signal ends the process.
+void FailWritesInsteadOfSignals() {}
+
 }  // namespace harvola::platform
