@@ -2,20 +2,12 @@
 
 #include "platform/Interruption.h"
 
+// What the launcher (LauncherPosix.cpp) calls once the program is loaded.
+extern "C" [[gnu::visibility("default")]] int HarvolaBuildMain(int argc, char* argv[]) {
+    return harvola::cli::ProgramMain(argc, argv);
+}
+
 namespace harvola::cli {
-
-namespace {
-
-// Entries of the program's .preinit_array run before the start-up code of
-// every library it loads (Qt's, FFmpeg's, the C++ library's) and before its
-// own static objects: from then on a stop signal is a request, not the
-// end, however early it comes.
-void TakeSignalsFirst(int, char**, char**) { TakeSignals(); }
-
-[[gnu::used, gnu::section(".preinit_array")]] void (*kTakeSignalsFirst)(int, char**, char**) =
-    &TakeSignalsFirst;
-
-}  // namespace
 
 void TakeSignals() {
     platform::StopOnInterruptSignals();

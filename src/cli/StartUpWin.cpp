@@ -6,9 +6,10 @@
 #include "platform/Interruption.h"
 #include "platform/win/WideText.h"
 
+int main(int argc, char* argv[]) { return harvola::cli::ProgramMain(argc, argv); }
+
 namespace harvola::cli {
 
-// Windows runs no code of the program before main; main calls this first.
 void TakeSignals() {
     platform::StopOnInterruptSignals();
     platform::FailWritesInsteadOfSignals();

@@ -93,12 +93,7 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
 
 }  // namespace
 
-}  // namespace harvola::cli
-
-using namespace harvola;
-using namespace harvola::cli;
-
-int main(int argc, char* argv[]) {
+int ProgramMain(int argc, char* argv[]) {
     // A stop asked for with Ctrl+C or kill, however early, ends the build at
     // its next safe point, with its temporary files removed and the old
     // playlist intact; a closed output (`| head`) never ends it.
@@ -117,3 +112,5 @@ int main(int argc, char* argv[]) {
     });
     return failure ? Fail(*failure) : exitCode;
 }
+
+}  // namespace harvola::cli

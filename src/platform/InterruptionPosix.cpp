@@ -20,12 +20,28 @@ void Take(int signal, void (*handler)(int)) {
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
 }
+
+const int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXCPU};
+
+sigset_t InterruptSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : kInterruptSignals) sigaddset(&signals, signal);
+    return signals;
+}
 }  // namespace
 
 bool StopRequested() { return stopRequested != 0; }
 
 void StopOnInterruptSignals() {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) Take(signal, OnInterruptSignal);
+    for (int signal : kInterruptSignals) Take(signal, OnInterruptSignal);
+    const sigset_t signals = InterruptSignals();
+    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+void HoldInterruptSignals() {
+    const sigset_t signals = InterruptSignals();
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
 void FailWritesInsteadOfSignals() {

@@ -218,7 +218,8 @@ void LogThreadsRefused(const ConversionAhead& ahead, size_t asked, StatusLog& lo
     if (ahead.Workers() >= asked) return;
     const std::string how = ahead.Workers() == 0 ? "converting one track at a time"
                                                  : "converting on " + std::to_string(ahead.Workers()) +
-                                                       " threads instead of " + std::to_string(asked);
+                                                       (ahead.Workers() == 1 ? " thread" : " threads") +
+                                                       " instead of " + std::to_string(asked);
     log.LogLine("Could not start every conversion thread (" + ahead.ThreadFailure() + "): " + how +
                     ", which takes longer.",
                 false);
