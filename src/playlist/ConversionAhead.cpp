@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "platform/Interruption.h"
 #include "platform/Threads.h"
@@ -124,6 +125,9 @@ void ConversionAhead::Convert(std::pair<size_t, ConversionFacts> job, const Stop
     TrackConversion conversion;
     try {
         conversion = ConvertTrack(job.second, maxBytes_, cache_, stop);
+    } catch (const std::bad_alloc&) {
+        conversion.kind = TrackConversion::Kind::Failed;
+        conversion.failure = "there is not enough memory for it";
     } catch (const std::exception& error) {
         conversion.kind = TrackConversion::Kind::Failed;
         conversion.failure = error.what();

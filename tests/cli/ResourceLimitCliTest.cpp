@@ -1,7 +1,7 @@
 // harvola-build under the limits a shell's ulimit sets, applied in the child
-// before exec: a limit on threads, address space or stack slows a build down
-// or costs it tracks, each with a line a player understands, but never
-// aborts it; whatever it lists is whole and plays.
+// before exec: a limit on threads, address space, open files or stack slows
+// a build down, one on file sizes costs it tracks, each with a line a player
+// understands, but none aborts it; whatever it lists is whole and plays.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -53,6 +53,8 @@ std::vector<LimitCase> Cases() {
         {"ulimit -v 300000", {{RLIMIT_AS, 300000ull << 10}}, false, 0, {}, kMp3s + kFlacs},
         // The program and one more thread: one worker converts, the tracks are read in turn.
         {"ulimit -u 2", {{RLIMIT_NPROC, 2}}, true, 0, twoTasks, kMp3s + kFlacs},
+        // Twenty open files: fewer workers and tracks ahead, none left out with "Too many open files".
+        {"ulimit -n 20", {{RLIMIT_NOFILE, 20}}, false, 0, {}, kMp3s + kFlacs},
         // Workers get a stack of their own size whatever the limit gives the program.
         {"ulimit -s 32", {{RLIMIT_STACK, 32 << 10}}, false, 0, {}, kMp3s + kFlacs},
         // Files past 100 KB cannot be written: the converted copies are left out, the MP3s fit.
