@@ -3,10 +3,13 @@
 // a build down, one on file sizes costs it tracks, each with a line a player
 // understands, but none aborts it; whatever it lists is whole and plays.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "CliHarness.h"
 #include "support/ConvertedTracks.h"
 #include "support/Fixtures.h"
+#include "support/RunningProgram.h"
 #include "support/TaggedLibrary.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +36,7 @@ struct LimitCase {
     const char* name;  // as a shell would set it
     std::vector<fixtures::ResourceLimit> limits;
     bool ownUser;  // run as kLimitedUser (the limit on processes spares root)
+    bool busyUser;  // another process of kLimitedUser, started once the build runs, takes the last task
     int status;
     std::vector<std::string> lines;  // each a whole line of the output
     size_t listed;                   // tracks in the playlist
@@ -44,21 +49,26 @@ std::vector<LimitCase> Cases() {
     std::vector<std::string> twoTasks = {
         "Could not start a thread to read tracks ahead (Resource temporarily unavailable): reading each track in its "
         "turn, which takes longer."};
+    std::vector<std::string> noThread = {twoTasks.front(),
+                                         "Could not start every conversion thread (Resource temporarily unavailable): "
+                                         "converting one track at a time, which takes longer."};
     if (cores > 1) {
         twoTasks.push_back("Could not start every conversion thread (Resource temporarily unavailable): converting on "
                            "1 thread instead of " + std::to_string(cores) + ", which takes longer.");
     }
     return {
         // Threads refused: glibc's heaps and stacks no longer reserve what the limit allows.
-        {"ulimit -v 300000", {{RLIMIT_AS, 300000ull << 10}}, false, 0, {}, kMp3s + kFlacs},
+        {"ulimit -v 300000", {{RLIMIT_AS, 300000ull << 10}}, false, false, 0, {}, kMp3s + kFlacs},
         // The program and one more thread: one worker converts, the tracks are read in turn.
-        {"ulimit -u 2", {{RLIMIT_NPROC, 2}}, true, 0, twoTasks, kMp3s + kFlacs},
+        {"ulimit -u 2", {{RLIMIT_NPROC, 2}}, true, false, 0, twoTasks, kMp3s + kFlacs},
+        // Not one thread: the build examines and converts every track itself.
+        {"ulimit -u 2, the user busy", {{RLIMIT_NPROC, 2}}, true, true, 0, noThread, kMp3s + kFlacs},
         // Twenty open files: fewer workers and tracks ahead, none left out with "Too many open files".
-        {"ulimit -n 20", {{RLIMIT_NOFILE, 20}}, false, 0, {}, kMp3s + kFlacs},
+        {"ulimit -n 20", {{RLIMIT_NOFILE, 20}}, false, false, 0, {}, kMp3s + kFlacs},
         // Workers get a stack of their own size whatever the limit gives the program.
-        {"ulimit -s 32", {{RLIMIT_STACK, 32 << 10}}, false, 0, {}, kMp3s + kFlacs},
+        {"ulimit -s 32", {{RLIMIT_STACK, 32 << 10}}, false, false, 0, {}, kMp3s + kFlacs},
         // Files past 100 KB cannot be written: the converted copies are left out, the MP3s fit.
-        {"ulimit -f 100", {{RLIMIT_FSIZE, 100 << 10}}, false, 1,
+        {"ulimit -f 100", {{RLIMIT_FSIZE, 100 << 10}}, false, false, 1,
          {"harvola-build: 6 tracks could not be read, converted or copied and are left out of the playlist."}, kMp3s},
     };
 }
@@ -82,6 +92,24 @@ void ExpectEveryEntryDecodes(const Cli& cli, size_t listed) {
         ++entries;
     }
     EXPECT_EQ(entries, listed);
+}
+
+// harvola-build as cli.Run starts it, with a process of user started beside
+// it once it runs (and ended with it).
+Outcome RunBesideABusyUser(Cli& cli, const std::vector<std::string>& args, const fixtures::RunOptions& options,
+                           std::uint32_t user) {
+    fixtures::RunningProgram run(cli.ReachableCopy(), args, cli.config, cli.work, cli.out + "/limited", options);
+    const pid_t busy = fork();
+    if (busy == 0) {
+        if (setgid(user) == 0 && setuid(user) == 0) pause();
+        _exit(0);
+    }
+    std::optional<Outcome> outcome = run.WaitFor(300);
+    if (busy > 0) {
+        ::kill(busy, SIGKILL);
+        ::waitpid(busy, nullptr, 0);
+    }
+    return outcome.value_or(Outcome{});
 }
 
 void GiveTo(const std::string& path, std::uint32_t user) {
@@ -113,7 +141,9 @@ TEST(ResourceLimitCli, ALimitSlowsABuildOrCostsItTracksWithALineButNeverAbortsIt
             options.userId = kLimitedUser;
             for (const std::string& folder : {cli.config, cli.work, cli.out, cli.game}) GiveTo(folder, kLimitedUser);
         }
-        const Outcome outcome = cli.Run({"--convert", "--game-folder", cli.game, cli.dir.Join("lib")}, options);
+        const std::vector<std::string> args = {"--convert", "--game-folder", cli.game, cli.dir.Join("lib")};
+        const Outcome outcome =
+            test.busyUser ? RunBesideABusyUser(cli, args, options, kLimitedUser) : cli.Run(args, options);
         EXPECT_EQ(outcome.status, test.status) << outcome.err;
         EXPECT_EQ(outcome.err.find("terminate called"), std::string::npos) << outcome.err;
         for (const std::string& line : test.lines) {
