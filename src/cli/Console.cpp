@@ -15,10 +15,13 @@
 namespace harvola::cli {
 
 void StdoutStatusList::AddLine(const std::string& line) {
+    ++count_;
+    // Once a write failed (no one reads the pipe any more: `| head`), the
+    // build goes on without its lines; hvq.log still gets them.
+    if (std::ferror(stdout)) return;
     const std::string visible = VisibleText(line);
     std::fwrite(visible.data(), 1, visible.size(), stdout);
     std::fputc('\n', stdout);
-    ++count_;
 }
 
 ProgressDisplay::ProgressDisplay() : enabled_(isatty(fileno(stderr)) != 0) {}

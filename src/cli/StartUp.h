@@ -11,6 +11,15 @@ namespace harvola::cli {
 // so there they are read from the wide command line instead.
 std::vector<std::string> Utf8Arguments(int argc, char* argv[]);
 
+// The whole program: main on Windows, and what the launcher runs on Linux
+// once it has loaded the program (LauncherPosix.cpp).
+int ProgramMain(int argc, char* argv[]);
+
+// Makes a stop signal (Ctrl+C, kill, the terminal closed) request a stop at
+// the build's next safe point, lets through one the launcher held back, and
+// makes a closed output fail its writes rather than end the program.
+void TakeSignals();
+
 // Makes the console show the UTF-8 the status lines are written in.
 void UseUtf8Console();
 

@@ -3,9 +3,17 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/Interruption.h"
 #include "platform/win/WideText.h"
 
+int main(int argc, char* argv[]) { return harvola::cli::ProgramMain(argc, argv); }
+
 namespace harvola::cli {
+
+void TakeSignals() {
+    platform::StopOnInterruptSignals();
+    platform::FailWritesInsteadOfSignals();
+}
 
 std::vector<std::string> Utf8Arguments(int argc, char* argv[]) {
     int count = 0;

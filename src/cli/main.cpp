@@ -30,8 +30,17 @@ int Fail(const JobError& error) {
     return error.kind == JobError::Kind::Interrupted ? 130 : 1;
 }
 
+// A stop that came before the job touched the music folder leaves it untouched.
+std::optional<int> StoppedBeforeTheStart(StatusLog& log) {
+    if (!platform::StopRequested()) return std::nullopt;
+    const char* message = "Stopped before the start: the music folder is left as it was.";
+    log.LogLine(message, false);
+    return Fail({JobError::Kind::Interrupted, message, {}});
+}
+
 int Reset(const BuildCommand& command, StdoutStatusList& statusList) {
     StatusLog log(command.options.log, statusList, command.options.logFileName);
+    if (std::optional<int> stopped = StoppedBeforeTheStart(log)) return *stopped;
     JobResult result = ResetPlaylist(command.options.gameFolder, log);
     if (!result.Succeeded()) return Fail(*result.error);
     std::printf("%s\n", kPlaylistRestored);
@@ -67,11 +76,12 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
                          "--reset.",
                      {}});
     }
+    StatusLog log(command.options.log, statusList, command.options.logFileName);
     if (command.shuffle) {
-        StatusLog log(command.options.log, statusList, command.options.logFileName);
         platform::SystemClock clock;
         RandomizeTracks(tracks, log, command.options.log, clock);
     }
+    if (std::optional<int> stopped = StoppedBeforeTheStart(log)) return *stopped;
     ProgressDisplay display;
     BuildProgress progress;
     progress.afterTrack = [&display](size_t index, size_t total) { display.Show(index + 1, total); };
@@ -83,12 +93,11 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
 
 }  // namespace
 
-}  // namespace harvola::cli
-
-using namespace harvola;
-using namespace harvola::cli;
-
-int main(int argc, char* argv[]) {
+int ProgramMain(int argc, char* argv[]) {
+    // A stop asked for with Ctrl+C or kill, however early, ends the build at
+    // its next safe point, with its temporary files removed and the old
+    // playlist intact; a closed output (`| head`) never ends it.
+    TakeSignals();
     UseUtf8Console();
     const std::string storedFolder = OpenUserGameFolderStore()->Read();
     ParsedCommand parsed = ParseBuildCommand(Utf8Arguments(argc, argv), storedFolder);
@@ -96,9 +105,6 @@ int main(int argc, char* argv[]) {
         std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;
     }
-    // A stop asked for with Ctrl+C or kill ends the build at its next safe
-    // point, with its temporary files removed and the old playlist intact.
-    platform::StopOnInterruptSignals();
     StdoutStatusList statusList;
     int exitCode = 0;
     const std::optional<JobError> failure = CatchFileFailure([&] {
@@ -106,3 +112,5 @@ int main(int argc, char* argv[]) {
     });
     return failure ? Fail(*failure) : exitCode;
 }
+
+}  // namespace harvola::cli

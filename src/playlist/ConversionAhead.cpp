@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "platform/Interruption.h"
+#include "platform/Threads.h"
 
 namespace harvola {
 
@@ -11,7 +13,11 @@ ConversionAhead::ConversionAhead(ConversionCache& cache, uint64_t maxBytes, size
                                  std::function<bool()> cancelled)
     : cache_(cache), maxBytes_(maxBytes), cancelled_(std::move(cancelled)) {
     workers_.reserve(workers);
-    for (size_t i = 0; i < (workers == 0 ? 1 : workers); ++i) workers_.emplace_back([this] { Work(); });
+    for (size_t i = 0; i < (workers == 0 ? 1 : workers); ++i) {
+        std::optional<std::thread> worker = platform::StartThread([this] { Work(); }, &threadFailure_);
+        if (!worker) break;  // the system allows no more: those started do the work, or Take does it
+        workers_.push_back(std::move(*worker));
+    }
 }
 
 ConversionAhead::~ConversionAhead() {
@@ -61,6 +67,7 @@ ConversionProgress ConversionAhead::Progress() {
 }
 
 TrackConversion ConversionAhead::Take(size_t index, const std::function<void()>& whileWaiting) {
+    if (workers_.empty()) ConvertHere(index);
     std::unique_lock lock(mutex_);
     const auto done = [this, index] { return finishedTracks_.contains(index); };
     if (!whileWaiting) finished_.wait(lock, done);
@@ -83,10 +90,24 @@ void ConversionAhead::Finish(size_t index, TrackConversion conversion) {
     finished_.notify_all();
 }
 
+StopFlag ConversionAhead::Stop() {
+    return [this] { return stopping_.load() || platform::StopRequested() || (cancelled_ && cancelled_()); };
+}
+
+void ConversionAhead::ConvertHere(size_t index) {
+    const StopFlag stop = Stop();
+    std::unique_lock lock(mutex_);
+    while (!finishedTracks_.contains(index) && !jobs_.empty()) {
+        std::pair<size_t, ConversionFacts> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        Convert(std::move(job), stop);
+        lock.lock();
+    }
+}
+
 void ConversionAhead::Work() {
-    const StopFlag stop = [this] {
-        return stopping_.load() || platform::StopRequested() || (cancelled_ && cancelled_());
-    };
+    const StopFlag stop = Stop();
     for (;;) {
         std::pair<size_t, ConversionFacts> job;
         {
@@ -96,22 +117,29 @@ void ConversionAhead::Work() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        TrackConversion conversion;
-        try {
-            conversion = ConvertTrack(job.second, maxBytes_, cache_, stop);
-        } catch (const std::exception& error) {
-            conversion.kind = TrackConversion::Kind::Failed;
-            conversion.failure = error.what();
-        } catch (...) {
-            conversion.kind = TrackConversion::Kind::Failed;
-            conversion.failure = "an unknown error";
-        }
-        {
-            std::lock_guard lock(mutex_);
-            ++conversionsDone_;
-        }
-        Finish(job.first, std::move(conversion));
+        Convert(std::move(job), stop);
     }
+}
+
+void ConversionAhead::Convert(std::pair<size_t, ConversionFacts> job, const StopFlag& stop) {
+    TrackConversion conversion;
+    try {
+        conversion = ConvertTrack(job.second, maxBytes_, cache_, stop);
+    } catch (const std::bad_alloc&) {
+        conversion.kind = TrackConversion::Kind::Failed;
+        conversion.failure = "there is not enough memory for it";
+    } catch (const std::exception& error) {
+        conversion.kind = TrackConversion::Kind::Failed;
+        conversion.failure = error.what();
+    } catch (...) {
+        conversion.kind = TrackConversion::Kind::Failed;
+        conversion.failure = "an unknown error";
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ++conversionsDone_;
+    }
+    Finish(job.first, std::move(conversion));
 }
 
 }  // namespace harvola

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -51,9 +52,19 @@ public:
 
     // One worker per core.
     static size_t DefaultWorkers();
+    // The workers the system let it start: fewer than asked for when it
+    // refused threads, and none when Take converts on its caller's thread.
+    size_t Workers() const { return workers_.size(); }
+    // Why the system refused a worker (its words), or empty.
+    const std::string& ThreadFailure() const { return threadFailure_; }
 
 private:
     void Work();
+    // Converts the waiting tracks, in order, on the calling thread until
+    // the one at index is done.
+    void ConvertHere(size_t index);
+    void Convert(std::pair<size_t, ConversionFacts> job, const StopFlag& stop);
+    StopFlag Stop();
     void Finish(size_t index, TrackConversion conversion);
 
     ConversionCache& cache_;
@@ -68,6 +79,7 @@ private:
     size_t conversionsDone_ = 0;
     size_t handedIn_ = 0;
     std::atomic<bool> stopping_ = false;
+    std::string threadFailure_;
     std::vector<std::thread> workers_;  // last: they start once everything above is ready
 };
 

@@ -2,7 +2,9 @@
 // Opens and examines a build's tracks in order on a second thread, a few
 // tracks ahead of the one being copied. Examination only reads the sources,
 // so work done ahead of a build that stops early is simply dropped; the
-// build still logs every line in its own order, on its own thread.
+// build still logs every line in its own order, on its own thread. When the
+// system gives no second thread, each track is examined when it is asked
+// for, on the caller's thread.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -48,6 +50,9 @@ public:
     // Hands a tag object back for a later track: each holds a decoder that
     // costs more to set up than a track takes to examine.
     void Recycle(std::unique_ptr<TagObject> tags);
+    // Why no second thread could be started (the system's words), or empty
+    // when the tracks are examined ahead on one.
+    const std::string& ThreadFailure() const { return threadFailure_; }
 
     // Enough to keep the worker busy while a track is copied; a worker that
     // has filled the queue rests until half of it is taken, so it is woken a
@@ -56,6 +61,9 @@ public:
 
 private:
     void Work();
+    // Opens and examines the track at index, on the calling thread; what it
+    // throws is kept in the track.
+    ExaminedTrack Examine(size_t index);
 
     const std::vector<std::string>& paths_;
     const size_t depth_;
@@ -66,6 +74,9 @@ private:
     std::deque<ExaminedTrack> queue_;
     std::vector<std::unique_ptr<TagObject>> spareTags_;
     bool stopping_ = false;
+    size_t examinedHere_ = 0;    // tracks examined by Next itself, without a worker
+    std::exception_ptr lost_;    // what ended the worker outside a track's examination
+    std::string threadFailure_;
     std::thread worker_;  // last: it starts once everything above is ready
 };
 

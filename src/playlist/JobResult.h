@@ -11,6 +11,7 @@ struct JobError {
         InvalidOption,  // a setting the job refuses (size limit, code page)
         NoGameFolder,   // no game folder given, or none there
         FileFailure,    // a file operation failed part-way
+        SystemRefused,  // the system refused what the job needed: memory, above all
         Busy,           // another build or reset is writing the same music folder
         Refused,        // the job would have had to act through a link
         Interrupted,    // a stop was requested (SIGINT, SIGTERM)

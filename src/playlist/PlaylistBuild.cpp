@@ -11,6 +11,7 @@
 #include "playlist/ConversionAhead.h"
 #include "playlist/InspectionAhead.h"
 #include "playlist/MusicFolder.h"
+#include "playlist/OpenFileBudget.h"
 #include "playlist/PartialFiles.h"
 #include "playlist/TrackCopy.h"
 #include "playlist/TrackInspection.h"
@@ -21,6 +22,7 @@
 #include "platform/FileError.h"
 #include "platform/Folder.h"
 #include "platform/Interruption.h"
+#include "platform/OpenFiles.h"
 #include "platform/PathText.h"
 #include "media/TagStrip.h"
 #include "tracks/TrackFormats.h"
@@ -212,6 +214,33 @@ struct Conversions {
     std::unique_ptr<ConversionAhead> ahead;
 };
 
+// A system that refuses threads (a limit on processes or address space)
+// slows a build down without stopping it; the player hears why.
+void LogThreadsRefused(const ConversionAhead& ahead, size_t asked, StatusLog& log) {
+    if (ahead.Workers() >= asked) return;
+    const std::string how = ahead.Workers() == 0 ? "converting one track at a time"
+                                                 : "converting on " + std::to_string(ahead.Workers()) +
+                                                       (ahead.Workers() == 1 ? " thread" : " threads") +
+                                                       " instead of " + std::to_string(asked);
+    log.LogLine("Could not start every conversion thread (" + ahead.ThreadFailure() + "): " + how +
+                    ", which takes longer.",
+                false);
+}
+
+void LogOpenFileLimit(size_t workers, size_t cores, StatusLog& log) {
+    log.LogLine("The limit on open files allows converting on " + std::to_string(workers) +
+                    (workers == 1 ? " thread" : " threads") + " instead of " + std::to_string(cores) +
+                    ", which takes longer.",
+                false);
+}
+
+void LogThreadRefused(const InspectionAhead& ahead, StatusLog& log) {
+    if (ahead.ThreadFailure().empty()) return;
+    log.LogLine("Could not start a thread to read tracks ahead (" + ahead.ThreadFailure() +
+                    "): reading each track in its turn, which takes longer.",
+                false);
+}
+
 // Starts the conversions of a build that converts; the inspection's depth
 // keeps every worker busy.
 InspectionAhead::Examined StartConversions(const BuildOptions& options, const BuildProgress& progress,
@@ -221,9 +250,13 @@ InspectionAhead::Examined StartConversions(const BuildOptions& options, const Bu
                                                           : ConversionCache(options.cacheFolder));
     log.LogLine("# Conversion cache: " + conversions.cache->Folder(), true);
     const uint64_t maxBytes = options.maxSizeMb < 0 ? 0 : static_cast<uint64_t>(options.maxSizeMb) * kBytesPerMb;
-    const size_t workers = ConversionAhead::DefaultWorkers();
+    const size_t cores = ConversionAhead::DefaultWorkers();
+    const AheadSizes sizes = FitToOpenFiles({cores, std::max(depth, 2 * cores + 2)}, platform::OpenFilesLeft());
+    if (sizes.workers < cores) LogOpenFileLimit(sizes.workers, cores, log);
+    const size_t workers = sizes.workers;
     conversions.ahead = std::make_unique<ConversionAhead>(*conversions.cache, maxBytes, workers, progress.cancelled);
-    depth = std::max(depth, 2 * workers + 2);
+    LogThreadsRefused(*conversions.ahead, workers, log);
+    depth = sizes.depth;
     return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr](size_t index, const TrackInfo& info) {
         ahead->Submit(index, FactsOf(info, allowVbr ? 1 : 0));
     };
@@ -266,7 +299,9 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
     Conversions conversions;
     size_t depth = InspectionAhead::kDefaultDepth;
     InspectionAhead::Examined examined = StartConversions(run.options, progress, run.log, conversions, depth);
+    if (!conversions.ahead) depth = FitToOpenFiles({0, depth}, platform::OpenFilesLeft()).depth;
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
+    LogThreadRefused(ahead, run.log);
     const std::vector<size_t> otherFormatsFrom = OtherFormatsFrom(trackPaths);
     size_t failed = 0;
     for (size_t i = 0; i < trackPaths.size(); ++i) {

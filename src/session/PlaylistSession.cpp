@@ -192,7 +192,7 @@ void PlaylistSession::Close(int result) {
 
 void PlaylistSession::ShowFailure(const JobResult& result) {
     if (!result.error || result.error->inStatusLines) return;
-    if (result.error->kind == JobError::Kind::FileFailure) {
+    if (result.error->kind == JobError::Kind::FileFailure || result.error->kind == JobError::Kind::SystemRefused) {
         messages_.Error(result.error->message);
     } else {
         messages_.Exclamation(result.error->message);

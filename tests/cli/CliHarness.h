@@ -57,6 +57,13 @@ struct Cli {
             fs::copy_file(HARVOLA_BUILD_EXE, copy);
             fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
+            // On Linux the program proper, which harvola-build loads from beside itself.
+            const fs::path program = fs::path(HARVOLA_BUILD_EXE).parent_path() / "harvola-build.so";
+            if (fs::exists(program)) {
+                fs::copy_file(program, dir.Join("bin/harvola-build.so"));
+                fs::permissions(dir.Join("bin/harvola-build.so"), fs::perms::owner_all | fs::perms::group_read |
+                                                                      fs::perms::others_read);
+            }
         }
         return copy;
     }

@@ -16,10 +16,22 @@ struct ProcessOutcome {
 
 constexpr std::uint64_t kNoFileSizeLimit = std::numeric_limits<std::uint64_t>::max();
 
-// POSIX powers: a Windows run that asks for either does not start (status -1).
+// A limit set with setrlimit in the child before exec: RLIMIT_AS, RLIMIT_NPROC...
+struct ResourceLimit {
+    int resource;
+    std::uint64_t value;  // soft and hard
+};
+
+// POSIX powers: a Windows run that asks for any does not start (status -1).
 struct RunOptions {
-    bool unprivileged = false;  // become "nobody" first when we are root
+    bool unprivileged = false;  // become "nobody" (or userId) first when we are root
+    std::uint32_t userId = 65534;  // the user and group an unprivileged run becomes
     std::uint64_t fileSizeLimit = kNoFileSizeLimit;  // writes past it fail with EFBIG
+    // Set as they are, the signals they raise (SIGXFSZ, SIGXCPU) left to the program.
+    std::vector<ResourceLimit> limits = {};
+    // A descriptor the child takes as its standard output instead of the
+    // file (a pipe's write end); -1 for the file.
+    int standardOutput = -1;
 };
 
 // Runs the program exe with args in workDir, with nothing in its environment

@@ -13,9 +13,10 @@
 namespace fixtures {
 
 RunningProgram::RunningProgram(const std::string& exe, const std::vector<std::string>& args,
-                               const std::string& configHome, const std::string& workDir, const std::string& outStem)
+                               const std::string& configHome, const std::string& workDir, const std::string& outStem,
+                               const RunOptions& options)
     : outPath_(outStem + ".stdout.txt"), errPath_(outStem + ".stderr.txt") {
-    pid_ = StartChild(exe, args, configHome, workDir, outPath_, errPath_);
+    pid_ = StartChild(exe, args, configHome, workDir, outPath_, errPath_, options);
 }
 
 RunningProgram::~RunningProgram() {

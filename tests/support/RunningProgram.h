@@ -16,9 +16,10 @@ class RunningProgram {
 public:
     // Starts exe as RunProgram does (same environment, workDir as its
     // folder) with its standard output and error caught in
-    // outStem.stdout.txt and outStem.stderr.txt.
+    // outStem.stdout.txt and outStem.stderr.txt, and options as RunProgram
+    // takes them.
     RunningProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& configHome,
-                   const std::string& workDir, const std::string& outStem);
+                   const std::string& workDir, const std::string& outStem, const RunOptions& options = {});
     // A program still running is killed and waited for.
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
@@ -40,6 +41,10 @@ public:
     std::optional<ProcessOutcome> WaitFor(double seconds);
     // What the program wrote to standard output so far.
     std::string OutputSoFar() const;
+#ifndef _WIN32
+    // For a look at /proc/<pid>; -1 when it did not start.
+    pid_t Pid() const { return pid_; }
+#endif
 
 private:
     void Reaped(int status);

@@ -23,4 +23,9 @@ bool StopRequested() { return stopRequested; }
 
 void StopOnInterruptSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
+void HoldInterruptSignals() {}  // the console's handler is in place before any library can delay it
+
+// A write to a closed pipe fails with EPIPE or EINVAL there; no signal ends the process.
+void FailWritesInsteadOfSignals() {}
+
 }  // namespace harvola::platform

@@ -39,7 +39,8 @@ bool ForEachThread(DWORD processId, Act act) {
 
 RunningProgram::RunningProgram(const std::string& exe, const std::vector<std::string>& args,
                                const std::string& /*configHome: the registry holds the settings*/,
-                               const std::string& workDir, const std::string& outStem)
+                               const std::string& workDir, const std::string& outStem,
+                               const RunOptions& /*POSIX powers: the Windows tests ask for none*/)
     : outPath_(outStem + ".stdout.txt"), errPath_(outStem + ".stderr.txt") {
     win::Child child = win::StartChild(exe, args, workDir, outPath_, errPath_);
     process_ = child.process;
