@@ -7,7 +7,8 @@
 #
 # BUILD_DIR/chroot keeps the base system as a tarball and apt's downloaded
 # packages, so a second run only unpacks them. Needs root (or $SUDO) for
-# mmdebstrap, mounts and chroot, and deb.debian.org.
+# mmdebstrap, mounts and chroot, and the Debian archive this machine's apt
+# sources name.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -64,10 +65,9 @@ phase_done lintian
 
 # --- A clean Debian ---------------------------------------------------------
 
-mirror=http://deb.debian.org
-sources=("deb $mirror/debian $suite main"
-         "deb $mirror/debian $suite-updates main"
-         "deb $mirror/debian-security $suite-security main")
+# The archive this machine's apt uses, for the suite and its updates.
+mapfile -t sources < <(bash "$here/machine-sources.sh" "$suite")
+[ ${#sources[@]} -gt 0 ] || die "this machine's apt sources name no archive for $suite"
 base=$work/$suite-base.tar
 base_key="mmdebstrap --variant=apt $suite ${sources[*]}"
 if [ ! -f "$base" ] || [ "$(cat "$base.key" 2>/dev/null)" != "$base_key" ]; then
