@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/Interruption.h"
+#include "platform/Processors.h"
 
 namespace harvola {
 
@@ -24,8 +25,7 @@ ConversionAhead::~ConversionAhead() {
 }
 
 size_t ConversionAhead::DefaultWorkers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
+    return platform::UsableProcessorCount();
 }
 
 void ConversionAhead::Submit(size_t index, ConversionFacts facts) {
