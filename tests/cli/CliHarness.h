@@ -57,6 +57,12 @@ struct Cli {
             fs::copy_file(HARVOLA_BUILD_EXE, copy);
             fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
+            // The conversion module, which the program finds from its own folder.
+            const fs::path module = fs::path(HARVOLA_BUILD_EXE).parent_path() / "../lib/harvola/harvola-convert.so";
+            if (fs::exists(module)) {
+                fs::create_directories(dir.Join("lib/harvola"));
+                fs::copy_file(module, dir.Join("lib/harvola/harvola-convert.so"));
+            }
         }
         return copy;
     }
