@@ -1,7 +1,8 @@
 #pragma once
 // What a conversion needs of FFmpeg and LAME, as one table. On Linux the
-// table is in the conversion module (lib/harvola/harvola-convert.so beside
-// the programs' bin folder), loaded on the first conversion, so that a run
+// table is in the conversion module (harvola/harvola-convert.so in the
+// library folder beside the programs' bin folder: lib, or lib/<triplet> in
+// /usr), loaded on the first conversion, so that a run
 // that converts nothing maps none of those libraries; on Windows, and in
 // the tests, it is linked in.
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The codecs of a Linux program: the conversion module, loaded on first use
-// from lib/harvola beside the program's bin folder.
+// from the library folder beside the program's bin folder.
 #include <mutex>
 
 #include "convert/Codecs.h"
@@ -9,7 +9,7 @@ namespace harvola {
 
 namespace {
 
-constexpr const char* kModuleFile = "/lib/harvola/harvola-convert.so";
+constexpr const char* kModuleFile = HARVOLA_MODULE_FILE;
 constexpr const char* kEntrySymbol = "harvola_conversion_codecs";
 
 // Why no conversion can be made; set once, before any entry below is called.
@@ -38,7 +38,7 @@ Codecs MissingCodecs() {
 }
 
 Codecs LoadCodecs() {
-    // The programs are in bin/; the module is in lib/harvola beside it.
+    // The programs are in bin/; the module is in the library folder beside it.
     const std::string bin = platform::ProgramFolder();
     const std::string path = bin.substr(0, bin.rfind('/')) + kModuleFile;
     const platform::ModuleSymbol entry = platform::LoadModuleSymbol(path, kEntrySymbol);

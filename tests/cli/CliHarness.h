@@ -58,11 +58,13 @@ struct Cli {
             fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
             // The conversion module, which the program finds from its own folder.
-            const fs::path module = fs::path(HARVOLA_BUILD_EXE).parent_path() / "../lib/harvola/harvola-convert.so";
-            if (fs::exists(module)) {
-                fs::create_directories(dir.Join("lib/harvola"));
-                fs::copy_file(module, dir.Join("lib/harvola/harvola-convert.so"));
-            }
+#ifdef HARVOLA_CONVERT_MODULE
+            const fs::path module = HARVOLA_CONVERT_MODULE;
+            const fs::path bin = fs::path(HARVOLA_BUILD_EXE).parent_path();
+            const fs::path beside = dir.Join("") / fs::relative(module, bin.parent_path());
+            fs::create_directories(beside.parent_path());
+            fs::copy_file(module, beside);
+#endif
         }
         return copy;
     }

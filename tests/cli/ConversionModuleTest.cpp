@@ -83,8 +83,9 @@ TEST(ConversionModule, WithoutItTheBuildCopiesWhatItCanAndSaysWhy) {
     const fixtures::ProcessOutcome run =
         fixtures::RunProgram(lonely, {"--convert", "--game-folder", cli.game, lib}, cli.config, cli.work, cli.out);
     EXPECT_EQ(run.status, 1) << run.out << run.err;
+    const fs::path module = fs::relative(HARVOLA_CONVERT_MODULE, fs::path(HARVOLA_BUILD_EXE).parent_path().parent_path());
     const std::string expected = "File: 1 tone.flac cannot be converted (the conversion module cannot be used: " +
-                                 cli.dir.Join("alone") + "/lib/harvola/harvola-convert.so: cannot open shared " +
+                                 cli.dir.Join("alone/" + module.string()) + ": cannot open shared " +
                                  "object file: No such file or directory), ignoring.\n";
     EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
     EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), "#EXTM3U\r\n#EXTINF:1,2 copied\r\nHVRFileG00001.mp3\r\n");
