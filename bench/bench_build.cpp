@@ -154,15 +154,73 @@ void Measure(const Library& library, const std::string& tool) {
     std::fflush(stdout);
 }
 
+struct UserTime {
+    double wall = 1e9;
+    double user = 1e9;
+};
+
+double UserSecondsOfChildren() {
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+}
+
+// count tiny tracks (a tenth of a second each) against `cp -r` + `sync` of
+// the same folder, best of three; returns the build's user time, which
+// must grow linearly with the count.
+double MeasureTiny(size_t count, const std::string& tool) {
+    fixtures::TempDir dir;
+    const std::string audio = fixtures::ReadBytes(fixtures::EncodeMp3(dir, "seed.mp3", 0.1, {"-b", "128"}));
+    const std::string source = dir.Join("library");
+    fs::create_directories(source);
+    for (size_t i = 0; i < count; ++i) fixtures::WriteBytes(source + "/" + std::to_string(100000 + i) + ".mp3", audio);
+    const std::string game = dir.Join("ZAQ");
+    const std::string copies = dir.Join("copies");
+    fs::create_directories(game);
+    UserTime copy;
+    UserTime build;
+    for (int round = 0; round < 3; ++round) {
+        fs::remove_all(copies);
+        sync();
+        double before = UserSecondsOfChildren();
+        int status = -1;
+        const double copyWall = fixtures::TimedRun({"sh", "-c", "cp -r \"$0\" \"$1\" && sync", source, copies}, &status);
+        copy = {std::min(copy.wall, copyWall), std::min(copy.user, UserSecondsOfChildren() - before)};
+        fs::remove_all(game + "/res");
+        sync();
+        before = UserSecondsOfChildren();
+        const double buildWall = fixtures::TimedRun({tool, "--game-folder", game, source}, &status);
+        if (status != 0) {
+            std::fprintf(stderr, "%s failed\n", tool.c_str());
+            std::exit(1);
+        }
+        build = {std::min(build.wall, buildWall), std::min(build.user, UserSecondsOfChildren() - before)};
+    }
+    std::printf("%-26s %6zu tracks\n", "tiny tracks", count);
+    std::printf("%-26s   wall cp -r + sync %7.3f s   harvola-build %7.3f s   ratio %5.2f (target <= 2.00)\n", "",
+                copy.wall, build.wall, build.wall / copy.wall);
+    std::printf("%-26s   user harvola-build %7.3f s\n", "", build.user);
+    std::fflush(stdout);
+    return build.user;
+}
+
 }  // namespace
 
-// An argument names another harvola-build to measure, an earlier one say.
+// An argument names another harvola-build to measure, an earlier one say;
+// a second one, "tiny", measures the tiny-track libraries alone.
 int main(int argc, char* argv[]) {
     const std::string tool = argc > 1 ? argv[1] : std::string(HARVOLA_BIN_DIR) + "/harvola-build";
-    Measure({"5 MB, 64 KiB tags", 200, 5 * 1048576, 64 * 1024, 0, false}, tool);
-    Measure({"200 KB, 64 KiB tags", 1000, 200 * 1024, 64 * 1024, 0, false}, tool);
-    Measure({"200 KB, 1 KiB tags", 1000, 200 * 1024, 1024, 0, false, true, true}, tool);
-    Measure({"200 KB, no Info frame", 1000, 200 * 1024, 1024, 0, false, false}, tool);
-    Measure({"5 MB, 60 KB cover art", 200, 5 * 1048576, 1024, 60 * 1000, true, true, true}, tool);
+    const bool tinyOnly = argc > 2 && std::string(argv[2]) == "tiny";
+    if (!tinyOnly) {
+        Measure({"5 MB, 64 KiB tags", 200, 5 * 1048576, 64 * 1024, 0, false}, tool);
+        Measure({"200 KB, 64 KiB tags", 1000, 200 * 1024, 64 * 1024, 0, false}, tool);
+        Measure({"200 KB, 1 KiB tags", 1000, 200 * 1024, 1024, 0, false, true, true}, tool);
+        Measure({"200 KB, no Info frame", 1000, 200 * 1024, 1024, 0, false, false}, tool);
+        Measure({"5 MB, 60 KB cover art", 200, 5 * 1048576, 1024, 60 * 1000, true, true, true}, tool);
+    }
+    const double user10k = MeasureTiny(10000, tool);
+    MeasureTiny(20000, tool);
+    const double user50k = MeasureTiny(50000, tool);
+    std::printf("tiny tracks: user time of 50,000 against 10,000: %.2f (target <= 5.50)\n", user50k / user10k);
     return 0;
 }

@@ -49,7 +49,7 @@ mkdir -p "$build" "$dist"
 build=$(cd "$build" && pwd)
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DHARVOLA_BUILD_TESTS=OFF -DHARVOLA_PACKAGE=ON "${launcher[@]}" \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 rm -f "$build"/harvola_*.deb
@@ -58,10 +58,12 @@ debs=("$build"/harvola_*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || die "cpack left no single harvola_*.deb in $build"
 deb=${debs[0]}
 
-# Every library the programs link must be named in the copyright file, so a
-# new dependency cannot slip into the package without its licence.
+# Every library the programs and the conversion module link must be named in
+# the copyright file, so a new dependency cannot slip into the package
+# without its licence.
 copyright=$repo/packaging/copyright
-for exe in "$build"/bin/harvola "$build"/bin/harvola-build; do
+for exe in "$build"/bin/harvola "$build"/bin/harvola-build "$build"/bin/harvola-build.so \
+           "$build"/lib/*/harvola/harvola-convert.so; do
   for soname in $(objdump -p "$exe" | awk '$1 == "NEEDED" { print $2 }'); do
     stem=${soname%%.so*}
     case $stem in libc|libm|libstdc++|libgcc_s|libpthread|libdl|ld-linux-*) continue ;; esac

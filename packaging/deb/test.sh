@@ -7,7 +7,8 @@
 #
 # BUILD_DIR/chroot keeps the base system as a tarball and apt's downloaded
 # packages, so a second run only unpacks them. Needs root (or $SUDO) for
-# mmdebstrap, mounts and chroot, and deb.debian.org.
+# mmdebstrap, mounts and chroot, and the Debian archive this machine's apt
+# sources name.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -64,10 +65,9 @@ phase_done lintian
 
 # --- A clean Debian ---------------------------------------------------------
 
-mirror=http://deb.debian.org
-sources=("deb $mirror/debian $suite main"
-         "deb $mirror/debian $suite-updates main"
-         "deb $mirror/debian-security $suite-security main")
+# The archive this machine's apt uses, for the suite and its updates.
+mapfile -t sources < <(bash "$here/machine-sources.sh" "$suite")
+[ ${#sources[@]} -gt 0 ] || die "this machine's apt sources name no archive for $suite"
 base=$work/$suite-base.tar
 base_key="mmdebstrap --variant=apt $suite ${sources[*]}"
 if [ ! -f "$base" ] || [ "$(cat "$base.key" 2>/dev/null)" != "$base_key" ]; then
@@ -151,7 +151,8 @@ log "installed $(echo "$added" | wc -l) packages: $(echo "$added" | tr '\n' ' ')
 dev=$(grep -E -- '-dev(:[a-z0-9]+)?$' "$work/after.txt" || true)
 [ -z "$dev" ] || die "development packages were installed: $dev"
 in_root dpkg-query -W -f='${Status}' harvola | grep -q 'ok installed' || die "harvola is not installed"
-for f in /usr/bin/harvola /usr/bin/harvola-build /usr/share/applications/harvola.desktop \
+for f in /usr/bin/harvola /usr/bin/harvola-build "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/harvola/harvola-convert.so" \
+         /usr/share/applications/harvola.desktop \
          /usr/share/icons/hicolor/48x48/apps/harvola.png /usr/share/man/man1/harvola-build.1.gz \
          /usr/share/doc/harvola/copyright; do
   [ -e "$root$f" ] || die "the package did not install $f"
@@ -207,6 +208,22 @@ for pair in "1-first.mp3 HVRFileG00000.mp3" "2-second.mp3 HVRFileG00001.mp3"; do
   cmp -s <(without_tag "$work/$1") "$music/$2" || die "$2 is not $1 without its tag"
 done
 log "harvola-build: inflight.m3u and two tag-free copies"
+
+# A VBR track, converted through the installed conversion module.
+(
+  cd "$work"
+  perl -e 'print pack("s<*", map { int(8000 * sin(6.2831853 * 550 * $_ / 44100)) } 0 .. 88199)' >vbr.raw
+  lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m m -V 2 vbr.raw 3-vbr.mp3 2>&1 \
+    | { grep -v -e 'libsndfile may ignore -r' -e 'Compile without libsndfile' >&2 || true; }
+)
+$SUDO mkdir -p "$player/vbr" && $SUDO cp "$work/3-vbr.mp3" "$player/vbr/" && $SUDO chown -R 1000:1000 "$player/vbr"
+as_player harvola-build --convert --type login --game-folder /home/player/ZAQ /home/player/vbr >"$work/convert.log" 2>&1 \
+  || { cat "$work/convert.log" >&2; die "harvola-build --convert did not finish the build"; }
+grep -qxE 'Converting 3-vbr.mp3 to MP3 \([0-9]+ kbit/s\)' "$work/convert.log" \
+  || { cat "$work/convert.log" >&2; die "the VBR track was not converted"; }
+[ "$(tr -d '\r' <"$music/login.m3u")" = $'#EXTM3U\n#EXTINF:2,3-vbr\nHVRFileL00000.mp3' ] \
+  || die "login.m3u does not list the converted track: $(cat "$music/login.m3u")"
+log "harvola-build --convert: the conversion module converts a VBR track"
 phase_done harvola-build
 
 # --- The window -------------------------------------------------------------

@@ -79,7 +79,6 @@ cli11_version=$(cut -d' ' -f1 "$deps/stamps/cli11" 2>/dev/null) || die "no stamp
 source_lines() {  # package version
   printf '  Source:   Debian source package %s, version %s:\n' "$1" "$2"
   printf '              apt-get source %s=%s\n' "$1" "$2"
-  printf '              https://snapshot.debian.org/package/%s/%s/\n' "$1" "$2"
 }
 
 {

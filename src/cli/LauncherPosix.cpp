@@ -1,7 +1,7 @@
 // harvola-build as the system starts it: a program of the C library alone,
 // running within a millisecond. It holds the stop signals back, loads the
-// program proper (harvola-build.so, with Qt, FFmpeg and the libraries they
-// need, which takes tens of milliseconds) and runs it; the program takes the
+// program proper (harvola-build.so, with Qt and the libraries it needs,
+// which takes milliseconds) and runs it; the program takes the
 // signals over and lets them through, so one that came meanwhile is a stop
 // request like any other.
 #include <dlfcn.h>

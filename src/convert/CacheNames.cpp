@@ -6,22 +6,18 @@
 #include <memory>
 #include <string_view>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/mem.h>
-#include <libavutil/sha.h>
-#include <libswresample/swresample.h>
-}
+// Inlined: nothing more to link, on Linux and Windows alike.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
-#include "convert/Mp3Encoder.h"
+#include "convert/Codecs.h"
 
 namespace harvola {
 
 namespace {
 
 // Raised when the way copies are made changes in a way the versions miss.
-constexpr std::string_view kCopyFormat = "harvola-converted-mp3 1";
+constexpr std::string_view kCopyFormat = "harvola-converted-mp3 2";
 constexpr size_t kHashDigits = 32;
 constexpr std::string_view kEntryEnd = ".mp3";
 constexpr std::string_view kTemporaryEnd = ".part";
@@ -49,26 +45,16 @@ std::optional<std::pair<std::string_view, std::string_view>> SplitEntryName(std:
 
 std::string KeyHash(const ConversionKey& key) {
     std::string text(kCopyFormat);
-    for (const std::string& part :
-         {key.sourcePath, std::to_string(key.size), std::to_string(key.modifiedNs), std::to_string(key.kbps),
-          LameVersion(), std::to_string(avcodec_version()), std::to_string(avformat_version()),
-          std::to_string(swresample_version())}) {
+    for (const std::string& part : {key.sourcePath, std::to_string(key.size), std::to_string(key.modifiedNs),
+                                    std::to_string(key.kbps), ConversionCodecs().versions()}) {
         text += '\0';
         text += part;
     }
-    struct ShaFree {
-        void operator()(AVSHA* sha) const { av_free(sha); }
-    };
-    std::unique_ptr<AVSHA, ShaFree> sha(av_sha_alloc());
-    uint8_t digest[32] = {};
-    if (!sha || av_sha_init(sha.get(), 256) < 0) throw std::bad_alloc();
-    av_sha_update(sha.get(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    av_sha_final(sha.get(), digest);
+    const XXH128_hash_t digest = XXH3_128bits(text.data(), text.size());
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hash;
-    for (size_t i = 0; i < kHashDigits / 2; ++i) {
-        hash += kDigits[digest[i] >> 4];
-        hash += kDigits[digest[i] & 15];
+    for (uint64_t half : {digest.high64, digest.low64}) {
+        for (int shift = 60; shift >= 0; shift -= 4) hash += kDigits[(half >> shift) & 15];
     }
     return hash;
 }

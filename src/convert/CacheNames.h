@@ -10,7 +10,7 @@
 
 namespace harvola {
 
-// 32 hex digits of SHA-256 over the key and the versions of the libraries
+// 32 hex digits of XXH3-128 over the key and the versions of the libraries
 // that make the copy (LAME, libavcodec, libavformat, libswresample).
 std::string KeyHash(const ConversionKey& key);
 

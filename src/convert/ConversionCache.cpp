@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/CacheNames.h"
+#include "convert/Codecs.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Folder.h"
@@ -75,7 +76,7 @@ private:
 ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes) {
     ConvertOutcome outcome;
     try {
-        outcome = ConvertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes);
+        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes);
         // On disk before the rename: an entry is whole even after a power cut.
         if (outcome.failure.empty() && !outcome.stopped) file.Sync();
         file.Close();

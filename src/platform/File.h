@@ -57,10 +57,11 @@ public:
     Status GetStatus();
     // Writes what is buffered and waits until the system has it on disk.
     void Sync();
-    // Writes what is buffered and starts putting it on disk without waiting;
-    // Folder::SyncFileSystem waits for it. Where the system cannot split the
-    // two (Windows), this waits like Sync.
-    void StartSync();
+    // Writes what is buffered and starts putting the file's size bytes on
+    // disk without waiting; Folder::SyncFileSystem waits for it. A small
+    // file is left to that wait alone, where the system has one. Where the
+    // system cannot split the two (Windows), this waits like Sync.
+    void StartSync(uint64_t size);
     void Close();
 
     const std::string& Path() const { return path_; }

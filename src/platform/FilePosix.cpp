@@ -145,7 +145,8 @@ std::FILE* OpenStream(int folder, const std::string& name, File::Mode mode, int 
             errno = error;
             return nullptr;
         }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // Blocking again; O_APPEND is the only other status flag either mode opens with.
+        ::fcntl(fd, F_SETFL, mode == File::Mode::AppendCreate ? O_APPEND : 0);
     }
     std::FILE* handle = ::fdopen(fd, StdioMode(mode));
     if (handle == nullptr) ::close(fd);
@@ -159,10 +160,14 @@ std::string OpenFailureText(int errorNumber) {
 
 }  // namespace posix
 
-void File::StartSync() {
+void File::StartSync(uint64_t size) {
     errno = 0;
     if (std::fflush(handle_) != 0) Fail(errno, "writing");
 #ifdef __linux__
+    // Starting a small file's writeback alone costs more than it saves: 50,000
+    // copies of 2 KB took half again as long. syncfs at the end writes it.
+    constexpr uint64_t kStartWritebackBytes = 1 << 20;
+    if (size < kStartWritebackBytes) return;
     // Only starts the writing: the build goes on copying meanwhile, and one
     // Folder::SyncFileSystem at its end waits for all of it. Measured against
     // leaving it all to that one wait, a build took 20 to 25% less wall time

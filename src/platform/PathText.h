@@ -35,6 +35,9 @@ std::string DisplayName(std::string_view path);
 
 // ASCII letter case is ignored; other bytes compare as they are.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// text with ASCII letters in lower case: equal for names EqualsIgnoreCase
+// finds equal, for looking them up in a set.
+std::string FoldedCase(std::string_view text);
 // Strict weak order ignoring ASCII letter case; names equal but for case are
 // ordered by their bytes so listings are deterministic.
 bool LessIgnoreCase(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "playlist/PartialFiles.h"
 #include "playlist/PlaylistType.h"
@@ -51,10 +52,11 @@ bool ReplacesAListedName(const platform::Folder& folder, const std::vector<std::
     if (!folder.Examine(playlistName)) return false;
     std::optional<std::vector<std::string>> listed = ListedNames(folder, playlistName);
     if (!listed) return true;
-    return std::any_of(copies.begin(), copies.end(), [&listed](const std::string& name) {
-        return std::any_of(listed->begin(), listed->end(),
-                           [&name](const std::string& entry) { return platform::EqualsIgnoreCase(entry, name); });
-    });
+    // A set: a build of many tracks over a playlist of many entries.
+    std::unordered_set<std::string> folded;
+    for (const std::string& entry : *listed) folded.insert(platform::FoldedCase(entry));
+    return std::any_of(copies.begin(), copies.end(),
+                       [&folded](const std::string& name) { return folded.contains(platform::FoldedCase(name)); });
 }
 
 // Renames the copies into place, then the finished playlist (under

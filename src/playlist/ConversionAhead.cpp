@@ -6,6 +6,7 @@
 
 #include "platform/Interruption.h"
 #include "platform/Threads.h"
+#include "platform/Processors.h"
 
 namespace harvola {
 
@@ -30,8 +31,7 @@ ConversionAhead::~ConversionAhead() {
 }
 
 size_t ConversionAhead::DefaultWorkers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
+    return platform::UsableProcessorCount();
 }
 
 void ConversionAhead::Submit(size_t index, ConversionFacts facts) {

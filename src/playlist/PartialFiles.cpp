@@ -1,7 +1,7 @@
 #include "playlist/PartialFiles.h"
 
-#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "log/StatusLog.h"
 #include "platform/FileError.h"
@@ -21,7 +21,7 @@ PartialFiles::~PartialFiles() {
 
 std::string PartialFiles::Begin(const std::string& finalName) {
     std::string partial = PartialNameOf(finalName);
-    pending_.push_back(partial);
+    pending_.insert(partial);
     return partial;
 }
 
@@ -42,7 +42,7 @@ void PartialFiles::Abandon(const std::string& finalName) {
 }
 
 void PartialFiles::Forget(const std::string& partialName) {
-    pending_.erase(std::remove(pending_.begin(), pending_.end(), partialName), pending_.end());
+    pending_.erase(partialName);
 }
 
 void RemoveLeftovers(const platform::Folder& folder, StatusLog& log) {

@@ -4,7 +4,7 @@
 // The game never sees a file half-written: it sees the old one or the
 // finished new one.
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 #include "platform/Folder.h"
 
@@ -36,9 +36,10 @@ public:
     void Forget(const std::string& partialName);
 
 private:
-
     const platform::Folder& folder_;
-    std::vector<std::string> pending_;  // temporary names not yet in place
+    // Temporary names not yet in place; a set, as a build of many tracks
+    // forgets one name per copy.
+    std::unordered_set<std::string> pending_;
 };
 
 // Removes the temporary files an interrupted run left in folder, logging

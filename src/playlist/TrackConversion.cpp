@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "convert/AudioProbe.h"
+#include "convert/Codecs.h"
 #include "convert/ConvertedBitRate.h"
 #include "log/StatusLog.h"
 #include "playlist/TrackInspection.h"
@@ -96,7 +96,7 @@ TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, Co
                              const StopFlag& stop) {
     TrackConversion conversion;
     if (!MayBeConverted(facts, maxBytes)) return conversion;
-    ProbeOutcome probe = ProbeAudio(facts.path);
+    ProbeOutcome probe = ConversionCodecs().probeAudio(facts.path);
     const bool notVorbis = facts.ogg && probe.audio && probe.audio->codec != "vorbis";
     const bool unplayable = facts.otherFormat || facts.failsVbrTest || notVorbis;
     // An Ogg Vorbis file within the limit is copied as always, and so is a

@@ -50,11 +50,13 @@ CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, c
     using platform::File;
     if (!source.file) return {false, "cannot open " + source.path + ": " + source.openFailure};
     std::string reason;
-    // Whatever had the name goes first; the new file is then created where
-    // nothing, a link included, has the name. Unbuffered, so the copy can be
-    // read back with no flush in between.
-    folder.RemoveFile(name);
+    // Created where nothing, a link included, has the name: whatever had it
+    // (what a killed run left, mostly) goes first. Unbuffered, so the copy
+    // can be read back with no flush in between.
     std::optional<File> out = folder.OpenFile(name, File::Mode::NewReadWrite, &reason, File::Buffering::Direct);
+    if (!out && folder.RemoveFile(name)) {
+        out = folder.OpenFile(name, File::Mode::NewReadWrite, &reason, File::Buffering::Direct);
+    }
     if (!out) return {false, "cannot create " + folder.PathOf(name) + ": " + reason};
     std::optional<WindowedFile> copy;
     CopyOutcome outcome{true, {}};
@@ -68,7 +70,7 @@ CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, c
         // again when there is something to remove.
         copy.emplace(std::move(*out), length, WindowedFile::Windows{0, 512, 0});
         outcome.tagsLeft = !FindAudioRange(*copy).IsWhole(length);
-        copy->File().StartSync();
+        copy->File().StartSync(length);
         copy->File().Close();
     } catch (const platform::FileError&) {
         out.reset();

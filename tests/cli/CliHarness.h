@@ -64,6 +64,14 @@ struct Cli {
                 fs::permissions(dir.Join("bin/harvola-build.so"), fs::perms::owner_all | fs::perms::group_read |
                                                                       fs::perms::others_read);
             }
+            // The conversion module, which the program finds from its own folder.
+#ifdef HARVOLA_CONVERT_MODULE
+            const fs::path module = HARVOLA_CONVERT_MODULE;
+            const fs::path bin = fs::path(HARVOLA_BUILD_EXE).parent_path();
+            const fs::path beside = dir.Join("") / fs::relative(module, bin.parent_path());
+            fs::create_directories(beside.parent_path());
+            fs::copy_file(module, beside);
+#endif
         }
         return copy;
     }

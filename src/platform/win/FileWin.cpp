@@ -162,6 +162,6 @@ void File::Sync() {
 
 // Windows has no call that starts the writing without waiting for it, so
 // each copy waits here, and Folder::SyncFileSystem has nothing left to do.
-void File::StartSync() { Sync(); }
+void File::StartSync(uint64_t) { Sync(); }
 
 }  // namespace harvola::platform

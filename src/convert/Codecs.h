@@ -1,0 +1,36 @@
+#pragma once
+// What a conversion needs of FFmpeg and LAME, as one table. On Linux the
+// table is in the conversion module (harvola/harvola-convert.so in the
+// library folder beside the programs' bin folder: lib, or lib/<triplet> in
+// /usr), loaded on the first conversion, so that a run
+// that converts nothing maps none of those libraries; on Windows, and in
+// the tests, it is linked in.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "convert/AudioProbe.h"
+#include "convert/Mp3Conversion.h"
+
+namespace harvola {
+
+struct Codecs {
+    int version = 0;  // kCodecsVersion of the code that made the table
+    ProbeOutcome (*probeAudio)(const std::string& path) = nullptr;
+    ConvertOutcome (*convertToMp3)(const std::string& sourcePath, int kbps, platform::File& destination,
+                                   const std::function<bool()>& stopRequested, uint64_t maxBytes) = nullptr;
+    // The versions of the libraries a copy depends on, for the cache's key.
+    std::string (*versions)() = nullptr;
+};
+
+// Changes whenever the table or a type it passes changes.
+inline constexpr int kCodecsVersion = 1;
+
+// The table made from the code linked with it: what the module exports.
+[[nodiscard]] Codecs LinkedCodecs();
+
+// This program's codecs, loaded on first use where they are a module. When
+// the module cannot be loaded, every entry fails with the reason.
+[[nodiscard]] const Codecs& ConversionCodecs();
+
+}  // namespace harvola

@@ -1,0 +1,64 @@
+// The codecs of a Linux program: the conversion module, loaded on first use
+// from the library folder beside the program's bin folder.
+#include <mutex>
+
+#include "convert/Codecs.h"
+#include "platform/SharedModule.h"
+
+namespace harvola {
+
+namespace {
+
+constexpr const char* kModuleFile = HARVOLA_MODULE_FILE;
+constexpr const char* kEntrySymbol = "harvola_conversion_codecs";
+
+// Why no conversion can be made; set once, before any entry below is called.
+std::string& LoadFailure() {
+    static std::string failure;
+    return failure;
+}
+
+std::string Unavailable() { return "the conversion module cannot be used: " + LoadFailure(); }
+
+Codecs MissingCodecs() {
+    Codecs codecs;
+    codecs.version = kCodecsVersion;
+    codecs.probeAudio = [](const std::string&) {
+        ProbeOutcome outcome;
+        outcome.failure = Unavailable();
+        return outcome;
+    };
+    codecs.convertToMp3 = [](const std::string&, int, platform::File&, const std::function<bool()>&, uint64_t) {
+        ConvertOutcome outcome;
+        outcome.failure = Unavailable();
+        return outcome;
+    };
+    codecs.versions = [] { return std::string(); };
+    return codecs;
+}
+
+Codecs LoadCodecs() {
+    // The programs are in bin/; the module is in the library folder beside it.
+    const std::string bin = platform::ProgramFolder();
+    const std::string path = bin.substr(0, bin.rfind('/')) + kModuleFile;
+    const platform::ModuleSymbol entry = platform::LoadModuleSymbol(path, kEntrySymbol);
+    if (entry.address == nullptr) {
+        LoadFailure() = entry.failure;
+        return MissingCodecs();
+    }
+    const Codecs* codecs = reinterpret_cast<const Codecs* (*)()>(entry.address)();
+    if (codecs == nullptr || codecs->version != kCodecsVersion) {
+        LoadFailure() = path + " belongs to another version of Harvola";
+        return MissingCodecs();
+    }
+    return *codecs;
+}
+
+}  // namespace
+
+const Codecs& ConversionCodecs() {
+    static const Codecs codecs = LoadCodecs();
+    return codecs;
+}
+
+}  // namespace harvola

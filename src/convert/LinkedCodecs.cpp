@@ -1,0 +1,15 @@
+#include "convert/CodecVersions.h"
+#include "convert/Codecs.h"
+
+namespace harvola {
+
+Codecs LinkedCodecs() {
+    Codecs codecs;
+    codecs.version = kCodecsVersion;
+    codecs.probeAudio = &ProbeAudio;
+    codecs.convertToMp3 = &ConvertToMp3;
+    codecs.versions = &CodecVersions;
+    return codecs;
+}
+
+}  // namespace harvola

@@ -1,0 +1,22 @@
+#pragma once
+// A shared module of the program's own, loaded at run time beside the
+// program: a part that needs large libraries is mapped only by the runs
+// that use it.
+#include <string>
+
+namespace harvola::platform {
+
+struct ModuleSymbol {
+    void* address = nullptr;  // the symbol, or nullptr with failure set
+    std::string failure;      // the system's words: a missing file, a missing library, ...
+};
+
+// The folder of this program's own file, links resolved; empty when the
+// system does not say.
+[[nodiscard]] std::string ProgramFolder();
+
+// Loads the module at path (kept loaded until the process ends) and finds
+// the symbol named in it.
+[[nodiscard]] ModuleSymbol LoadModuleSymbol(const std::string& path, const char* symbol);
+
+}  // namespace harvola::platform
