@@ -7,9 +7,9 @@
 
 namespace harvola {
 
-ConversionAhead::ConversionAhead(ConversionCache& cache, uint64_t maxBytes, size_t workers,
+ConversionAhead::ConversionAhead(ConversionPlace place, uint64_t maxBytes, size_t workers,
                                  std::function<bool()> cancelled)
-    : cache_(cache), maxBytes_(maxBytes), cancelled_(std::move(cancelled)) {
+    : place_(place), maxBytes_(maxBytes), cancelled_(std::move(cancelled)) {
     workers_.reserve(workers);
     for (size_t i = 0; i < (workers == 0 ? 1 : workers); ++i) workers_.emplace_back([this] { Work(); });
 }
@@ -98,7 +98,7 @@ void ConversionAhead::Work() {
         }
         TrackConversion conversion;
         try {
-            conversion = ConvertTrack(job.second, maxBytes_, cache_, stop);
+            conversion = ConvertTrack(job.second, maxBytes_, place_, stop);
         } catch (const std::exception& error) {
             conversion.kind = TrackConversion::Kind::Failed;
             conversion.failure = error.what();
