@@ -115,7 +115,9 @@ std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::st
     const std::string name = platform::FromFsPath(folder.filename());
     // Another build may make it at the same moment: only the open tells.
     std::string notMade;
-    if (!above->Examine(name)) above->CreateChild(name, &notMade);
+    const std::optional<platform::EntryFacts> facts = above->Examine(name);
+    if (facts && facts->kind == platform::EntryFacts::Kind::Link) return refused("it is a link");
+    if (!facts) above->CreateChild(name, &notMade);
     std::optional<platform::Folder> opened = above->OpenChild(name, platform::Folder::Links::Refuse, &reason);
     if (!opened && !notMade.empty()) reason = notMade;
     return opened;
@@ -266,16 +268,13 @@ ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag
 
 void ConversionCache::Trim() {
     if (!Open()) return;
-    // This build's own shared lock would bar the exclusive one; it is taken
-    // again afterwards, as later lookups expect.
+    // This build's own shared lock would bar the exclusive one: the build
+    // is done with the cache.
     std::lock_guard lock(mutex_);
     sharedLock_.reset();
-    {
-        platform::FileLock::Outcome exclusive =
-            platform::FileLock::TryLock(*open_, kCacheLockName, platform::FileLock::Kind::Exclusive);
-        if (exclusive.lock) TrimUnderLock(*open_);  // else another build is running: the last one trims
-    }
-    sharedLock_ = std::move(platform::FileLock::TryLock(*open_, kCacheLockName, platform::FileLock::Kind::Shared).lock);
+    platform::FileLock::Outcome exclusive =
+        platform::FileLock::TryLock(*open_, kCacheLockName, platform::FileLock::Kind::Exclusive);
+    if (exclusive.lock) TrimUnderLock(*open_);  // else another build is running: the last one trims
 }
 
 void ConversionCache::TrimUnderLock(const platform::Folder& folder) {

@@ -78,7 +78,8 @@ public:
     ConvertOutcome Convert(const ConversionKey& key, const StopFlag& stop,
                            uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 
-    // Once a build is done: when no other build uses the cache, removes the
+    // The last call, once a build is done with the cache: it gives up its
+    // shared lock and, when no other build uses the cache, removes the
     // oldest entries (an entry dated in the future counts as older than any)
     // until the rest fit the cap, never one this cache wrote or found, and
     // the temporaries a killed build left.
