@@ -70,7 +70,7 @@ private:
 // a source that changed meanwhile is a failure, as its copy would not be
 // the key's.
 ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const std::string& hash,
-                           const StopFlag& stop, uint64_t maxBytes) {
+                           const StopFlag& stop, uint64_t maxBytes, bool& writeFailed) {
     ConvertOutcome outcome;
     try {
         outcome = ConvertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes);
@@ -81,8 +81,9 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
             file.Sync();
         }
         file.Close();
-    } catch (const platform::FileError& failure) {
+    } catch (const platform::FileError& failure) {  // only writes to the entry throw
         outcome.failure = failure.what();
+        writeFailed = true;
     }
     if (!outcome.failure.empty() || outcome.stopped) return outcome;
     const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
@@ -238,27 +239,36 @@ std::optional<std::string> ConversionCache::Lookup(const ConversionKey& key) {
     return entry->path;
 }
 
-ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes) {
+ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes,
+                                        bool* cacheFault) {
     ConvertOutcome outcome;
+    bool faulty = true;
+    if (cacheFault == nullptr) cacheFault = &faulty;
+    *cacheFault = true;
     if (std::string reason; !Open(&reason)) {
         outcome.failure = "cannot use the cache folder " + folder_ + ": " + reason;
         return outcome;
     }
+    *cacheFault = false;
     if (std::optional<CacheEntry> entry = Find(key)) return {entry->path, entry->seconds, {}, false, false};
     const std::string hash = KeyHash(key);
     std::string reason;
     TemporaryFile temporary(*open_, hash, &reason);
     if (!temporary.Created()) {
         outcome.failure = "cannot create a file in the cache folder " + folder_ + ": " + reason;
+        *cacheFault = true;
         return outcome;
     }
-    outcome = ConvertInto(temporary.File(), key, hash, stop, maxBytes);
+    bool writeFailed = false;
+    outcome = ConvertInto(temporary.File(), key, hash, stop, maxBytes, writeFailed);
+    *cacheFault = writeFailed;
     if (!outcome.failure.empty() || outcome.stopped) return outcome;
     const std::string name = EntryName(hash);
     if (!temporary.RenameTo(name, &reason)) {
         // Another build may hold the entry open where that bars replacing it (Windows).
         if (std::optional<CacheEntry> entry = Find(key)) return {entry->path, entry->seconds, {}, false, false};
         outcome.failure = "cannot put the converted copy in place in " + folder_ + ": " + reason;
+        *cacheFault = true;
         return outcome;
     }
     Used(name);

@@ -182,6 +182,7 @@ TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConv
     TrackInfo& info = track.info;
     if (!IsConvertibleFormat(info.sourcePath)) LogExamination(info, run.log);  // the others were not read as MP3
     if (conversion.audio) LogSourceAudio(*conversion.audio, run.log);
+    if (!conversion.cacheFailure.empty()) run.log.LogLine("# Converted without the cache: " + conversion.cacheFailure, true);
     if (!conversion.cacheDamage.empty()) {
         run.log.LogLine("The cached copy of " + info.baseName + info.extension + " is damaged (" +
                             conversion.cacheDamage + "); converting it again.",

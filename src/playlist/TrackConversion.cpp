@@ -43,7 +43,7 @@ bool TakeEntry(CacheEntry found, uint64_t maxBytes, TrackConversion& conversion)
 
 // What one attempt at one bit rate came to: done (conversion says how),
 // or to be tried at the next lower rate.
-enum class Attempt { Done, TryLower };
+enum class Attempt { Done, TryLower, WithoutCache };
 
 Attempt ConvertIntoCache(TrackConversion& conversion, const ConversionKey& key, uint64_t maxBytes,
                          ConversionCache& cache, const StopFlag& stop) {
@@ -53,7 +53,12 @@ Attempt ConvertIntoCache(TrackConversion& conversion, const ConversionKey& key, 
         return TakeEntry(std::move(*found), maxBytes, conversion) ? Attempt::Done : Attempt::TryLower;
     }
     if (!damage.empty()) conversion.cacheDamage = damage;
-    ConvertOutcome outcome = cache.Convert(key, stop, maxBytes);
+    bool cacheFault = false;
+    ConvertOutcome outcome = cache.Convert(key, stop, maxBytes, &cacheFault);
+    if (cacheFault && !outcome.stopped) {
+        conversion.cacheFailure = outcome.failure;
+        return Attempt::WithoutCache;
+    }
     if (outcome.stopped) {
         conversion.kind = TrackConversion::Kind::Stopped;
         return Attempt::Done;
@@ -116,9 +121,12 @@ TrackConversion ConvertAtFittingRate(TrackConversion conversion, const Conversio
         std::string failure;
         const std::optional<ConversionKey> key = KeyOfSource(facts.path, kbps, &failure);
         if (!key) return Failed(std::move(conversion), failure);
-        const Attempt attempt =
-            place.cache ? ConvertIntoCache(conversion, *key, maxBytes, *place.cache, stop)
-                        : ConvertIntoMusicFolder(conversion, *key, maxBytes, *place.musicFolder, facts.directName, stop);
+        Attempt attempt = place.cache && conversion.cacheFailure.empty()
+                              ? ConvertIntoCache(conversion, *key, maxBytes, *place.cache, stop)
+                              : Attempt::WithoutCache;
+        if (attempt == Attempt::WithoutCache) {
+            attempt = ConvertIntoMusicFolder(conversion, *key, maxBytes, *place.musicFolder, facts.directName, stop);
+        }
         if (attempt == Attempt::Done) return conversion;
     }
     conversion.kind = TrackConversion::Kind::TooLarge;

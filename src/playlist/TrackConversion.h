@@ -76,6 +76,7 @@ struct TrackConversion {
     std::unique_ptr<TrackSource> entry;  // the cache entry, opened and checked, ending with its MP3 bytes
     std::unique_ptr<DirectCopy> direct;  // or the copy made straight in the music folder
     std::string cacheDamage;             // why the entry found in the cache was removed and made again
+    std::string cacheFailure;            // why the cache failed this track, which was converted without it
     double seconds = 0;                  // the source's decoded length
     bool fromCache = false;              // the entry was there before this build
     std::optional<SourceTexts> texts;    // the source's own texts; an MP3's come from its tag object

@@ -23,6 +23,7 @@
 #include "playlist/PlaylistJob.h"
 #include "support/ConvertedTracks.h"
 #include "support/Fixtures.h"
+#include "support/TmpfsMount.h"
 #include "support/ValueHolders.h"
 
 using namespace harvola;
@@ -183,6 +184,29 @@ TEST(CacheDamage, EachDamagedEntryIsRemovedSaidAndConvertedAgainIntoTheRightCopy
                                  [](const std::string& line) { return line.starts_with("The cached copy"); }));
     }
     EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(b.music + "/HVRFileG00000.mp3", b.track, 256, 40));
+}
+
+// A cache on a disk that is full: the cache opens, but no entry fits, so
+// each track is converted straight into the music folder and none is lost.
+TEST(CacheDamage, ACacheOnAFullDiskStillGivesEveryTrackItsCopy) {
+    DamageBuild b;
+    fixtures::TmpfsMount disk(b.cache, "size=16k");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    b.options.log.m_bDebug = 1;
+    ASSERT_TRUE(BuildPlaylist(b.options, {b.track, b.other}, b.lines).Succeeded());
+    EXPECT_EQ(fixtures::ReadBytes(b.music + "/inflight.m3u"),
+              "#EXTM3U\r\n#EXTINF:4,Track\r\nHVRFileG00000.mp3\r\n#EXTINF:2,Other\r\nHVRFileG00001.mp3\r\n");
+    EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(b.music + "/HVRFileG00000.mp3", b.track, 256, 40));
+    EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(b.music + "/HVRFileG00001.mp3", b.other, 256, 40));
+    EXPECT_EQ(std::count_if(b.lines.lines.begin(), b.lines.lines.end(),
+                            [](const std::string& line) { return line.starts_with("# Converted without the cache: "); }),
+              2);
+    for (const auto& entry : fs::directory_iterator(b.cache)) {
+        EXPECT_EQ(entry.path().filename(), kCacheLockName) << "a temporary is left";
+    }
+    for (const auto& entry : fs::directory_iterator(b.music)) {
+        EXPECT_FALSE(entry.path().string().ends_with(".harvola-part")) << entry.path();
+    }
 }
 
 }  // namespace
