@@ -250,6 +250,30 @@ TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKille
                                                        fs::path(*newest.entryPath).filename().string(), "notes.txt"}));
 }
 
+// Two builds in one process share the cache: neither trims while the other
+// holds it, and the one that trims last keeps what it used itself.
+TEST(ConversionCache, NoTrimWhileAnotherBuildUsesTheCache) {
+    fixtures::TempDir dir;
+    const std::string folder = dir.Join("cache");
+    const std::string a = convertfixtures::MakeSource(dir, SourceKind::Wav, "a.wav", 1.0);
+    const std::string b = convertfixtures::MakeSource(dir, SourceKind::Wav, "b.wav", 1.0);
+    ConversionCache running(folder, 1), ending(folder, 1);
+    const ConvertOutcome ofRunning = running.Convert(KeyOf(a, 128), kGoOn);
+    const ConvertOutcome ofEnding = ending.Convert(KeyOf(b, 128), kGoOn);
+    ASSERT_TRUE(ofRunning.entryPath && ofEnding.entryPath);
+    // Both past the cap, and dated in the future, as after a clock set back.
+    for (const std::string& path : {*ofRunning.entryPath, *ofEnding.entryPath}) {
+        fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::hours(48));
+    }
+    ending.Trim();
+    EXPECT_TRUE(fs::exists(*ofRunning.entryPath)) << "written by a build still running";
+    EXPECT_TRUE(fs::exists(*ofEnding.entryPath));
+    EXPECT_TRUE(running.Find(KeyOf(a, 128)).has_value());
+    running.Trim();  // the last build: the other's entry goes, its own stays
+    EXPECT_TRUE(fs::exists(*ofRunning.entryPath));
+    EXPECT_FALSE(fs::exists(*ofEnding.entryPath));
+}
+
 #ifdef _WIN32
 TEST(ConversionCache, LivesInTheUsersLocalApplicationData) {
     const char* local = std::getenv("LOCALAPPDATA");
