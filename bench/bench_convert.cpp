@@ -167,10 +167,25 @@ Cost MeasureWarmRebuild(const std::string& tool, const Folders& run) {
     return warm;
 }
 
-// The cache's entries opened one after the other, the trailer read and,
-// when digest is set, the whole entry read and digested: best of a few
-// rounds, in seconds. A failed check ends the benchmark.
-double CheckEntries(const std::string& cache, bool digest) {
+// Opens the entry name and reads its trailer or, with digest, checks it
+// whole. A failed check ends the benchmark.
+void CheckEntry(const harvola::platform::Folder& folder, const std::string& name, bool digest) {
+    using harvola::platform::File;
+    std::optional<File> file = folder.OpenFile(name, File::Mode::Read, nullptr, File::Buffering::Direct);
+    char trailer[harvola::kEntryTrailerSize];
+    std::string reason;
+    const uint64_t size = file ? file->Size() : 0;
+    const bool whole = file && (digest ? harvola::CheckEntry(*file, name.substr(0, 32), &reason).has_value()
+                                       : file->ReadAt(size - sizeof trailer, trailer, sizeof trailer));
+    if (!whole) {
+        std::fprintf(stderr, "the entry %s does not check: %s\n", name.c_str(), reason.c_str());
+        std::exit(1);
+    }
+}
+
+// Every entry of the cache checked, spread over threads as the build
+// spreads its tracks over its workers: best of a few rounds, in seconds.
+double CheckEntries(const std::string& cache, bool digest, unsigned threads) {
     std::optional<harvola::platform::Folder> folder = harvola::platform::Folder::Open(cache);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(cache)) {
@@ -180,19 +195,13 @@ double CheckEntries(const std::string& cache, bool digest) {
     double best = 1e9;
     for (int round = 0; round < 5; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        for (const std::string& name : names) {
-            using harvola::platform::File;
-            std::optional<File> file = folder->OpenFile(name, File::Mode::Read, nullptr, File::Buffering::Direct);
-            char trailer[harvola::kEntryTrailerSize];
-            std::string reason;
-            const uint64_t size = file ? file->Size() : 0;
-            const bool whole = file && (digest ? harvola::CheckEntry(*file, name.substr(0, 32), &reason).has_value()
-                                               : file->ReadAt(size - sizeof trailer, trailer, sizeof trailer));
-            if (!whole) {
-                std::fprintf(stderr, "the entry %s does not check: %s\n", name.c_str(), reason.c_str());
-                std::exit(1);
-            }
+        std::vector<std::thread> workers;
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                for (size_t i = t; i < names.size(); i += threads) CheckEntry(*folder, names[i], digest);
+            });
         }
+        for (std::thread& worker : workers) worker.join();
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
@@ -201,14 +210,19 @@ double CheckEntries(const std::string& cache, bool digest) {
 // 3. Measured against the warm rebuild's own figures.
 void MeasureDigest(const Folders& run, const Cost& warm) {
     const std::string cache = run.cache + "/harvola/converted";
-    const double without = CheckEntries(cache, false);
-    const double with = CheckEntries(cache, true);
     double megabytes = 0;
     for (const auto& entry : fs::directory_iterator(cache)) megabytes += double(entry.file_size()) / 1048576.0;
-    std::printf("3. checking the %d entries (%.1f MB), one after the other, in this process\n", kTracks, megabytes);
-    std::printf("  trailer only %8.4f s   with the digest %8.4f s   digest %8.4f s: %.1f%% of the warm rebuild's "
-                "wall time, %.1f%% of its CPU time\n",
-                without, with, with - without, 100 * (with - without) / warm.wall, 100 * (with - without) / warm.cpu);
+    std::printf("3. checking the %d entries (%.1f MB) in this process, trailer only against the digest too\n", kTracks,
+                megabytes);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (const unsigned threads : {1u, cores}) {
+        const double without = CheckEntries(cache, false, threads);
+        const double with = CheckEntries(cache, true, threads);
+        std::printf("  %2u thread%s  trailer only %7.4f s   with the digest %7.4f s   the digest %7.4f s: %4.1f%% of "
+                    "the warm rebuild's wall time\n",
+                    threads, threads == 1 ? " " : "s", without, with, with - without, 100 * (with - without) / warm.wall);
+    }
+    std::printf("  (the build checks its entries on its %u workers)\n", cores);
     std::fflush(stdout);
 }
 

@@ -41,8 +41,9 @@ bool TakeEntry(CacheEntry found, uint64_t maxBytes, TrackConversion& conversion)
     return true;
 }
 
-// What one attempt at one bit rate came to: done (conversion says how),
-// or to be tried at the next lower rate.
+// What one attempt at one bit rate came to: done (conversion says how), to
+// be tried at the next lower rate, or to be made without the cache, which
+// failed it.
 enum class Attempt { Done, TryLower, WithoutCache };
 
 Attempt ConvertIntoCache(TrackConversion& conversion, const ConversionKey& key, uint64_t maxBytes,
