@@ -49,9 +49,12 @@ struct StateFree {
 std::optional<uint64_t> DigestOf(platform::File& file, uint64_t audioBytes, const Trailer& trailer) {
     std::unique_ptr<XXH3_state_t, StateFree> state(XXH3_createState());
     if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) throw std::bad_alloc();
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kReadSize);
+    // No larger than the entry: most are small, and a large buffer is mapped
+    // and faulted in anew for each.
+    const size_t bufferSize = static_cast<size_t>(std::clamp<uint64_t>(audioBytes, 1, kReadSize));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     for (uint64_t done = 0; done < audioBytes;) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kReadSize, audioBytes - done));
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(bufferSize, audioBytes - done));
         const size_t got = file.ReadUpTo(done, buffer.get(), want);
         if (got != want) return std::nullopt;
         XXH3_64bits_update(state.get(), buffer.get(), got);
