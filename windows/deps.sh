@@ -37,7 +37,7 @@ fi
 
 packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
           wine wine64 dpkg-dev cmake make pkg-config googletest patch quilt
-          bzip2 xz-utils zip libcli11-dev nasm  # nasm: FFmpeg's x86 assembly
+          bzip2 xz-utils zip libcli11-dev libxxhash-dev nasm  # nasm: FFmpeg's x86 assembly
           imagemagick xvfb xauth xdotool  # harvola.exe's icon; its window tests
           locales)  # the Polish locale the code page tests make for Wine
 
@@ -377,6 +377,13 @@ install_cli11() {
   cp -r /usr/share/cmake/CLI11 "$prefix/share/cmake/"
 }
 
+# xxHash is compiled into the conversion cache from its one header
+# (XXH_INLINE_ALL): Debian's copy is put in the prefix, as CLI11's is.
+install_xxhash() {
+  install -d "$prefix/include"
+  install -m 644 /usr/include/xxhash.h "$prefix/include/xxhash.h"
+}
+
 # The prefix holds static libraries only, so every consumer needs what a
 # shared build would hide: the private link flags of each library, and
 # TAGLIB_STATIC, without which TagLib's headers ask for __imp_ (DLL) symbols.
@@ -455,6 +462,7 @@ step ffmpeg     "$src_key_ffmpeg $toolchain_key $(recipe build_ffmpeg) $ffmpeg_p
 step lame       "$src_key_lame $toolchain_key $(recipe build_lame)"                 build_lame
 step googletest "$gtest_version $toolchain_key $(recipe cmake_cross build_googletest)" build_googletest
 step cli11      "$(dpkg-query -W -f='${Version}' libcli11-dev) $prefix $(recipe install_cli11)" install_cli11
+step xxhash     "$(dpkg-query -W -f='${Version}' libxxhash-dev) $prefix $(recipe install_xxhash)" install_xxhash
 fix_pkgconfig
 
 log "prefix: $prefix"

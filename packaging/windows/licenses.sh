@@ -75,6 +75,7 @@ gcc_version=${gcc_version%%-*}
 mingw=$(source_package_of mingw-w64-x86-64-dev)
 gcc=$(source_package_of g++-mingw-w64-x86-64-posix)
 cli11_version=$(cut -d' ' -f1 "$deps/stamps/cli11" 2>/dev/null) || die "no stamps/cli11"
+xxhash_version=$(cut -d' ' -f1 "$deps/stamps/xxhash" 2>/dev/null) || die "no stamps/xxhash"
 
 source_lines() {  # package version
   printf '  Source:   Debian source package %s, version %s:\n' "$1" "$2"
@@ -130,6 +131,11 @@ EOF
   printf '  Linked:   compiled in from its headers\n'
   printf '  Licence:  BSD 3-clause licence (in its copyright file below)\n'
   source_lines cli11 "$cli11_version"
+  printf '\nxxHash %s, for the digests of the conversion cache (header only)\n' \
+    "$(upstream_version "$xxhash_version")"
+  printf '  Linked:   compiled in from its header\n'
+  printf '  Licence:  BSD 2-clause licence (in its copyright file below)\n'
+  source_lines xxhash "$xxhash_version"
   read -r pkg version <<<"$mingw"
   printf '\nMinGW-w64 runtime and winpthreads %s, for program start-up and threads\n' \
     "$(upstream_version "$version")"
@@ -153,7 +159,7 @@ EOF
     printf '\n=== %s: debian/copyright ===\n\n' "$id"
     cat "$deps/src/$id/debian/copyright"
   done
-  for pkg in libcli11-dev mingw-w64-x86-64-dev; do
+  for pkg in libcli11-dev libxxhash-dev mingw-w64-x86-64-dev; do
     printf '\n=== %s: debian/copyright ===\n\n' "$(source_package_of "$pkg" | cut -d' ' -f1)"
     cat "/usr/share/doc/$pkg/copyright"
   done

@@ -1,8 +1,6 @@
 #include "convert/CacheNames.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <memory>
 #include <string_view>
 
@@ -31,7 +29,7 @@ bool IsDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The hash and the length digits of an entry name, when it is one.
+// The hash and the length digits of an entry name of the earlier layout, when it is one.
 std::optional<std::pair<std::string_view, std::string_view>> SplitEntryName(std::string_view name) {
     if (name.size() < kHashDigits + 2 + kEntryEnd.size() || !name.ends_with(kEntryEnd)) return std::nullopt;
     const std::string_view hash = name.substr(0, kHashDigits);
@@ -45,7 +43,7 @@ std::optional<std::pair<std::string_view, std::string_view>> SplitEntryName(std:
 
 std::string KeyHash(const ConversionKey& key) {
     std::string text(kCopyFormat);
-    for (const std::string& part : {key.sourcePath, std::to_string(key.size), std::to_string(key.modifiedNs),
+    for (const std::string& part : {key.realPath, std::to_string(key.size), std::to_string(key.modifiedNs),
                                     std::to_string(key.kbps), ConversionCodecs().versions()}) {
         text += '\0';
         text += part;
@@ -59,23 +57,14 @@ std::string KeyHash(const ConversionKey& key) {
     return hash;
 }
 
-std::string EntryName(const std::string& hash, double seconds) {
-    const long long microseconds = std::llround(std::max(seconds, 0.0) * 1e6);
-    return hash + "." + std::to_string(microseconds) + std::string(kEntryEnd);
+std::string EntryName(const std::string& hash) { return hash + std::string(kEntryEnd); }
+
+bool IsEntryName(const std::string& name) {
+    return name.size() == kHashDigits + kEntryEnd.size() && name.ends_with(kEntryEnd) &&
+           IsHex(std::string_view(name).substr(0, kHashDigits));
 }
 
-std::optional<double> EntrySeconds(const std::string& name, const std::string& hash) {
-    const auto parts = SplitEntryName(name);
-    if (!parts || parts->first != hash) return std::nullopt;
-    unsigned long long microseconds = 0;
-    const std::string_view digits = parts->second;
-    if (std::from_chars(digits.data(), digits.data() + digits.size(), microseconds).ec != std::errc()) {
-        return std::nullopt;
-    }
-    return static_cast<double>(microseconds) / 1e6;
-}
-
-bool IsEntryName(const std::string& name) { return SplitEntryName(name).has_value(); }
+bool IsEarlierEntryName(const std::string& name) { return SplitEntryName(name).has_value(); }
 
 std::string TemporaryName(const std::string& hash, const std::string& unique) {
     return "." + hash + "." + unique + std::string(kTemporaryEnd);

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "convert/CacheEntryFormat.h"
 #include "convert/CacheNames.h"
 #include "convert/Codecs.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
-#include "platform/Folder.h"
 #include "platform/PathText.h"
 #include "platform/UserFolders.h"
 
@@ -22,10 +22,6 @@ namespace fs = std::filesystem;
 namespace harvola {
 
 namespace {
-
-// A temporary older than this was left by a build that was killed; a build
-// converting now touches its own one every few milliseconds.
-constexpr auto kStaleTemporaryAge = std::chrono::hours(1);
 
 int64_t Nanoseconds(fs::file_time_type time) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
@@ -46,7 +42,7 @@ public:
     TemporaryFile(const platform::Folder& folder, const std::string& hash, std::string* reason) : folder_(folder) {
         for (int attempt = 0; attempt < 4 && !file_; ++attempt) {
             name_ = TemporaryName(hash, UniqueSuffix());
-            file_ = folder.OpenFile(name_, platform::File::Mode::NewWrite, reason);
+            file_ = folder.OpenFile(name_, platform::File::Mode::NewReadWrite, reason);
         }
     }
     ~TemporaryFile() {
@@ -71,24 +67,86 @@ private:
     bool renamed_ = false;
 };
 
-// The conversion of key's source into file, put on disk; a source that
-// changed meanwhile is a failure, as its copy would not be the key's.
-ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes) {
+// The conversion of key's source into file, with its trailer, put on disk;
+// a source that changed meanwhile is a failure, as its copy would not be
+// the key's.
+ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const std::string& hash,
+                           const StopFlag& stop, uint64_t maxBytes, bool& writeFailed) {
     ConvertOutcome outcome;
     try {
         outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes);
-        // On disk before the rename: an entry is whole even after a power cut.
-        if (outcome.failure.empty() && !outcome.stopped) file.Sync();
+        if (outcome.failure.empty() && !outcome.stopped) {
+            // Size() writes the MP3 bytes out of the stream's buffer, to be read back.
+            WriteEntryTrailer(file, hash, file.Size(), outcome.seconds);
+            // On disk before the rename: an entry is whole even after a power cut.
+            file.Sync();
+        }
         file.Close();
-    } catch (const platform::FileError& failure) {
+    } catch (const platform::FileError& failure) {  // only writes to the entry throw
         outcome.failure = failure.what();
+        writeFailed = true;
     }
     if (!outcome.failure.empty() || outcome.stopped) return outcome;
     const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
-    if (!now || now->size != key.size || now->modifiedNs != key.modifiedNs) {
+    if (!now || now->realPath != key.realPath || now->size != key.size || now->modifiedNs != key.modifiedNs) {
         outcome.failure = "the source changed while it was converted";
     }
     return outcome;
+}
+
+// The folder at path, made when missing with the folders above it; the
+// last step must be a real folder, not a link to one.
+std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason) {
+    const auto refused = [&reason](std::string why) {
+        reason = std::move(why);
+        return std::nullopt;
+    };
+    if (path.empty()) return refused("the system names no cache folder for this user");
+    fs::path folder;
+    try {
+        folder = platform::ToFsPath(path);
+    } catch (const fs::filesystem_error& failure) {  // text Windows cannot name a file by
+        return refused(failure.code().message());
+    }
+    while (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+    const fs::path parent = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
+    std::error_code error;
+    fs::create_directories(parent, error);
+    std::optional<platform::Folder> above = platform::Folder::Open(platform::FromFsPath(parent), &reason);
+    if (!above) return refused(error ? error.message() : reason);
+    const std::string name = platform::FromFsPath(folder.filename());
+    // Another build may make it at the same moment: only the open tells.
+    std::string notMade;
+    const std::optional<platform::EntryFacts> facts = above->Examine(name);
+    if (facts && facts->kind == platform::EntryFacts::Kind::Link) return refused("it is a link");
+    if (!facts) above->CreateChild(name, &notMade);
+    std::optional<platform::Folder> opened = above->OpenChild(name, platform::Folder::Links::Refuse, &reason);
+    if (!opened && !notMade.empty()) reason = notMade;
+    return opened;
+}
+
+// Whether files can be made in folder: a temporary is made and removed.
+bool CheckWritable(const platform::Folder& folder, std::string& reason) {
+    const std::string name = TemporaryName(std::string(32, '0'), UniqueSuffix());
+    if (!folder.OpenFile(name, platform::File::Mode::NewWrite, &reason)) return false;
+    folder.RemoveFile(name);
+    return true;
+}
+
+// The builds' shared lock; a trim holds the exclusive one for a moment only,
+// so a busy lock is asked again for a few seconds.
+std::optional<platform::FileLock> SharedLock(const platform::Folder& folder, std::string& reason) {
+    using platform::FileLock;
+    FileLock::Outcome shared = FileLock::TryLock(folder, kCacheLockName, FileLock::Kind::Shared);
+    for (int wait = 0; !shared.lock && shared.refusal == FileLock::Refusal::Busy && wait < 200; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        shared = FileLock::TryLock(folder, kCacheLockName, FileLock::Kind::Shared);
+    }
+    if (!shared.lock) {
+        reason = shared.refusal == FileLock::Refusal::Busy ? "another build keeps it locked"
+                                                           : "its lock file cannot be used: " + shared.reason;
+    }
+    return std::move(shared.lock);
 }
 
 }  // namespace
@@ -97,122 +155,174 @@ std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std:
     fs::path source;
     try {
         source = platform::ToFsPath(path);
-    } catch (const fs::filesystem_error& failure) {  // text Windows cannot name a file by
+    } catch (const fs::filesystem_error& failure) {
         if (reason != nullptr) *reason = failure.code().message();
         return std::nullopt;
     }
     std::error_code error;
-    const uint64_t size = fs::file_size(source, error);
-    const fs::file_time_type modified = error ? fs::file_time_type() : fs::last_write_time(source, error);
+    const fs::path real = fs::canonical(source, error);
+    const uint64_t size = error ? 0 : fs::file_size(real, error);
+    const fs::file_time_type modified = error ? fs::file_time_type() : fs::last_write_time(real, error);
     if (error) {
         if (reason != nullptr) *reason = error.message();
         return std::nullopt;
     }
-    return ConversionKey{path, size, Nanoseconds(modified), kbps};
+    return ConversionKey{path, platform::FromFsPath(real), size, Nanoseconds(modified), kbps};
 }
 
-ConversionCache ConversionCache::AtUserCacheFolder() {
+std::string ConversionCache::UserFolder() {
     const std::optional<std::string> userCache = platform::UserCacheFolder();
-    if (!userCache) return ConversionCache(std::string());
+    if (!userCache) return {};
 #ifdef _WIN32
-    return ConversionCache(platform::JoinPath(platform::JoinPath(*userCache, "Harvola"), "converted"));
+    return platform::JoinPath(platform::JoinPath(*userCache, "Harvola"), "converted");
 #else
-    return ConversionCache(platform::JoinPath(platform::JoinPath(*userCache, "harvola"), "converted"));
+    return platform::JoinPath(platform::JoinPath(*userCache, "harvola"), "converted");
 #endif
 }
+
+ConversionCache ConversionCache::AtUserCacheFolder(uint64_t capBytes) { return ConversionCache(UserFolder(), capBytes); }
 
 ConversionCache::ConversionCache(std::string folder, uint64_t capBytes)
     : folder_(std::move(folder)), capBytes_(capBytes) {}
 
-std::optional<CacheEntry> ConversionCache::Find(const ConversionKey& key) const {
-    if (folder_.empty()) return std::nullopt;
-    const std::string hash = KeyHash(key);
-    std::optional<platform::Folder> folder = platform::Folder::Open(folder_);
-    std::optional<std::vector<platform::FolderEntry>> entries = folder ? folder->List() : std::nullopt;
-    if (!entries) return std::nullopt;
-    for (const platform::FolderEntry& entry : *entries) {
-        if (entry.isFolder || entry.isLink) continue;
-        if (std::optional<double> seconds = EntrySeconds(entry.name, hash)) {
-            return CacheEntry{folder->PathOf(entry.name), *seconds};
+bool ConversionCache::Open(std::string* reason) {
+    std::lock_guard lock(mutex_);
+    if (!std::exchange(opened_, true)) {
+        std::optional<platform::Folder> folder = OpenCacheFolder(folder_, unusable_);
+        if (folder && CheckWritable(*folder, unusable_)) sharedLock_ = SharedLock(*folder, unusable_);
+        if (sharedLock_) {
+            open_ = std::move(folder);
+            unusable_.clear();
+        } else if (unusable_.empty()) {
+            unusable_ = "it cannot be opened";
         }
     }
-    return std::nullopt;
+    if (open_) return true;
+    if (reason != nullptr) *reason = unusable_;
+    return false;
 }
 
-std::optional<std::string> ConversionCache::Lookup(const ConversionKey& key) const {
+void ConversionCache::Used(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    used_.insert(name);
+}
+
+std::optional<CacheEntry> ConversionCache::Find(const ConversionKey& key, std::string* damage) {
+    if (!Open()) return std::nullopt;
+    const std::string hash = KeyHash(key);
+    const std::string name = EntryName(hash);
+    std::string reason;
+    std::optional<platform::File> file =
+        open_->OpenFile(name, platform::File::Mode::Read, &reason, platform::File::Buffering::Direct);
+    std::optional<EntryContents> facts;
+    if (!file) {
+        if (!open_->Examine(name)) return std::nullopt;  // no entry: the usual miss
+    } else {
+        try {
+            facts = CheckEntry(*file, hash, &reason);
+        } catch (const platform::FileError& failure) {
+            reason = failure.what();
+        }
+    }
+    if (!facts) {
+        file.reset();
+        open_->RemoveFile(name);
+        if (damage != nullptr) *damage = reason;
+        return std::nullopt;
+    }
+    Used(name);
+    return CacheEntry{open_->PathOf(name), facts->seconds, facts->audioBytes, std::move(file)};
+}
+
+std::optional<std::string> ConversionCache::Lookup(const ConversionKey& key) {
     std::optional<CacheEntry> entry = Find(key);
     if (!entry) return std::nullopt;
     return entry->path;
 }
 
-ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes) {
+ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes,
+                                        bool* cacheFault) {
     ConvertOutcome outcome;
-    if (folder_.empty()) {
-        outcome.failure = "the system names no cache folder for this user";
+    bool faulty = true;
+    if (cacheFault == nullptr) cacheFault = &faulty;
+    *cacheFault = true;
+    if (std::string reason; !Open(&reason)) {
+        outcome.failure = "cannot use the cache folder " + folder_ + ": " + reason;
         return outcome;
     }
+    *cacheFault = false;
     if (std::optional<CacheEntry> entry = Find(key)) return {entry->path, entry->seconds, {}, false, false};
-    std::error_code error;
-    fs::create_directories(platform::ToFsPath(folder_), error);
-    std::string reason;
-    std::optional<platform::Folder> folder = platform::Folder::Open(folder_, &reason);
-    if (!folder) {
-        outcome.failure = "cannot open the cache folder " + folder_ + ": " + (error ? error.message() : reason);
-        return outcome;
-    }
     const std::string hash = KeyHash(key);
-    TemporaryFile temporary(*folder, hash, &reason);
+    std::string reason;
+    TemporaryFile temporary(*open_, hash, &reason);
     if (!temporary.Created()) {
         outcome.failure = "cannot create a file in the cache folder " + folder_ + ": " + reason;
+        *cacheFault = true;
         return outcome;
     }
-    outcome = ConvertInto(temporary.File(), key, stop, maxBytes);
+    bool writeFailed = false;
+    outcome = ConvertInto(temporary.File(), key, hash, stop, maxBytes, writeFailed);
+    *cacheFault = writeFailed;
     if (!outcome.failure.empty() || outcome.stopped) return outcome;
-    const std::string name = EntryName(hash, outcome.seconds);
+    const std::string name = EntryName(hash);
     if (!temporary.RenameTo(name, &reason)) {
         // Another build may hold the entry open where that bars replacing it (Windows).
         if (std::optional<CacheEntry> entry = Find(key)) return {entry->path, entry->seconds, {}, false, false};
         outcome.failure = "cannot put the converted copy in place in " + folder_ + ": " + reason;
+        *cacheFault = true;
         return outcome;
     }
-    outcome.entryPath = folder->PathOf(name);
-    TrimKeeping(name);
+    Used(name);
+    outcome.entryPath = open_->PathOf(name);
     return outcome;
 }
 
-void ConversionCache::TrimKeeping(const std::string& keptName) const {
-    if (folder_.empty()) return;
-    std::optional<platform::Folder> folder = platform::Folder::Open(folder_);
-    if (!folder) return;
+void ConversionCache::Trim() {
+    if (!Open()) return;
+    // This build's own shared lock would bar the exclusive one: the build
+    // is done with the cache.
+    std::lock_guard lock(mutex_);
+    sharedLock_.reset();
+    platform::FileLock::Outcome exclusive =
+        platform::FileLock::TryLock(*open_, kCacheLockName, platform::FileLock::Kind::Exclusive);
+    if (exclusive.lock) TrimUnderLock(*open_);  // else another build is running: the last one trims
+}
+
+void ConversionCache::TrimUnderLock(const platform::Folder& folder) {
     struct Entry {
         std::string name;
         uint64_t size;
-        fs::file_time_type modified;
+        int64_t modifiedNs;
     };
+    // A temporary older than this was left by a build that was killed; so
+    // was one dated in the future, written before the clock was set back.
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const int64_t staleBefore = now - int64_t{3600} * 1000000000;
     std::vector<Entry> entries;
     uint64_t total = 0;
-    const auto staleBefore = fs::file_time_type::clock::now() - kStaleTemporaryAge;
-    std::error_code error;
-    for (fs::directory_iterator it(platform::ToFsPath(folder_), error), end; !error && it != end; it.increment(error)) {
-        std::error_code entryError;
-        if (!it->is_regular_file(entryError) || it->is_symlink(entryError)) continue;
-        const std::string name = platform::FromFsPath(it->path().filename());
-        const uint64_t size = it->file_size(entryError);
-        const fs::file_time_type modified = entryError ? fs::file_time_type() : it->last_write_time(entryError);
-        if (entryError) continue;
-        if (IsTemporaryName(name)) {
-            if (modified < staleBefore) folder->RemoveFile(name);
-        } else if (IsEntryName(name)) {
-            entries.push_back({name, size, modified});
-            total += size;
+    for (const platform::FolderEntry& item : folder.List().value_or(std::vector<platform::FolderEntry>{})) {
+        if (item.isFolder || item.isLink) continue;
+        std::optional<platform::EntryStamp> stamp = folder.Stamp(item.name);
+        if (!stamp) continue;
+        if (IsTemporaryName(item.name)) {
+            if (stamp->modifiedNs < staleBefore || stamp->modifiedNs > now) folder.RemoveFile(item.name);
+        } else if (IsEarlierEntryName(item.name)) {
+            folder.RemoveFile(item.name);
+        } else if (IsEntryName(item.name)) {
+            // Dated in the future: written before the clock was set back, so older than any.
+            const int64_t age = stamp->modifiedNs > now ? std::numeric_limits<int64_t>::min() : stamp->modifiedNs;
+            entries.push_back({item.name, stamp->size, age});
+            total += stamp->size;
         }
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.modified != b.modified ? a.modified < b.modified : a.name < b.name;
+        return a.modifiedNs != b.modifiedNs ? a.modifiedNs < b.modifiedNs : a.name < b.name;
     });
     for (const Entry& entry : entries) {
         if (total <= capBytes_) break;
-        if (entry.name != keptName && folder->RemoveFile(entry.name)) total -= entry.size;
+        if (!used_.contains(entry.name) && folder.RemoveFile(entry.name)) total -= entry.size;
     }
 }
 

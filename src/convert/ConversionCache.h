@@ -1,37 +1,50 @@
 #pragma once
 // Converted copies kept between builds, so a rebuild converts nothing twice.
-// An entry is named by a hash of its source's path, size and modification
-// time, the bit rate and the decoder's and encoder's versions, and carries
-// the decoded length in its name. Entries appear whole or not at all: each
-// is written under a temporary name in the cache folder, put on disk, and
-// renamed into place; two builds converting the same source at once each
-// write their own temporary, and one whole entry stays.
+// An entry is named by a hash of its source's real identity (the absolute
+// path with links resolved, its size and modification time), the bit rate
+// and the decoder's and encoder's versions, so a lookup opens one name. The
+// entry is opened through the cache folder's descriptor, never following a
+// link, and used only when its trailer and digest say it is what was
+// written (CacheEntryFormat.h); one that is not is removed.
+// Entries appear whole or not at all: each is written under a temporary
+// name, put on disk, and renamed into place. A build holds a shared lock on
+// the cache while it uses it, and trims only under the exclusive one, so no
+// build removes what another running build wrote or found.
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "convert/Mp3Conversion.h"
+#include "platform/File.h"
+#include "platform/FileLock.h"
+#include "platform/Folder.h"
 
 namespace harvola {
 
 using StopFlag = std::function<bool()>;
 
 struct ConversionKey {
-    std::string sourcePath;
+    std::string sourcePath;  // as the build reads it
+    std::string realPath;    // absolute, links resolved: what names the entry
     uint64_t size = 0;
     int64_t modifiedNs = 0;
     int kbps = 0;
 };
 
-// The key of the source at path as it is now (links followed, as the build
-// reads it); nullopt with the reason when its facts cannot be read.
+// The key of the source at path as it is now; nullopt with the reason when
+// its facts cannot be read.
 std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason = nullptr);
 
+// A whole entry, opened and checked.
 struct CacheEntry {
     std::string path;
-    double seconds = 0;  // the source's decoded length
+    double seconds = 0;       // the source's decoded length
+    uint64_t audioBytes = 0;  // the MP3 bytes at the start of file; the trailer follows
+    std::optional<platform::File> file;
 };
 
 class ConversionCache {
@@ -39,31 +52,53 @@ public:
     static constexpr uint64_t kDefaultCap = 2ull << 30;
 
     // harvola/converted in the user's cache folder (XDG on Linux,
-    // %LOCALAPPDATA%\Harvola\converted on Windows). Without one, every
-    // Convert fails and says why.
-    static ConversionCache AtUserCacheFolder();
+    // %LOCALAPPDATA%\Harvola\converted on Windows). Without one, the cache
+    // cannot be used and Open says why.
+    static ConversionCache AtUserCacheFolder(uint64_t capBytes = kDefaultCap);
+    static std::string UserFolder();  // its path, empty without one
     explicit ConversionCache(std::string folder, uint64_t capBytes = kDefaultCap);
+    ConversionCache(ConversionCache&&) = delete;  // workers hold it by reference
 
     const std::string& Folder() const { return folder_; }
 
-    std::optional<CacheEntry> Find(const ConversionKey& key) const;
-    std::optional<std::string> Lookup(const ConversionKey& key) const;  // path of a whole entry
+    // Makes the folder when missing, opens it (refusing a link or anything
+    // but a folder there), checks that files can be made in it and takes
+    // the shared lock of the builds using it. The first call does it; every
+    // other gives the same answer: false, with the reason, when the cache
+    // cannot be used.
+    [[nodiscard]] bool Open(std::string* reason = nullptr);
+
+    // The whole entry of key. An entry that is not what was written (cut
+    // short, replaced, a link, ...) is removed, with the reason in *damage.
+    std::optional<CacheEntry> Find(const ConversionKey& key, std::string* damage = nullptr);
+    std::optional<std::string> Lookup(const ConversionKey& key);  // path of a whole entry
 
     // The entry of key, converted now unless it is there already. A failure,
-    // a stop or a copy past maxBytes leaves no entry and no temporary.
-    // Trims the cache after adding an entry, never removing that entry.
+    // a stop or a copy past maxBytes leaves no entry and no temporary. When
+    // the failure is the cache's own (no file could be made, written or put
+    // in place there), *cacheFault is set too: the source may still convert.
     ConvertOutcome Convert(const ConversionKey& key, const StopFlag& stop,
-                           uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
+                           uint64_t maxBytes = std::numeric_limits<uint64_t>::max(), bool* cacheFault = nullptr);
 
-    // Removes the oldest entries until the rest fit the cap, and temporaries
-    // left by a build that was killed.
-    void Trim() const { TrimKeeping({}); }
+    // The last call, once a build is done with the cache: it gives up its
+    // shared lock and, when no other build uses the cache, removes the
+    // oldest entries (an entry dated in the future counts as older than any)
+    // until the rest fit the cap, never one this cache wrote or found, and
+    // the temporaries a killed build left.
+    void Trim();
 
 private:
-    void TrimKeeping(const std::string& keptName) const;
+    void TrimUnderLock(const platform::Folder& folder);
+    void Used(const std::string& name);
 
     std::string folder_;
     uint64_t capBytes_;
+    std::mutex mutex_;  // guards everything below
+    bool opened_ = false;
+    std::string unusable_;  // why the cache cannot be used, once Open failed
+    std::optional<platform::Folder> open_;
+    std::optional<platform::FileLock> sharedLock_;
+    std::set<std::string> used_;  // entries this cache wrote or found
 };
 
 }  // namespace harvola

@@ -23,6 +23,12 @@ struct EntryFacts {
     bool mountPoint = false;  // a folder on which another file system, or a bind, is mounted
 };
 
+// The size and modification time of one entry, the entry itself (a link's own).
+struct EntryStamp {
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;  // since 1970-01-01 UTC
+};
+
 class Folder {
 public:
     enum class Links { Follow, Refuse };
@@ -68,6 +74,9 @@ public:
     // Makes everything written so far on the folder's file system durable:
     // one call for a whole build's copies.
     bool SyncFileSystem(std::string* reason = nullptr) const;
+
+    // The size and modification time of the entry name, never following a link.
+    std::optional<EntryStamp> Stamp(const std::string& name, std::string* reason = nullptr) const;
 
     // The path the folder was opened by, for messages: the folder itself is
     // reached through the descriptor only.

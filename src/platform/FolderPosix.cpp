@@ -170,3 +170,17 @@ bool Folder::SyncFileSystem(std::string* reason) const {
 }
 
 }  // namespace harvola::platform
+
+namespace harvola::platform {
+
+std::optional<EntryStamp> Folder::Stamp(const std::string& name, std::string* reason) const {
+    struct stat info {};
+    if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        Fails(reason);
+        return std::nullopt;
+    }
+    return EntryStamp{static_cast<uint64_t>(info.st_size),
+                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+}  // namespace harvola::platform

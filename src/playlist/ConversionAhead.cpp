@@ -5,14 +5,14 @@
 #include <new>
 
 #include "platform/Interruption.h"
-#include "platform/Threads.h"
 #include "platform/Processors.h"
+#include "platform/Threads.h"
 
 namespace harvola {
 
-ConversionAhead::ConversionAhead(ConversionCache& cache, uint64_t maxBytes, size_t workers,
+ConversionAhead::ConversionAhead(ConversionPlace place, uint64_t maxBytes, size_t workers,
                                  std::function<bool()> cancelled)
-    : cache_(cache), maxBytes_(maxBytes), cancelled_(std::move(cancelled)) {
+    : place_(place), maxBytes_(maxBytes), cancelled_(std::move(cancelled)) {
     workers_.reserve(workers);
     for (size_t i = 0; i < (workers == 0 ? 1 : workers); ++i) {
         std::optional<std::thread> worker = platform::StartThread([this] { Work(); }, &threadFailure_);
@@ -35,18 +35,20 @@ size_t ConversionAhead::DefaultWorkers() {
 }
 
 void ConversionAhead::Submit(size_t index, ConversionFacts facts) {
+    const bool converts = MayBeConverted(facts, maxBytes_);
     {
+        // Handed in and counted as converting at once: the progress never
+        // sees a track that is neither.
         std::lock_guard lock(mutex_);
         ++handedIn_;
+        if (converts) {
+            converting_.insert(index);
+            jobs_.emplace_back(index, std::move(facts));
+        }
     }
-    if (!MayBeConverted(facts, maxBytes_)) {
+    if (!converts) {
         Finish(index, TrackConversion{});
         return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        converting_.insert(index);
-        jobs_.emplace_back(index, std::move(facts));
     }
     submitted_.notify_one();
 }
@@ -124,7 +126,7 @@ void ConversionAhead::Work() {
 void ConversionAhead::Convert(std::pair<size_t, ConversionFacts> job, const StopFlag& stop) {
     TrackConversion conversion;
     try {
-        conversion = ConvertTrack(job.second, maxBytes_, cache_, stop);
+        conversion = ConvertTrack(job.second, maxBytes_, place_, stop);
     } catch (const std::bad_alloc&) {
         conversion.kind = TrackConversion::Kind::Failed;
         conversion.failure = "there is not enough memory for it";

@@ -26,10 +26,10 @@ namespace harvola {
 
 class ConversionAhead {
 public:
-    // Starts workers threads converting into cache with the size limit
-    // maxBytes. cache must outlive this object. A conversion under way ends
-    // as stopped once a stop signal came or cancelled says so.
-    ConversionAhead(ConversionCache& cache, uint64_t maxBytes, size_t workers,
+    // Starts workers threads converting into place with the size limit
+    // maxBytes. What place names must outlive this object. A conversion
+    // under way ends as stopped once a stop signal came or cancelled says so.
+    ConversionAhead(ConversionPlace place, uint64_t maxBytes, size_t workers,
                     std::function<bool()> cancelled = {});
     // Stops the conversions under way (they leave nothing behind) and waits
     // for the workers.
@@ -67,7 +67,7 @@ private:
     StopFlag Stop();
     void Finish(size_t index, TrackConversion conversion);
 
-    ConversionCache& cache_;
+    const ConversionPlace place_;
     const uint64_t maxBytes_;
     const std::function<bool()> cancelled_;
     std::mutex mutex_;

@@ -13,6 +13,7 @@
 #include "playlist/MusicFolder.h"
 #include "playlist/OpenFileBudget.h"
 #include "playlist/PartialFiles.h"
+#include "playlist/SlowerBuildLines.h"
 #include "playlist/TrackCopy.h"
 #include "playlist/TrackInspection.h"
 #include "log/StatusLog.h"
@@ -112,6 +113,13 @@ struct RunContext {
     size_t fromCache = 0;   // converted copies an earlier build left in the cache
 };
 
+// Lists the copy name, made under its temporary name, with info's entry.
+void ListCopy(RunContext& run, const TrackInfo& info, const std::string& name) {
+    run.copiesMade.push_back(name);
+    const std::string entry = FormatExtinf(info, run.options.useFileNames) + kPlaylistLineEnd + name + kPlaylistLineEnd;
+    run.playlist.Write(run.codePage.Encode(entry));
+}
+
 // Copies source to destination's temporary name and lists it with info's
 // entry; false with the reason when no whole, tag-free copy could be made.
 // A converted copy holds no tags, so only a copied track tells of the strip.
@@ -133,9 +141,26 @@ bool PlaceAndList(RunContext& run, TrackSource& source, TagObject& tags, const T
         failure = copy.failure;
         return false;
     }
-    run.copiesMade.push_back(name);
-    const std::string entry = FormatExtinf(info, run.options.useFileNames) + kPlaylistLineEnd + name + kPlaylistLineEnd;
-    run.playlist.Write(run.codePage.Encode(entry));
+    ListCopy(run, info, name);
+    return true;
+}
+
+// A converted copy made straight under its temporary name in the music
+// folder, when the cache could not be used: listed as it is.
+bool ListDirectCopy(RunContext& run, DirectCopy& copy, const TrackInfo& info, const std::string& destination,
+                    std::string& failure) {
+    const std::string name = platform::DisplayName(destination);
+    if (std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name)) {
+        failure = "cannot create " + destination + ": " + *inTheWay;
+        return false;
+    }
+    if (run.partials.Begin(name) != copy.Name()) {
+        run.partials.Abandon(name);
+        failure = "the converted copy is not where it was made";
+        return false;
+    }
+    copy.Keep();
+    ListCopy(run, info, name);
     return true;
 }
 
@@ -160,6 +185,12 @@ TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConv
     TrackInfo& info = track.info;
     if (!IsConvertibleFormat(info.sourcePath)) LogExamination(info, run.log);  // the others were not read as MP3
     if (conversion.audio) LogSourceAudio(*conversion.audio, run.log);
+    if (!conversion.cacheFailure.empty()) run.log.LogLine("# Converted without the cache: " + conversion.cacheFailure, true);
+    if (!conversion.cacheDamage.empty()) {
+        run.log.LogLine("The cached copy of " + info.baseName + info.extension + " is damaged (" +
+                            conversion.cacheDamage + "); converting it again.",
+                        false);
+    }
     if (conversion.kind != TrackConversion::Kind::Convert) {
         track.tags->Clear();
         if (conversion.kind == TrackConversion::Kind::TooLarge) {
@@ -186,7 +217,10 @@ TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConv
         MakeConvertedPath(run.folder.Path(), run.options.type, index, info, conversion.kbps, run.log);
     ++(conversion.fromCache ? run.fromCache : run.converted);
     std::string failure;
-    if (PlaceAndList(run, *conversion.entry, *track.tags, info, destination, true, failure)) {
+    const bool listed = conversion.direct
+                            ? ListDirectCopy(run, *conversion.direct, info, destination, failure)
+                            : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, true, failure);
+    if (listed) {
         return {TrackOutcome::Listed, true};
     }
     return LeftOutUncopied(run, info, failure);
@@ -211,54 +245,46 @@ TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index, Tra
 // hands them the tracks, and so gone only after it.
 struct Conversions {
     std::optional<ConversionCache> cache;
+    bool cacheUsable = false;
     std::unique_ptr<ConversionAhead> ahead;
 };
 
-// A system that refuses threads (a limit on processes or address space)
-// slows a build down without stopping it; the player hears why.
-void LogThreadsRefused(const ConversionAhead& ahead, size_t asked, StatusLog& log) {
-    if (ahead.Workers() >= asked) return;
-    const std::string how = ahead.Workers() == 0 ? "converting one track at a time"
-                                                 : "converting on " + std::to_string(ahead.Workers()) +
-                                                       (ahead.Workers() == 1 ? " thread" : " threads") +
-                                                       " instead of " + std::to_string(asked);
-    log.LogLine("Could not start every conversion thread (" + ahead.ThreadFailure() + "): " + how +
-                    ", which takes longer.",
-                false);
-}
-
-void LogOpenFileLimit(size_t workers, size_t cores, StatusLog& log) {
-    log.LogLine("The limit on open files allows converting on " + std::to_string(workers) +
-                    (workers == 1 ? " thread" : " threads") + " instead of " + std::to_string(cores) +
-                    ", which takes longer.",
-                false);
-}
-
-void LogThreadRefused(const InspectionAhead& ahead, StatusLog& log) {
-    if (ahead.ThreadFailure().empty()) return;
-    log.LogLine("Could not start a thread to read tracks ahead (" + ahead.ThreadFailure() +
-                    "): reading each track in its turn, which takes longer.",
-                false);
+// Opens the cache; when it cannot be used, the conversions go straight to
+// the music folder and the build goes on.
+ConversionPlace PlaceConversions(const RunContext& run, Conversions& conversions) {
+    const BuildOptions& options = run.options;
+    conversions.cache.emplace(options.cacheFolder.empty() ? ConversionCache::UserFolder() : options.cacheFolder);
+    run.log.LogLine("# Conversion cache: " + conversions.cache->Folder(), true);
+    std::string reason;
+    conversions.cacheUsable = conversions.cache->Open(&reason);
+    if (!conversions.cacheUsable) {
+        run.log.LogLine("Cannot use the cache folder " + conversions.cache->Folder() + " (" + reason +
+                            "); converting without it.",
+                        false);
+    }
+    return ConversionPlace{conversions.cacheUsable ? &*conversions.cache : nullptr, &run.folder};
 }
 
 // Starts the conversions of a build that converts; the inspection's depth
 // keeps every worker busy.
-InspectionAhead::Examined StartConversions(const BuildOptions& options, const BuildProgress& progress,
-                                           StatusLog& log, Conversions& conversions, size_t& depth) {
+InspectionAhead::Examined StartConversions(const RunContext& run, const BuildProgress& progress,
+                                           Conversions& conversions, size_t& depth) {
+    const BuildOptions& options = run.options;
     if (!options.convert) return {};
-    conversions.cache.emplace(options.cacheFolder.empty() ? ConversionCache::AtUserCacheFolder()
-                                                          : ConversionCache(options.cacheFolder));
-    log.LogLine("# Conversion cache: " + conversions.cache->Folder(), true);
+    const ConversionPlace place = PlaceConversions(run, conversions);
     const uint64_t maxBytes = options.maxSizeMb < 0 ? 0 : static_cast<uint64_t>(options.maxSizeMb) * kBytesPerMb;
     const size_t cores = ConversionAhead::DefaultWorkers();
     const AheadSizes sizes = FitToOpenFiles({cores, std::max(depth, 2 * cores + 2)}, platform::OpenFilesLeft());
-    if (sizes.workers < cores) LogOpenFileLimit(sizes.workers, cores, log);
+    if (sizes.workers < cores) LogOpenFileLimit(sizes.workers, cores, run.log);
     const size_t workers = sizes.workers;
-    conversions.ahead = std::make_unique<ConversionAhead>(*conversions.cache, maxBytes, workers, progress.cancelled);
-    LogThreadsRefused(*conversions.ahead, workers, log);
+    conversions.ahead = std::make_unique<ConversionAhead>(place, maxBytes, workers, progress.cancelled);
+    LogThreadsRefused(*conversions.ahead, workers, run.log);
     depth = sizes.depth;
-    return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr](size_t index, const TrackInfo& info) {
-        ahead->Submit(index, FactsOf(info, allowVbr ? 1 : 0));
+    return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr, type = options.type](size_t index,
+                                                                                               const TrackInfo& info) {
+        ConversionFacts facts = FactsOf(info, allowVbr ? 1 : 0);
+        facts.directName = PartialNameOf(ConvertedCopyName(type, static_cast<int32_t>(index)));
+        ahead->Submit(index, std::move(facts));
     };
 }
 
@@ -298,7 +324,7 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
                                   const BuildProgress& progress) {
     Conversions conversions;
     size_t depth = InspectionAhead::kDefaultDepth;
-    InspectionAhead::Examined examined = StartConversions(run.options, progress, run.log, conversions, depth);
+    InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
     if (!conversions.ahead) depth = FitToOpenFiles({0, depth}, platform::OpenFilesLeft()).depth;
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
     LogThreadRefused(ahead, run.log);
@@ -323,7 +349,8 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
         run.log.LogLine("# Converted: " + std::to_string(run.converted) +
                             ", from the cache: " + std::to_string(run.fromCache),
                         true);
-        conversions.cache->Trim();  // also what a killed build left there
+        // Once per build, with every entry it used kept; also what a killed build left there.
+        if (conversions.cacheUsable) conversions.cache->Trim();
     }
     return failed;
 }

@@ -5,7 +5,10 @@
 
 #include "convert/Codecs.h"
 #include "convert/ConvertedBitRate.h"
+#include "convert/Mp3Conversion.h"
 #include "log/StatusLog.h"
+#include "platform/FileError.h"
+#include "platform/Folder.h"
 #include "playlist/TrackInspection.h"
 #include "tracks/TrackFormats.h"
 
@@ -27,47 +30,105 @@ TrackConversion Failed(TrackConversion conversion, std::string failure) {
     return conversion;
 }
 
-// Opens the entry at path for the build's copy; false when it will not open
-// or is larger than maxBytes.
-bool TakeEntry(const std::string& path, uint64_t maxBytes, TrackConversion& conversion, std::string* failure) {
-    auto entry = std::make_unique<TrackSource>(path);
-    if (!entry->file) {
-        *failure = "the converted copy " + path + " cannot be opened: " + entry->openFailure;
-        return false;
-    }
-    if (entry->file->Size() > maxBytes) return false;
-    conversion.entry = std::move(entry);
+// Takes the checked entry for the build's copy, its MP3 bytes only; false
+// when those are larger than maxBytes.
+bool TakeEntry(CacheEntry found, uint64_t maxBytes, TrackConversion& conversion) {
+    if (found.audioBytes > maxBytes) return false;
+    conversion.seconds = found.seconds;
+    conversion.entry =
+        std::make_unique<TrackSource>(found.path, WindowedFile(std::move(*found.file), found.audioBytes));
     conversion.kind = TrackConversion::Kind::Convert;
     return true;
 }
 
-// The entry at kbps or, when the copy outgrows the limit, at the steps
+// What one attempt at one bit rate came to: done (conversion says how), to
+// be tried at the next lower rate, or to be made without the cache, which
+// failed it.
+enum class Attempt { Done, TryLower, WithoutCache };
+
+Attempt ConvertIntoCache(TrackConversion& conversion, const ConversionKey& key, uint64_t maxBytes,
+                         ConversionCache& cache, const StopFlag& stop) {
+    std::string damage;
+    if (std::optional<CacheEntry> found = cache.Find(key, &damage)) {
+        conversion.fromCache = true;
+        return TakeEntry(std::move(*found), maxBytes, conversion) ? Attempt::Done : Attempt::TryLower;
+    }
+    if (!damage.empty()) conversion.cacheDamage = damage;
+    bool cacheFault = false;
+    ConvertOutcome outcome = cache.Convert(key, stop, maxBytes, &cacheFault);
+    if (cacheFault && !outcome.stopped) {
+        conversion.cacheFailure = outcome.failure;
+        return Attempt::WithoutCache;
+    }
+    if (outcome.stopped) {
+        conversion.kind = TrackConversion::Kind::Stopped;
+        return Attempt::Done;
+    }
+    if (outcome.tooLarge) return Attempt::TryLower;
+    std::optional<CacheEntry> made = outcome.entryPath ? cache.Find(key, &damage) : std::nullopt;
+    if (!made) {
+        conversion = Failed(std::move(conversion), outcome.entryPath ? "the converted copy " + *outcome.entryPath +
+                                                                           " cannot be used: " + damage
+                                                                     : outcome.failure);
+        return Attempt::Done;
+    }
+    return TakeEntry(std::move(*made), maxBytes, conversion) ? Attempt::Done : Attempt::TryLower;
+}
+
+Attempt ConvertIntoMusicFolder(TrackConversion& conversion, const ConversionKey& key, uint64_t maxBytes,
+                               const platform::Folder& folder, const std::string& name, const StopFlag& stop) {
+    auto copy = std::make_unique<DirectCopy>(folder, name);
+    std::string reason;
+    folder.RemoveFile(name);  // a leftover, or a link: the new file is made where nothing is
+    std::optional<platform::File> file = folder.OpenFile(name, platform::File::Mode::NewWrite, &reason);
+    if (!file) {
+        conversion = Failed(std::move(conversion), "cannot create " + folder.PathOf(name) + ": " + reason);
+        return Attempt::Done;
+    }
+    ConvertOutcome outcome;
+    try {
+        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, *file, stop, maxBytes);
+        if (outcome.failure.empty() && !outcome.stopped) file->StartSync(file->Size());
+        file->Close();
+    } catch (const platform::FileError& failure) {
+        outcome.failure = failure.what();
+    }
+    if (outcome.stopped) {
+        conversion.kind = TrackConversion::Kind::Stopped;
+        return Attempt::Done;
+    }
+    if (outcome.tooLarge) return Attempt::TryLower;
+    const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
+    if (outcome.failure.empty() && (!now || now->size != key.size || now->modifiedNs != key.modifiedNs)) {
+        outcome.failure = "the source changed while it was converted";
+    }
+    if (!outcome.failure.empty()) {
+        conversion = Failed(std::move(conversion), outcome.failure);
+        return Attempt::Done;
+    }
+    conversion.seconds = outcome.seconds;
+    conversion.direct = std::move(copy);
+    conversion.kind = TrackConversion::Kind::Convert;
+    return Attempt::Done;
+}
+
+// The converted copy at kbps or, when it outgrows the limit, at the steps
 // below it.
-TrackConversion ConvertAtFittingRate(TrackConversion conversion, const std::string& path, uint64_t maxBytes,
-                                     ConversionCache& cache, const StopFlag& stop) {
+TrackConversion ConvertAtFittingRate(TrackConversion conversion, const ConversionFacts& facts, uint64_t maxBytes,
+                                     const ConversionPlace& place, const StopFlag& stop) {
     for (int kbps = FittingBitRate(*conversion.audio, maxBytes); kbps != 0; kbps = LowerStep(kbps)) {
         conversion.kbps = kbps;
         conversion.fromCache = false;
         std::string failure;
-        const std::optional<ConversionKey> key = KeyOfSource(path, kbps, &failure);
+        const std::optional<ConversionKey> key = KeyOfSource(facts.path, kbps, &failure);
         if (!key) return Failed(std::move(conversion), failure);
-        if (const std::optional<CacheEntry> found = cache.Find(*key)) {
-            conversion.seconds = found->seconds;
-            conversion.fromCache = true;
-            if (TakeEntry(found->path, maxBytes, conversion, &failure)) return conversion;
-            if (failure.empty()) continue;  // whole but too large: a lower rate may fit
-            conversion.fromCache = false;   // gone since it was found: made again
+        Attempt attempt = place.cache && conversion.cacheFailure.empty()
+                              ? ConvertIntoCache(conversion, *key, maxBytes, *place.cache, stop)
+                              : Attempt::WithoutCache;
+        if (attempt == Attempt::WithoutCache) {
+            attempt = ConvertIntoMusicFolder(conversion, *key, maxBytes, *place.musicFolder, facts.directName, stop);
         }
-        ConvertOutcome outcome = cache.Convert(*key, stop, maxBytes);
-        if (outcome.stopped) {
-            conversion.kind = TrackConversion::Kind::Stopped;
-            return conversion;
-        }
-        if (outcome.tooLarge) continue;
-        if (!outcome.entryPath) return Failed(std::move(conversion), outcome.failure);
-        conversion.seconds = outcome.seconds;
-        if (TakeEntry(*outcome.entryPath, maxBytes, conversion, &failure)) return conversion;
-        if (!failure.empty()) return Failed(std::move(conversion), failure);
+        if (attempt == Attempt::Done) return conversion;
     }
     conversion.kind = TrackConversion::Kind::TooLarge;
     return conversion;
@@ -92,7 +153,11 @@ bool MayBeConverted(const ConversionFacts& facts, uint64_t maxBytes) {
     return facts.otherFormat || facts.failsVbrTest || facts.ogg || *facts.size > maxBytes;
 }
 
-TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, ConversionCache& cache,
+DirectCopy::~DirectCopy() {
+    if (!kept_) folder_.RemoveFile(name_);
+}
+
+TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, const ConversionPlace& place,
                              const StopFlag& stop) {
     TrackConversion conversion;
     if (!MayBeConverted(facts, maxBytes)) return conversion;
@@ -104,7 +169,7 @@ TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, Co
     if (!unplayable && (!probe.audio || *facts.size <= maxBytes)) return conversion;
     if (!probe.audio) return Failed(std::move(conversion), probe.failure);
     conversion.audio = probe.audio;
-    conversion = ConvertAtFittingRate(std::move(conversion), facts.path, maxBytes, cache, stop);
+    conversion = ConvertAtFittingRate(std::move(conversion), facts, maxBytes, place, stop);
     if (conversion.kind == TrackConversion::Kind::Convert && !facts.mp3) conversion.texts = ReadSourceTexts(facts.path);
     return conversion;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Whether a track of a build that converts is copied as it is or becomes a
 // CBR MP3, at which bit rate, and the converted copy itself, taken from the
-// conversion cache or made there.
+// conversion cache or made there; or, when the cache cannot be used, made
+// straight in the music folder under the temporary name of the track's copy.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@ namespace harvola {
 
 class StatusLog;
 
+namespace platform {
+class Folder;
+}
+
 // What examination found that decides whether a track is converted.
 struct ConversionFacts {
     std::string path;
@@ -26,6 +31,32 @@ struct ConversionFacts {
     bool ogg = false;              // named ".ogg"
     bool otherFormat = false;      // a format the game does not read
     bool failsVbrTest = false;     // a VBR or ABR MP3 the build does not allow
+    std::string directName;        // the temporary name of its converted copy in the music folder
+};
+
+// Where a build's conversions go: into the cache when it can be used, else
+// straight into the music folder.
+struct ConversionPlace {
+    ConversionCache* cache = nullptr;
+    const platform::Folder* musicFolder = nullptr;
+};
+
+// A converted copy written straight into the music folder, removed again
+// unless the build keeps it.
+class DirectCopy {
+public:
+    DirectCopy(const platform::Folder& folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+    ~DirectCopy();
+    DirectCopy(const DirectCopy&) = delete;
+    DirectCopy& operator=(const DirectCopy&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void Keep() { kept_ = true; }  // the build's temporary files own it now
+
+private:
+    const platform::Folder& folder_;
+    std::string name_;
+    bool kept_ = false;
 };
 
 ConversionFacts FactsOf(const TrackInfo& info, int32_t allowVbr);
@@ -42,7 +73,10 @@ struct TrackConversion {
     Kind kind = Kind::Copy;
     std::optional<SourceAudio> audio;  // the source's stream, when it was probed
     int kbps = 0;
-    std::unique_ptr<TrackSource> entry;  // the cache entry, opened: trimming the cache cannot take it away
+    std::unique_ptr<TrackSource> entry;  // the cache entry, opened and checked, ending with its MP3 bytes
+    std::unique_ptr<DirectCopy> direct;  // or the copy made straight in the music folder
+    std::string cacheDamage;             // why the entry found in the cache was removed and made again
+    std::string cacheFailure;            // why the cache failed this track, which was converted without it
     double seconds = 0;                  // the source's decoded length
     bool fromCache = false;              // the entry was there before this build
     std::optional<SourceTexts> texts;    // the source's own texts; an MP3's come from its tag object
@@ -53,11 +87,11 @@ struct TrackConversion {
 // is copied as before.
 bool MayBeConverted(const ConversionFacts& facts, uint64_t maxBytes);
 
-// Decides, and converts into cache when the track is to be converted and its
-// entry is not there yet. maxBytes is the size limit; stop is asked while
-// converting. Reads the source and the cache only, so it may run on any
-// thread, several tracks at once.
-TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, ConversionCache& cache,
+// Decides, and converts into place when the track is to be converted and
+// its cache entry is not there yet. maxBytes is the size limit; stop is
+// asked while converting. Writes only the cache and the track's own
+// temporary name, so it may run on any thread, several tracks at once.
+TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, const ConversionPlace& place,
                              const StopFlag& stop);
 
 // The debug line with the source's codec, sample rate, channels and length.

@@ -20,13 +20,19 @@ namespace harvola {
 
 namespace {
 
-std::string CopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const std::string& extension) {
+std::string CopyName(PlaylistType type, int32_t index, const std::string& extension) {
     char number[16];
     std::snprintf(number, sizeof number, "%.5d", index);
-    return platform::JoinPath(musicFolder, kCopyBasePrefix + std::string(1, PlaylistLetter(type)) + number + extension);
+    return kCopyBasePrefix + std::string(1, PlaylistLetter(type)) + number + extension;
+}
+
+std::string CopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const std::string& extension) {
+    return platform::JoinPath(musicFolder, CopyName(type, index, extension));
 }
 
 }  // namespace
+
+std::string ConvertedCopyName(PlaylistType type, int32_t index) { return CopyName(type, index, ".mp3"); }
 
 std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
                          StatusLog& log) {

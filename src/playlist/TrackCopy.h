@@ -38,6 +38,9 @@ private:
 std::string MakeCopyPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,
                          StatusLog& log);
 
+// The name alone of the copy converted from the track at index.
+std::string ConvertedCopyName(PlaylistType type, int32_t index);
+
 // The same name with ".mp3" for the copy converted from the source at kbps;
 // logs the destination and the "Converting ..." line.
 std::string MakeConvertedPath(const std::string& musicFolder, PlaylistType type, int32_t index, const TrackInfo& info,

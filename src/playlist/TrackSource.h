@@ -12,6 +12,8 @@ struct TrackSource {
     explicit TrackSource(std::string sourcePath) : path(std::move(sourcePath)) {
         file = WindowedFile::Open(path, &openFailure);
     }
+    // A file opened already, read as far as its window's size.
+    TrackSource(std::string sourcePath, WindowedFile opened) : path(std::move(sourcePath)), file(std::move(opened)) {}
 
     std::string path;
     std::optional<WindowedFile> file;  // empty when the source would not open

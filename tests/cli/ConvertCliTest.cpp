@@ -36,6 +36,8 @@ namespace {
 // The converted copies harvola-build keeps: HOME is the configuration
 // folder, and no XDG_CACHE_HOME is set.
 std::string CacheOf(const Cli& cli) { return cli.config + "/.cache/harvola/converted"; }
+// Every build using the cache holds it shared.
+constexpr const char* kLockFile = ".harvola-cache.lock";
 
 std::vector<std::string> Args(const Cli& cli, std::vector<std::string> extra, const std::vector<std::string>& paths) {
     std::vector<std::string> args = {"--game-folder", cli.game};
@@ -190,7 +192,8 @@ TEST(ConvertCli, EveryFormatReachesThePlaylistAndARebuildConvertsNothingAgain) {
     std::map<std::string, std::string> copies;
     for (const Entry& entry : entries) copies[entry.name] = fixtures::ReadBytes(cli.music + "/" + entry.name);
     const auto cached = FolderFacts(CacheOf(cli));
-    EXPECT_EQ(cached.size(), converted);
+    EXPECT_EQ(cached.size(), converted + 1) << "the entries and the builds' lock file";
+    EXPECT_TRUE(cached.contains(kLockFile));
     Outcome again = cli.Run(Args(cli, {"--convert", "--debug"}, {lib}));
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(Contains(again.out, "# Converted: 0, from the cache: " + std::to_string(converted) + "\n"))

@@ -15,6 +15,8 @@
 #endif
 
 #include "convert/AudioFixtures.h"
+#include "convert/CacheEntryFormat.h"
+#include "convert/CacheNames.h"
 #include "convert/ConversionCache.h"
 #include "support/Fixtures.h"
 
@@ -27,7 +29,9 @@ using convertfixtures::SourceKind;
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
     if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename() != kCacheLockName) names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -52,8 +56,13 @@ Identity IdentityOf(const std::string& path) {
     return identity;
 }
 
+// The MP3 bytes of an entry, before its trailer.
 void ExpectWholeCopy(const std::string& path, int kbps) {
-    const convertfixtures::FrameWalk walk = convertfixtures::WalkMpegFrames(fixtures::ReadBytes(path));
+    const std::string bytes = fixtures::ReadBytes(path);
+    ASSERT_GT(bytes.size(), kEntryTrailerSize) << path;
+    EXPECT_EQ(bytes.substr(bytes.size() - kEntryTrailerSize, 8), "HVRCONV1") << path;
+    const convertfixtures::FrameWalk walk =
+        convertfixtures::WalkMpegFrames(bytes.substr(0, bytes.size() - kEntryTrailerSize));
     EXPECT_TRUE(walk.reachesEnd) << path;
     EXPECT_EQ(walk.kbpsSeen, std::vector<int>{kbps}) << path;
     EXPECT_GT(walk.frames, 100) << path;
@@ -202,13 +211,15 @@ TEST(ConversionCache, ASourceThatChangesWhileItIsConvertedGetsNoEntry) {
 TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKilledBuild) {
     fixtures::TempDir dir;
     const std::string folder = dir.Join("cache");
-    ConversionCache unlimited(folder);
     std::vector<std::string> entries;  // oldest first
-    for (const char* name : {"t0.wav", "t1.wav", "t2.wav"}) {
-        const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, name, 1.0);
-        const ConvertOutcome outcome = unlimited.Convert(KeyOf(source, 128), kGoOn);
-        ASSERT_TRUE(outcome.entryPath.has_value()) << outcome.failure;
-        entries.push_back(*outcome.entryPath);
+    {
+        ConversionCache unlimited(folder);  // an earlier build, finished before the trim
+        for (const char* name : {"t0.wav", "t1.wav", "t2.wav"}) {
+            const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, name, 1.0);
+            const ConvertOutcome outcome = unlimited.Convert(KeyOf(source, 128), kGoOn);
+            ASSERT_TRUE(outcome.entryPath.has_value()) << outcome.failure;
+            entries.push_back(*outcome.entryPath);
+        }
     }
     // Written in this order, an hour apart; their names are in no such
     // order, so age alone decides.
@@ -229,12 +240,38 @@ TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKille
     EXPECT_TRUE(fs::exists(fresh)) << "a build may be writing it";
     EXPECT_TRUE(fs::exists(other)) << "not the cache's";
 
-    // A new entry stays even when it alone passes the cap.
+    // A build's own new entry stays even when it alone passes the cap.
     const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "new.wav", 1.0);
-    const ConvertOutcome newest = ConversionCache(folder, 1).Convert(KeyOf(source, 128), kGoOn);
+    ConversionCache capped(folder, 1);
+    const ConvertOutcome newest = capped.Convert(KeyOf(source, 128), kGoOn);
     ASSERT_TRUE(newest.entryPath.has_value()) << newest.failure;
+    capped.Trim();
     EXPECT_EQ(Names(folder), (std::vector<std::string>{fs::path(fresh).filename().string(),
                                                        fs::path(*newest.entryPath).filename().string(), "notes.txt"}));
+}
+
+// Two builds in one process share the cache: neither trims while the other
+// holds it, and the one that trims last keeps what it used itself.
+TEST(ConversionCache, NoTrimWhileAnotherBuildUsesTheCache) {
+    fixtures::TempDir dir;
+    const std::string folder = dir.Join("cache");
+    const std::string a = convertfixtures::MakeSource(dir, SourceKind::Wav, "a.wav", 1.0);
+    const std::string b = convertfixtures::MakeSource(dir, SourceKind::Wav, "b.wav", 1.0);
+    ConversionCache running(folder, 1), ending(folder, 1);
+    const ConvertOutcome ofRunning = running.Convert(KeyOf(a, 128), kGoOn);
+    const ConvertOutcome ofEnding = ending.Convert(KeyOf(b, 128), kGoOn);
+    ASSERT_TRUE(ofRunning.entryPath && ofEnding.entryPath);
+    // Both past the cap, and dated in the future, as after a clock set back.
+    for (const std::string& path : {*ofRunning.entryPath, *ofEnding.entryPath}) {
+        fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::hours(48));
+    }
+    ending.Trim();
+    EXPECT_TRUE(fs::exists(*ofRunning.entryPath)) << "written by a build still running";
+    EXPECT_TRUE(fs::exists(*ofEnding.entryPath));
+    EXPECT_TRUE(running.Find(KeyOf(a, 128)).has_value());
+    running.Trim();  // the last build: the other's entry goes, its own stays
+    EXPECT_TRUE(fs::exists(*ofRunning.entryPath));
+    EXPECT_FALSE(fs::exists(*ofEnding.entryPath));
 }
 
 #ifdef _WIN32

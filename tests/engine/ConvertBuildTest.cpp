@@ -131,7 +131,9 @@ TEST(ConvertBuild, ATrackListedTwiceEndsAsOneCacheEntryAndFileNamesTitleItWhenAs
     EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(b.Copy(0), flac, 256, 40));
     EXPECT_EQ(fixtures::ReadBytes(b.Copy(1)), fixtures::ReadBytes(b.Copy(0)));
     std::vector<std::string> cached;
-    for (const auto& entry : fs::directory_iterator(b.cache)) cached.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(b.cache)) {
+        if (entry.path().filename() != kCacheLockName) cached.push_back(entry.path().filename().string());
+    }
     ASSERT_EQ(cached.size(), 1u) << "a temporary or a second entry is left";
     EXPECT_TRUE(cached[0].ends_with(".mp3")) << cached[0];
 }
@@ -246,7 +248,8 @@ TEST(ConvertSession, TheWindowFollowsTheConversionsAndCancelLeavesThePreviousPla
     for (const std::string& name : h.MusicNames()) EXPECT_EQ(name.find(".harvola-part"), std::string::npos) << name;
 #ifndef _WIN32
     for (const auto& entry : fs::directory_iterator(cache + "/harvola/converted")) {
-        EXPECT_TRUE(IsEntryName(entry.path().filename().string())) << "a half entry: " << entry.path();
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(IsEntryName(name) || name == kCacheLockName) << "a half entry: " << entry.path();
     }
 #endif
 

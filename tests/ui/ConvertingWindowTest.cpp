@@ -131,7 +131,8 @@ TEST_F(ConvertingWindowTest, CancelEndsTheBuildAndLeavesThePreviousPlaylistAndTh
             EXPECT_EQ(entry.path().string().find(".harvola-part"), std::string::npos) << entry.path();
         }
         for (const auto& entry : fs::directory_iterator(cache + "/harvola/converted")) {
-            EXPECT_TRUE(IsEntryName(entry.path().filename().string())) << "a half entry: " << entry.path();
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(IsEntryName(name) || name == kCacheLockName) << "a half entry: " << entry.path();
         }
         EXPECT_EQ(dialog->Progress(), nullptr) << way;
         EXPECT_TRUE(boxes.boxes.empty()) << way;

@@ -169,6 +169,6 @@ cmp -s "$music/HVRFileG00000.mp3" "$work/previous-copy.mp3" || fail "a previous 
 ! ls -A "$music" | grep -q harvola-part || fail "a temporary is left: $(ls "$music")"
 [ -d "$cache" ] || fail "no conversion cache at $cache"
 for entry in $(ls -A "$cache"); do
-  [[ "$entry" =~ ^[0-9a-f]+\.[0-9]+\.mp3$ ]] || fail "a half cache entry: $entry"
+  [[ "$entry" =~ ^([0-9a-f]{32}\.mp3|\.harvola-cache\.lock)$ ]] || fail "a half cache entry: $entry"
 done
 pass "Cancel during the conversions left the previous playlist, its copies and the cache whole"

@@ -112,7 +112,7 @@ cmp -s "$music/HVRFileG00000.mp3" "$fixtures/previous-copy.mp3" || fail "a previ
 ! ls -A "$music" | grep -q harvola-part || fail "a temporary is left in the music folder: $(ls "$music")"
 [ -d "$cache" ] || fail "no conversion cache at $cache"
 for entry in $(ls -A "$cache"); do
-  [[ "$entry" =~ ^[0-9a-f]{32}\.[0-9]+\.mp3$ ]] || fail "a half entry in the conversion cache: $entry"
+  [[ "$entry" =~ ^([0-9a-f]{32}\.mp3|\.harvola-cache\.lock)$ ]] || fail "a half entry in the conversion cache: $entry"
 done
 pass "Cancel in the progress view ended the build: the previous playlist, its copies and the cache are whole"
 

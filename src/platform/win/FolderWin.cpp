@@ -336,3 +336,23 @@ bool Folder::Sync(std::string*) const { return true; }
 bool Folder::SyncFileSystem(std::string*) const { return true; }
 
 }  // namespace harvola::platform
+
+namespace harvola::platform {
+
+std::optional<EntryStamp> Folder::Stamp(const std::string& name, std::string* reason) const {
+    const OwnedHandle entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0, reason);
+    if (!entry) return std::nullopt;
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(entry.get(), FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(entry.get(), FileStandardInfo, &standard, sizeof standard)) {
+        Fails(reason, win::LastErrorText());
+        return std::nullopt;
+    }
+    // 100-nanosecond steps since 1601-01-01.
+    constexpr int64_t kStepsTo1970 = 116444736000000000;
+    return EntryStamp{static_cast<uint64_t>(standard.EndOfFile.QuadPart),
+                      (basic.LastWriteTime.QuadPart - kStepsTo1970) * 100};
+}
+
+}  // namespace harvola::platform

@@ -1,0 +1,49 @@
+// FileLock on POSIX systems: flock on a descriptor of its own, which
+// belongs to that open file description, so two opens in one process
+// exclude each other as two processes do.
+#include "platform/FileLock.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/FileError.h"
+#include "platform/Folder.h"
+
+namespace harvola::platform {
+
+FileLock::Outcome FileLock::TryLock(const Folder& folder, const std::string& name, Kind kind) {
+    Outcome outcome;
+    const int fd = ::openat(static_cast<int>(folder.Handle()), name.c_str(),
+                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        outcome.reason = errno == ELOOP ? "it is a link" : ErrorText(errno);
+        return outcome;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        outcome.reason = "it is not a regular file";
+        return outcome;
+    }
+    if (::flock(fd, (kind == Kind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        outcome.refusal = error == EWOULDBLOCK ? Refusal::Busy : Refusal::Failed;
+        outcome.reason = ErrorText(error);
+        return outcome;
+    }
+    outcome.lock = FileLock(fd);
+    return outcome;
+}
+
+void FileLock::Release() {
+    if (handle_ == kNone) return;
+    ::close(static_cast<int>(handle_));
+    handle_ = kNone;
+}
+
+}  // namespace harvola::platform

@@ -1,0 +1,50 @@
+// FileLock on Windows: LockFileEx on the first byte of the file, through a
+// handle of its own opened relative to the folder. Byte-range locks belong
+// to the handle, so two opens in one process exclude each other too.
+#include "platform/FileLock.h"
+
+#include <windows.h>
+
+#include "platform/Folder.h"
+#include "platform/win/NtFiles.h"
+#include "platform/win/WideText.h"
+
+namespace harvola::platform {
+
+FileLock::Outcome FileLock::TryLock(const Folder& folder, const std::string& name, Kind kind) {
+    Outcome outcome;
+    NTSTATUS status = 0;
+    std::optional<HANDLE> handle =
+        win::OpenRelative(reinterpret_cast<HANDLE>(folder.Handle()), name,
+                          {FILE_GENERIC_READ, FILE_OPEN_IF, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT},
+                          &status);
+    if (!handle) {
+        outcome.reason = win::StatusText(status);
+        return outcome;
+    }
+    std::optional<DWORD> attributes = win::AttributesOf(*handle, &status);
+    if (!attributes || win::IsLink(*attributes)) {
+        CloseHandle(*handle);
+        outcome.reason = attributes ? "it is a link" : win::StatusText(status);
+        return outcome;
+    }
+    OVERLAPPED whole{};
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (kind == Kind::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (!LockFileEx(*handle, flags, 0, 1, 0, &whole)) {
+        const DWORD error = GetLastError();
+        outcome.reason = win::LastErrorText();
+        CloseHandle(*handle);
+        outcome.refusal = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Refusal::Busy : Refusal::Failed;
+        return outcome;
+    }
+    outcome.lock = FileLock(reinterpret_cast<intptr_t>(*handle));
+    return outcome;
+}
+
+void FileLock::Release() {
+    if (handle_ == kNone) return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = kNone;
+}
+
+}  // namespace harvola::platform
