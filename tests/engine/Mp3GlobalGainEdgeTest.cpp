@@ -83,6 +83,29 @@ TEST(GainClampTest, ValuesAreHeldAtTheEndsAndTheHeadroomTellsWhere) {
     EXPECT_EQ(*std::min_element(raised.begin(), raised.end()), lowest + 256 - highest);
 }
 
+// A granule that codes nothing decodes as silence at any gain: its value
+// stays, and neither holds the others back nor counts as clamped. Here they
+// are set to 0, which some encoders write; LAME writes 210.
+TEST(GainClampTest, GranulesThatCodeNoSoundStayAsTheyAre) {
+    const std::string encoded = gainfixtures::QuietMp3AfterSilence({"-b", "128"});
+    const std::vector<FrameAt> frames = gainfixtures::AudioFrames(encoded);
+    int silent = 0;
+    const std::string source = gainfixtures::WithSilentGains(encoded, frames, 0, &silent);
+    ASSERT_GT(silent, 60);  // most of a second's granules
+    const std::vector<int> gains = gainfixtures::Gains(source, frames);
+    const int lowest = *std::min_element(gains.begin(), gains.end());
+    ASSERT_GT(lowest, 5);
+    std::string bytes = source;
+    const GlobalGainChange change = ApplyInMemory(bytes, -5);
+    EXPECT_FALSE(change.clamped);
+    EXPECT_EQ(change.largestLowering, lowest);
+    EXPECT_EQ(change.changedFrames, gainfixtures::SoundingFrames(source, frames));
+    EXPECT_LT(change.changedFrames, change.frames);
+    EXPECT_TRUE(bytes == gainfixtures::WithGain(source, frames, -5));
+    EXPECT_FALSE(ApplyInMemory(bytes, 5).clamped);
+    EXPECT_TRUE(bytes == source);
+}
+
 // With no steps the file is only read: opened read-only, it would fail on any write.
 TEST(GainFileTest, NoStepsWritesNothing) {
     fixtures::TempDir dir;
@@ -142,6 +165,7 @@ TEST(GainStreamTest, BytesOutsideTheFramesStayAsTheyAre) {
 
 // A stream too short for four frames counts when it ends with its last
 // frame, as the stream probe takes it; followed by anything else, it is none.
+// Behind junk, a run that short is none either, even at the end.
 TEST(GainStreamTest, AFewFramesCountOnlyWhenTheyAreTheWholeStream) {
     const std::string source = gainfixtures::QuietMp3({"-b", "128", "-t"});
     const std::vector<FrameAt> all = gainfixtures::BackToBack(source);
@@ -154,6 +178,12 @@ TEST(GainStreamTest, AFewFramesCountOnlyWhenTheyAreTheWholeStream) {
     std::string followed = three + "trailing bytes";
     EXPECT_EQ(ApplyInMemory(followed, 3).frames, 0);
     EXPECT_TRUE(followed == three + "trailing bytes");
+    const std::string ten = Span(source, all, 20, 30);
+    const std::string behindJunk = ten + "junk" + three;
+    std::string changed = behindJunk;
+    EXPECT_EQ(ApplyInMemory(changed, 3).frames, 9);  // the tenth is followed by junk
+    const std::vector<FrameAt> nine = gainfixtures::BackToBack(ten.substr(0, ten.size() - all[29].size));
+    EXPECT_TRUE(changed == gainfixtures::WithGain(behindJunk, nine, 3));
 }
 
 // Over 2 MiB of frames with CRCs behind junk of several lengths, so that the

@@ -31,19 +31,38 @@ constexpr size_t kGainBit = 21;  // behind part2_3_length (12 bits) and big_valu
 
 }  // namespace
 
-std::string QuietMp3(const std::vector<std::string>& lameArgs, double seconds) {
-    std::string key = "quiet-" + std::to_string(seconds);
+namespace {
+
+std::string Encoded(const std::string& kind, const std::vector<std::string>& lameArgs, double seconds, bool silence) {
+    std::string key = kind + "-" + std::to_string(seconds);
     for (const std::string& arg : lameArgs) key += "_" + arg;
     const std::string made =
         convertfixtures::MadeOnce(key, ".mp3", [&](const fixtures::TempDir& work, const std::string& out) {
-            const std::string wav = work.Join("quiet-signal.wav");
+            std::string wav = work.Join("quiet-signal.wav");
             convertfixtures::WriteSignalWav(wav, seconds);
+            if (silence) {
+                const std::string signal = wav;
+                wav = work.Join("quiet-after-silence.wav");
+                convertfixtures::RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                          "anullsrc=r=44100:cl=stereo:d=1", "-i", signal, "-filter_complex",
+                                          "[0][1]concat=n=2:v=0:a=1", "-c:a", "pcm_s16le", wav});
+            }
             std::vector<std::string> run{"lame", "--quiet", "--scale", "0.3"};
             run.insert(run.end(), lameArgs.begin(), lameArgs.end());
             run.insert(run.end(), {wav, out});
             convertfixtures::RunTool(run);
         });
     return fixtures::ReadBytes(made);
+}
+
+}  // namespace
+
+std::string QuietMp3(const std::vector<std::string>& lameArgs, double seconds) {
+    return Encoded("quiet", lameArgs, seconds, false);
+}
+
+std::string QuietMp3AfterSilence(const std::vector<std::string>& lameArgs) {
+    return Encoded("quiet-after-silence", lameArgs, 2.0, true);
 }
 
 OpenCopy::OpenCopy(const std::string& path, const std::string& bytes) : path_(path) {
@@ -139,6 +158,18 @@ std::string WithGain(std::string bytes, const std::vector<FrameAt>& frames, int 
             if (Bits(bytes, at, 12) == 0) continue;
             const int gain = int(Bits(bytes, at + kGainBit, 8));
             SetBits(bytes, at + kGainBit, 8, unsigned(std::clamp(gain + steps, 0, 255)));
+        }
+    }
+    return bytes;
+}
+
+std::string WithSilentGains(std::string bytes, const std::vector<FrameAt>& frames, int value, int* count) {
+    *count = 0;
+    for (const FrameAt& frame : frames) {
+        for (size_t at : GranuleBits(frame)) {
+            if (Bits(bytes, at, 12) != 0) continue;
+            SetBits(bytes, at + kGainBit, 8, unsigned(value));
+            ++*count;
         }
     }
     return bytes;

@@ -24,6 +24,8 @@ namespace gainfixtures {
 // so a copy raised by several steps stays well within it. Made once per
 // process for each (args, seconds).
 std::string QuietMp3(const std::vector<std::string>& lameArgs, double seconds = 3.0);
+// The same with a second of digital silence in front of the signal.
+std::string QuietMp3AfterSilence(const std::vector<std::string>& lameArgs);
 
 // A new file at path holding bytes, written as a build writes its copy and
 // kept open, the writes still in the stream's buffer.
@@ -71,6 +73,9 @@ int64_t SoundingFrames(const std::string& bytes, const std::vector<FrameAt>& fra
 std::vector<int> Gains(const std::string& bytes, const std::vector<FrameAt>& frames);
 // bytes with steps added to those, each held within 0 to 255.
 std::string WithGain(std::string bytes, const std::vector<FrameAt>& frames, int steps);
+// bytes with the global_gain of every granule of frames that codes no sound
+// set to value; how many there are in *count.
+std::string WithSilentGains(std::string bytes, const std::vector<FrameAt>& frames, int value, int* count);
 // bytes with the CRC of each of frames that has one set to zero.
 std::string WithoutCrcs(std::string bytes, const std::vector<FrameAt>& frames);
 
