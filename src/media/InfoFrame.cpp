@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "media/ByteOrder.h"
+#include "media/Layer3Header.h"
 
 namespace harvola {
 
 size_t InfoHeaderOffset(bool mpeg1, bool mono, bool crc) {
-    const size_t sideInformation = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-    return (crc ? 2 : 0) + sideInformation;
+    return (crc ? 2 : 0) + Layer3SideInfoSize(mpeg1, mono);
 }
 
 bool InfoFrame::Describes(uint64_t streamSize) const {
@@ -21,29 +21,14 @@ bool InfoFrame::Describes(uint64_t streamSize) const {
 std::optional<InfoFrame> ReadInfoFrame(WindowedFile& file, const AudioRange& range) {
     unsigned char b[4 + 2 + 32 + 16];
     if (range.end - range.begin < sizeof b || !file.ReadAt(range.begin, b, sizeof b)) return std::nullopt;
-    const uint32_t h = BigEndian32(b);
-    const int versionBits = int(h >> 19) & 3;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-    const int layerBits = int(h >> 17) & 3;    // 1 layer III
-    const int bitrateIndex = int(h >> 12) & 15;
-    const int rateIndex = int(h >> 10) & 3;
-    if ((h >> 21) != 0x7FF || versionBits == 1 || layerBits != 1 || bitrateIndex == 0 || bitrateIndex == 15 ||
-        rateIndex == 3) {
-        return std::nullopt;
-    }
-    static constexpr int kKbps[2][15] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-                                         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
-    static constexpr int kRates[3] = {44100, 48000, 32000};
-    const bool mpeg1 = versionBits == 3;
+    const std::optional<Layer3Header> header = ParseLayer3Header(BigEndian32(b));
+    if (!header) return std::nullopt;
     InfoFrame frame;
-    frame.rate = kRates[rateIndex] >> (mpeg1 ? 0 : versionBits == 2 ? 1 : 2);
-    const int bitrate = kKbps[mpeg1 ? 0 : 1][bitrateIndex] * 1000;
-    const int factor = mpeg1 ? 144 : 72;
-    frame.frameSize = uint32_t(factor * bitrate / frame.rate) + ((h >> 9) & 1);
-    frame.smallestFrame = double(factor * kKbps[mpeg1 ? 0 : 1][1] * 1000 / frame.rate);
-    frame.largestFrame = double(factor * kKbps[mpeg1 ? 0 : 1][14] * 1000 / frame.rate + 1);
-    const bool mono = ((h >> 6) & 3) == 3;
-    const bool crc = ((h >> 16) & 1) == 0;
-    const size_t at = 4 + InfoHeaderOffset(mpeg1, mono, crc);
+    frame.rate = header->rate;
+    frame.frameSize = header->FrameSize();
+    frame.smallestFrame = double(header->FrameSizeAt(1, false));
+    frame.largestFrame = double(header->FrameSizeAt(14, true));
+    const size_t at = 4 + InfoHeaderOffset(header->Mpeg1(), header->Mono(), header->crc);
     if (std::memcmp(b + at, "Xing", 4) == 0) {
         frame.variable = true;
     } else if (std::memcmp(b + at, "Info", 4) != 0) {

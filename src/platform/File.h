@@ -45,6 +45,10 @@ public:
     // Leaves the position of Read and Write where it was.
     size_t ReadUpTo(uint64_t offset, void* buffer, size_t count);
     void Write(const void* data, size_t count);
+    // Writes count bytes at offset, over what the file holds there, and
+    // leaves the position of Read and Write where it was. Not for a file
+    // opened to append, whose every write goes to its end.
+    void WriteAt(uint64_t offset, const void* data, size_t count);
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     void Seek(uint64_t offset);
     // Copies length bytes from offset of this file to the start of an empty

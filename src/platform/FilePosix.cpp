@@ -1,5 +1,5 @@
 // Opening a File, and what it does through the POSIX calls: positioned
-// reads, copies inside the kernel, status and sync.
+// reads and writes, copies inside the kernel, status and sync.
 #include "platform/File.h"
 
 #include <algorithm>
@@ -75,6 +75,24 @@ size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
         done += static_cast<size_t>(n);
     }
     return done;
+}
+
+void File::WriteAt(uint64_t offset, const void* data, size_t count) {
+    errno = 0;
+    // What the stream still buffers goes first, so later bytes win, and
+    // ReadUpTo, which reads past the stream's buffer, sees what was written.
+    if (std::fflush(handle_) != 0) Fail(errno, "writing");
+    size_t done = 0;
+    while (done < count) {
+        errno = 0;
+        ssize_t n = ::pwrite(fileno(handle_), static_cast<const char*>(data) + done, count - done,
+                             static_cast<off_t>(offset + done));
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            Fail(errno, "writing");
+        }
+        done += static_cast<size_t>(n);
+    }
 }
 
 uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {

@@ -135,6 +135,14 @@ size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
     return got;
 }
 
+// Through the C library like ReadUpTo, which then reads what was written.
+void File::WriteAt(uint64_t offset, const void* data, size_t count) {
+    const int64_t position = _ftelli64(handle_);
+    Seek(offset);
+    Write(data, count);
+    Seek(static_cast<uint64_t>(position));
+}
+
 uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {
     return CopyThroughBuffer(destination, offset, 0, length, buffer, bufferSize);
 }
