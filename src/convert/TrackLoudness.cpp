@@ -1,0 +1,89 @@
+#include "convert/TrackLoudness.h"
+
+#include <memory>
+
+#include "convert/ConvertedBitRate.h"
+#include "convert/DecodedSource.h"
+#include "convert/LoudnessMeter.h"
+#include "convert/Mp3Samples.h"
+
+namespace harvola {
+
+namespace {
+
+constexpr const char* kMeterFailure = "the loudness meter ran out of memory";
+
+LoudnessFailure Unreadable(std::string reason) {
+    return LoudnessFailure{LoudnessFailure::Kind::Unreadable, std::move(reason)};
+}
+
+LoudnessFailure Stopped() { return LoudnessFailure{LoudnessFailure::Kind::Stopped, {}}; }
+
+LoudnessResult Outcome(const LoudnessMeter* meter, double seconds) {
+    TrackLoudness loudness;
+    loudness.seconds = seconds;
+    if (meter == nullptr) {  // nothing was decoded to set one up for
+        loudness.outcome = TrackLoudness::Outcome::TooShort;
+        loudness.truePeakDb = LevelToDb(0);
+        return loudness;
+    }
+    const std::optional<LoudnessMeter::Reading> reading = meter->Read();
+    if (!reading) return Unreadable(kMeterFailure);
+    loudness.truePeakDb = LevelToDb(reading->truePeak);
+    if (seconds < kShortestMeasuredSeconds) {
+        loudness.outcome = TrackLoudness::Outcome::TooShort;
+    } else if (!reading->integratedLufs) {
+        loudness.outcome = TrackLoudness::Outcome::Silent;
+    } else {
+        loudness.integratedLufs = *reading->integratedLufs;
+    }
+    return loudness;
+}
+
+LoudnessResult MeasureMp3(const std::string& path,
+                                                         const std::function<bool()>& stopRequested) {
+    std::unique_ptr<LoudnessMeter> meter;
+    bool meterFailed = false;
+    const Mp3Sink sink = [&](int sampleRate, int channels, const float* samples, size_t frames) {
+        if (!meter) meter = LoudnessMeter::Create(sampleRate, channels);
+        meterFailed = !meter || !meter->ChangeFormat(sampleRate, channels) || !meter->AddInterleaved(samples, frames);
+        return !meterFailed;
+    };
+    const Mp3Samples run = DecodeMp3(path, sink, stopRequested);
+    switch (run.result) {
+    case Mp3Samples::Result::End: return Outcome(meter.get(), run.seconds);
+    case Mp3Samples::Result::Stopped: return Stopped();
+    case Mp3Samples::Result::SinkStopped: return Unreadable(kMeterFailure);
+    case Mp3Samples::Result::Failed: break;
+    }
+    return Unreadable(run.failure);
+}
+
+LoudnessResult MeasureDecoded(const std::string& path,
+                                                             const std::function<bool()>& stopRequested) {
+    std::string failure;
+    std::unique_ptr<DecodedSource> source = DecodedSource::Open(path, &failure);
+    if (!source) return Unreadable(failure);
+    // The samples a converted copy is made of: its loudness is theirs.
+    std::unique_ptr<LoudnessMeter> meter = LoudnessMeter::Create(kConvertedSampleRate, source->OutputChannels());
+    if (!meter) return Unreadable(kMeterFailure);
+    const DecodedSource::Sink sink = [&](const float* left, const float* right, int count) {
+        return meter->AddPlanar(left, right, static_cast<size_t>(count));
+    };
+    switch (source->Run(sink, stopRequested)) {
+    case DecodedSource::Result::End: return Outcome(meter.get(), source->DecodedSeconds());
+    case DecodedSource::Result::Stopped: return Stopped();
+    case DecodedSource::Result::SinkStopped: return Unreadable(kMeterFailure);
+    case DecodedSource::Result::Failed: break;
+    }
+    return Unreadable(source->Failure());
+}
+
+}  // namespace
+
+LoudnessResult MeasureTrackLoudness(const std::string& path, LoudnessDecoder decoder,
+                                                                   const std::function<bool()>& stopRequested) {
+    return decoder == LoudnessDecoder::Mpg123 ? MeasureMp3(path, stopRequested) : MeasureDecoded(path, stopRequested);
+}
+
+}  // namespace harvola
