@@ -60,11 +60,16 @@ double StatedSeconds(const std::optional<InfoFrame>& info) {
 
 class Run {
 public:
-    Run(mpg123_handle* mh, const Mp3Sink& sink) : mh_(mh), sink_(sink) {}
+    Run(mpg123_handle* mh, const Mp3Sink& sink, const std::function<bool()>& stopRequested)
+        : mh_(mh), sink_(sink), stopRequested_(stopRequested) {}
 
     // Decodes what the last feed made whole; false ends the run.
     bool DecodeFed(Mp3Samples* out) {
         for (;;) {
+            if (stopRequested_ && stopRequested_()) {
+                out->result = Mp3Samples::Result::Stopped;
+                return false;
+            }
             off_t frameNumber = 0;
             unsigned char* audio = nullptr;
             size_t bytes = 0;
@@ -108,6 +113,7 @@ private:
 
     mpg123_handle* mh_;
     const Mp3Sink& sink_;
+    const std::function<bool()>& stopRequested_;
     int rate_ = 0;
     int channels_ = 0;
     long decodedFrames_ = 0;
@@ -117,13 +123,9 @@ private:
 Mp3Samples FeedRange(WindowedFile& file, const AudioRange& range, mpg123_handle* mh, const Mp3Sink& sink,
                      const std::function<bool()>& stopRequested) {
     Mp3Samples out;
-    Run run(mh, sink);
+    Run run(mh, sink, stopRequested);
     std::vector<unsigned char> buffer(kReadSize);
     for (uint64_t at = range.begin; at < range.end;) {
-        if (stopRequested && stopRequested()) {
-            out.result = Mp3Samples::Result::Stopped;
-            return out;
-        }
         const size_t wanted = size_t(std::min<uint64_t>(kReadSize, range.end - at));
         const size_t got = file.File().ReadUpTo(at, buffer.data(), wanted);
         if (got == 0) break;  // the file shrank; the length check below tells

@@ -20,7 +20,7 @@ struct Mp3Samples {
 using Mp3Sink = std::function<bool(int sampleRate, int channels, const float* samples, size_t frames)>;
 
 // Decodes the file at path into sink; stopRequested is asked before every
-// read of the file. A file that does not open, whose bytes hold no MPEG
+// frame. A file that does not open, whose bytes hold no MPEG
 // audio or break off well before the length its info frame states, or
 // lasts longer than a day, fails with the reason.
 [[nodiscard]] Mp3Samples DecodeMp3(const std::string& path, const Mp3Sink& sink,
