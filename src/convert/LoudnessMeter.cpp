@@ -10,8 +10,22 @@ namespace harvola {
 
 namespace {
 
-// Integrated loudness and true peak; the sample peak comes for nothing.
-constexpr int kMode = EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK;
+int ModeFor(LoudnessMeter::Peaks peaks) {
+    const int mode = EBUR128_MODE_I | EBUR128_MODE_SAMPLE_PEAK;
+    return peaks == LoudnessMeter::Peaks::TrueAndSample ? mode | EBUR128_MODE_TRUE_PEAK : mode;
+}
+
+// The highest of the channels' peaks as peakOf reads them; nullopt when one fails.
+template <typename PeakOf>
+std::optional<double> HighestPeak(ebur128_state* state, int channels, PeakOf peakOf) {
+    double highest = 0;
+    for (int channel = 0; channel < channels; ++channel) {
+        double peak = 0;
+        if (peakOf(state, static_cast<unsigned>(channel), &peak) != EBUR128_SUCCESS) return std::nullopt;
+        highest = std::max(highest, peak);
+    }
+    return highest;
+}
 
 }  // namespace
 
@@ -23,17 +37,17 @@ struct LoudnessMeter::State {
     ebur128_state* meter;
 };
 
-LoudnessMeter::LoudnessMeter(std::unique_ptr<State> state, int sampleRate, int channels)
-    : state_(std::move(state)), sampleRate_(sampleRate), channels_(channels) {}
+LoudnessMeter::LoudnessMeter(std::unique_ptr<State> state, int sampleRate, int channels, Peaks peaks)
+    : state_(std::move(state)), sampleRate_(sampleRate), channels_(channels), peaks_(peaks) {}
 
 LoudnessMeter::~LoudnessMeter() = default;
 
-std::unique_ptr<LoudnessMeter> LoudnessMeter::Create(int sampleRate, int channels) {
+std::unique_ptr<LoudnessMeter> LoudnessMeter::Create(int sampleRate, int channels, Peaks peaks) {
     if (sampleRate <= 0 || channels <= 0) return nullptr;
     ebur128_state* state =
-        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate), kMode);
+        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate), ModeFor(peaks));
     if (state == nullptr) return nullptr;
-    std::unique_ptr<LoudnessMeter> meter(new LoudnessMeter(std::make_unique<State>(state), sampleRate, channels));
+    std::unique_ptr<LoudnessMeter> meter(new LoudnessMeter(std::make_unique<State>(state), sampleRate, channels, peaks));
     if (!meter->SetChannelMap()) return nullptr;
     return meter;
 }
@@ -79,13 +93,12 @@ std::optional<LoudnessMeter::Reading> LoudnessMeter::Read() const {
     Reading reading;
     // libebur128 says -inf, or -HUGE_VAL, when every block is gated away.
     if (std::isfinite(lufs)) reading.integratedLufs = lufs;
-    for (int channel = 0; channel < channels_; ++channel) {
-        double peak = 0;
-        if (ebur128_true_peak(state_->meter, static_cast<unsigned>(channel), &peak) != EBUR128_SUCCESS) {
-            return std::nullopt;
-        }
-        reading.truePeak = std::max(reading.truePeak, peak);
-    }
+    const std::optional<double> samplePeak = HighestPeak(state_->meter, channels_, ebur128_sample_peak);
+    if (!samplePeak) return std::nullopt;
+    reading.samplePeak = *samplePeak;
+    if (peaks_ == Peaks::SampleOnly) return reading;
+    reading.truePeak = HighestPeak(state_->meter, channels_, ebur128_true_peak);
+    if (!reading.truePeak) return std::nullopt;
     return reading;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // EBU R128 metering of one stream with libebur128: the integrated loudness
-// over gated 400 ms blocks, and the true peak, found by libebur128 on the
-// signal oversampled to at least 192 kHz.
+// over gated 400 ms blocks, the sample peak, and unless left out the true
+// peak, found on the signal oversampled to at least 192 kHz. The true peak
+// takes four to five times what the rest of the meter does.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -15,12 +16,15 @@ public:
         // LUFS; nullopt when no block passes the -70 LUFS gate: silence, or
         // too little audio to fill one block.
         std::optional<double> integratedLufs;
-        double truePeak = 0;  // linear, the highest of the channels; 0 for silence
+        double samplePeak = 0;  // linear, the highest of the channels; 0 for silence
+        std::optional<double> truePeak;  // the same, when it was measured
     };
+    enum class Peaks { TrueAndSample, SampleOnly };
 
     // nullptr when libebur128 cannot set up for these facts (it takes 1 to
     // 64 channels and rates up to 2.8 MHz) or runs out of memory.
-    [[nodiscard]] static std::unique_ptr<LoudnessMeter> Create(int sampleRate, int channels);
+    [[nodiscard]] static std::unique_ptr<LoudnessMeter> Create(int sampleRate, int channels,
+                                                               Peaks peaks = Peaks::TrueAndSample);
     ~LoudnessMeter();
     LoudnessMeter(const LoudnessMeter&) = delete;
     LoudnessMeter& operator=(const LoudnessMeter&) = delete;
@@ -39,12 +43,13 @@ public:
 
 private:
     struct State;  // owns libebur128's state, whose type has no name to declare
-    LoudnessMeter(std::unique_ptr<State> state, int sampleRate, int channels);
+    LoudnessMeter(std::unique_ptr<State> state, int sampleRate, int channels, Peaks peaks);
     [[nodiscard]] bool SetChannelMap();
 
     std::unique_ptr<State> state_;
     int sampleRate_ = 0;
     int channels_ = 0;
+    Peaks peaks_ = Peaks::TrueAndSample;
     std::vector<float> interleaved_;
 };
 

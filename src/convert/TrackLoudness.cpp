@@ -1,5 +1,6 @@
 #include "convert/TrackLoudness.h"
 
+#include <cmath>
 #include <memory>
 
 #include "convert/ConvertedBitRate.h"
@@ -25,11 +26,13 @@ LoudnessResult Outcome(const LoudnessMeter* meter, double seconds) {
     if (meter == nullptr) {  // nothing was decoded to set one up for
         loudness.outcome = TrackLoudness::Outcome::TooShort;
         loudness.truePeakDb = LevelToDb(0);
+        loudness.samplePeakDb = LevelToDb(0);
         return loudness;
     }
     const std::optional<LoudnessMeter::Reading> reading = meter->Read();
     if (!reading) return Unreadable(kMeterFailure);
-    loudness.truePeakDb = LevelToDb(reading->truePeak);
+    loudness.truePeakDb = reading->truePeak ? LevelToDb(*reading->truePeak) : NAN;
+    loudness.samplePeakDb = LevelToDb(reading->samplePeak);
     if (seconds < kShortestMeasuredSeconds) {
         loudness.outcome = TrackLoudness::Outcome::TooShort;
     } else if (!reading->integratedLufs) {
@@ -40,12 +43,15 @@ LoudnessResult Outcome(const LoudnessMeter* meter, double seconds) {
     return loudness;
 }
 
-LoudnessResult MeasureMp3(const std::string& path,
-                                                         const std::function<bool()>& stopRequested) {
+LoudnessMeter::Peaks MeterPeaks(PeakMetering peaks) {
+    return peaks == PeakMetering::TruePeak ? LoudnessMeter::Peaks::TrueAndSample : LoudnessMeter::Peaks::SampleOnly;
+}
+
+LoudnessResult MeasureMp3(const std::string& path, const std::function<bool()>& stopRequested, PeakMetering peaks) {
     std::unique_ptr<LoudnessMeter> meter;
     bool meterFailed = false;
     const Mp3Sink sink = [&](int sampleRate, int channels, const float* samples, size_t frames) {
-        if (!meter) meter = LoudnessMeter::Create(sampleRate, channels);
+        if (!meter) meter = LoudnessMeter::Create(sampleRate, channels, MeterPeaks(peaks));
         meterFailed = !meter || !meter->ChangeFormat(sampleRate, channels) || !meter->AddInterleaved(samples, frames);
         return !meterFailed;
     };
@@ -59,13 +65,14 @@ LoudnessResult MeasureMp3(const std::string& path,
     return Unreadable(run.failure);
 }
 
-LoudnessResult MeasureDecoded(const std::string& path,
-                                                             const std::function<bool()>& stopRequested) {
+LoudnessResult MeasureDecoded(const std::string& path, const std::function<bool()>& stopRequested,
+                              PeakMetering peaks) {
     std::string failure;
     std::unique_ptr<DecodedSource> source = DecodedSource::Open(path, &failure);
     if (!source) return Unreadable(failure);
     // The samples a converted copy is made of: its loudness is theirs.
-    std::unique_ptr<LoudnessMeter> meter = LoudnessMeter::Create(kConvertedSampleRate, source->OutputChannels());
+    std::unique_ptr<LoudnessMeter> meter =
+        LoudnessMeter::Create(kConvertedSampleRate, source->OutputChannels(), MeterPeaks(peaks));
     if (!meter) return Unreadable(kMeterFailure);
     const DecodedSource::Sink sink = [&](const float* left, const float* right, int count) {
         return meter->AddPlanar(left, right, static_cast<size_t>(count));
@@ -82,8 +89,9 @@ LoudnessResult MeasureDecoded(const std::string& path,
 }  // namespace
 
 LoudnessResult MeasureTrackLoudness(const std::string& path, LoudnessDecoder decoder,
-                                                                   const std::function<bool()>& stopRequested) {
-    return decoder == LoudnessDecoder::Mpg123 ? MeasureMp3(path, stopRequested) : MeasureDecoded(path, stopRequested);
+                                    const std::function<bool()>& stopRequested, PeakMetering peaks) {
+    return decoder == LoudnessDecoder::Mpg123 ? MeasureMp3(path, stopRequested, peaks)
+                                              : MeasureDecoded(path, stopRequested, peaks);
 }
 
 }  // namespace harvola

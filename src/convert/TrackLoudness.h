@@ -20,7 +20,8 @@ struct TrackLoudness {
     };
     Outcome outcome = Outcome::Measured;
     double integratedLufs = 0;  // for Measured only
-    double truePeakDb = 0;      // dBTP; -inf for digital silence
+    double truePeakDb = 0;      // dBTP; -inf for digital silence, NaN when not measured
+    double samplePeakDb = 0;    // dBFS, the highest decoded sample; -inf for digital silence
     double seconds = 0;         // the length decoded
 };
 
@@ -38,9 +39,15 @@ enum class LoudnessDecoder {
 // The loudness, or why there is none.
 using LoudnessResult = std::variant<TrackLoudness, LoudnessFailure>;
 
-// stopRequested is asked before every packet or read; true ends the
+enum class PeakMetering {
+    TruePeak,    // and the sample peak
+    SamplePeak,  // only: measuring takes about a third of the time
+};
+
+// stopRequested is asked before every packet or frame; true ends the
 // measuring with Stopped.
 [[nodiscard]] LoudnessResult MeasureTrackLoudness(const std::string& path, LoudnessDecoder decoder,
-                                                 const std::function<bool()>& stopRequested = {});
+                                                 const std::function<bool()>& stopRequested = {},
+                                                 PeakMetering peaks = PeakMetering::TruePeak);
 
 }  // namespace harvola

@@ -90,6 +90,7 @@ std::string MakeMusic(Encoding encoding, double volumeDb, double seconds = 8) {
 
 struct Reference {
     double lufs = NAN;
+    double samplePeakDb = NAN;
     double truePeakDb = NAN;
 };
 
@@ -101,7 +102,7 @@ struct Reference {
 Reference MeasureWithFfmpeg(const std::string& path, bool asConverted) {
     fixtures::TempDir dir;
     const std::string chain = std::string(asConverted ? "aresample=44100,aformat=sample_fmts=s16," : "") +
-                              "ebur128=peak=true:framelog=verbose";
+                              "ebur128=peak=sample+true:framelog=verbose";
     const fixtures::ProcessOutcome run =
         fixtures::RunProgram("/usr/bin/ffmpeg",
                              {"-nostats", "-hide_banner", "-i", path, "-af", chain, "-f",
@@ -114,9 +115,11 @@ Reference MeasureWithFfmpeg(const std::string& path, bool asConverted) {
     if (summary == std::string::npos) return reference;
     const std::string text = run.err.substr(summary);
     const size_t integrated = text.find("I:");
-    const size_t peak = text.find("Peak:", text.find("True peak:"));
+    const size_t samplePeak = text.find("Peak:", text.find("Sample peak:"));
+    const size_t truePeak = text.find("Peak:", text.find("True peak:"));
     if (integrated != std::string::npos) reference.lufs = std::stod(text.substr(integrated + 2));
-    if (peak != std::string::npos) reference.truePeakDb = std::stod(text.substr(peak + 5));
+    if (samplePeak != std::string::npos) reference.samplePeakDb = std::stod(text.substr(samplePeak + 5));
+    if (truePeak != std::string::npos) reference.truePeakDb = std::stod(text.substr(truePeak + 5));
     return reference;
 }
 
@@ -163,9 +166,18 @@ TEST_P(LoudnessAccuracy, AgreesWithFfmpegsMeter) {
     ASSERT_EQ(loudness.outcome, TrackLoudness::Outcome::Measured);
     EXPECT_NEAR(loudness.integratedLufs, reference.lufs, 0.15);
     EXPECT_NEAR(loudness.truePeakDb, reference.truePeakDb, 0.3);
+    EXPECT_NEAR(loudness.samplePeakDb, reference.samplePeakDb, 0.3);
+    EXPECT_LE(loudness.samplePeakDb, loudness.truePeakDb + 0.01);
     EXPECT_NEAR(loudness.seconds, 8.0, 0.03);
-    std::printf("%-14s ours %7.2f LUFS %6.2f dBTP, FFmpeg's %6.1f LUFS %5.1f dBTP\n", GetParam().label,
-                loudness.integratedLufs, loudness.truePeakDb, reference.lufs, reference.truePeakDb);
+    // Without the true peak the rest is the same measurement.
+    const TrackLoudness sampleOnly =
+        Measured(MeasureTrackLoudness(path, DecoderFor(path), {}, PeakMetering::SamplePeak));
+    EXPECT_EQ(sampleOnly.integratedLufs, loudness.integratedLufs);
+    EXPECT_EQ(sampleOnly.samplePeakDb, loudness.samplePeakDb);
+    EXPECT_TRUE(std::isnan(sampleOnly.truePeakDb));
+    std::printf("%-14s ours %7.2f LUFS %6.2f dBTP %6.2f dBFS, FFmpeg's %6.1f LUFS %5.1f dBTP %5.1f dBFS\n",
+                GetParam().label, loudness.integratedLufs, loudness.truePeakDb, loudness.samplePeakDb, reference.lufs,
+                reference.truePeakDb, reference.samplePeakDb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, LoudnessAccuracy, ::testing::ValuesIn(kAccuracyCases),
