@@ -39,7 +39,7 @@ Handle OpenDecoder(std::string* failure) {
     int error = MPG123_OK;
     Handle handle(mpg123_new(nullptr, &error));
     mpg123_handle* mh = handle.get();
-    if (mh == nullptr || mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
+    if (mh == nullptr || mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0) != MPG123_OK ||
         mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0) != MPG123_OK || mpg123_format_none(mh) != MPG123_OK ||
         mpg123_format2(mh, 0, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32) != MPG123_OK ||
         mpg123_open_feed(mh) != MPG123_OK) {

@@ -48,12 +48,11 @@ LoudnessMeter::Peaks MeterPeaks(PeakMetering peaks) {
 }
 
 LoudnessResult MeasureMp3(const std::string& path, const std::function<bool()>& stopRequested, PeakMetering peaks) {
+    // Set up at the first frame, whose rate and channels are the stream's.
     std::unique_ptr<LoudnessMeter> meter;
-    bool meterFailed = false;
     const Mp3Sink sink = [&](int sampleRate, int channels, const float* samples, size_t frames) {
         if (!meter) meter = LoudnessMeter::Create(sampleRate, channels, MeterPeaks(peaks));
-        meterFailed = !meter || !meter->ChangeFormat(sampleRate, channels) || !meter->AddInterleaved(samples, frames);
-        return !meterFailed;
+        return meter && meter->ChangeFormat(sampleRate, channels) && meter->AddInterleaved(samples, frames);
     };
     const Mp3Samples run = DecodeMp3(path, sink, stopRequested);
     switch (run.result) {
