@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds Harvola's Windows dependencies as static MinGW-w64 libraries,
 # from Debian's source packages: zlib, TagLib, libmpg123, FFmpeg (a few audio
-# demuxers and decoders, libswresample), LAME's encoder, GoogleTest/gmock.
+# demuxers and decoders, libswresample), LAME's encoder, libebur128,
+# GoogleTest/gmock.
 #
 #   windows/deps.sh [BUILD_DIR]        (or HARVOLA_BUILD=BUILD_DIR)
 #
@@ -368,6 +369,15 @@ PC
   cd - >/dev/null
 }
 
+# libebur128, the loudness meter, as a static library with its libebur128.pc.
+# MinGW has no <sys/queue.h>: its own copy is taken, as its CMake file does
+# by itself when the system lacks one.
+build_libebur128() {
+  cmake_cross libebur128 "$src/libebur128" -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
+  [ -f "$prefix/lib/libebur128.a" ] || die "libebur128 installed no static library"
+  [ -f "$prefix/lib/pkgconfig/libebur128.pc" ] || die "libebur128 installed no libebur128.pc"
+}
+
 # CLI11 is headers and a CMake package file only: Debian's copy is put in the
 # prefix, where the cross build's lookups are confined.
 install_cli11() {
@@ -391,7 +401,7 @@ install_xxhash() {
 # pkg_check_modules(IMPORTED_TARGET) give a complete link line.
 fix_pkgconfig() {
   local pc
-  for pc in "$prefix"/lib/pkgconfig/{zlib,taglib,libmpg123,libavformat,libavcodec,libswresample,libavutil,lame}.pc; do
+  for pc in "$prefix"/lib/pkgconfig/{zlib,taglib,libmpg123,libavformat,libavcodec,libswresample,libavutil,lame,libebur128}.pc; do
     awk '
       /^Libs\.private:/ { sub(/^Libs\.private:[[:space:]]*/, ""); private = private " " $0; next }
       { lines[++n] = $0 }
@@ -428,7 +438,7 @@ toolchain_key="$(sha256sum "$toolchain" | cut -c1-16) $prefix"
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 
 declare -A version
-for pkg in zlib taglib mpg123 ffmpeg lame; do
+for pkg in zlib taglib mpg123 ffmpeg lame libebur128; do
   version[$pkg]=$(fetch_source "$pkg")
 done
 
@@ -442,16 +452,19 @@ unpack_mpg123() { run_logged src-mpg123 unpack_source mpg123 "${version[mpg123]}
 lame_skip="msse.patch pkg-config.patch"
 unpack_ffmpeg() { run_logged src-ffmpeg unpack_source ffmpeg "${version[ffmpeg]}"; }
 unpack_lame()   { run_logged src-lame   unpack_source lame   "${version[lame]}" $lame_skip; }
+unpack_libebur128() { run_logged src-libebur128 unpack_source libebur128 "${version[libebur128]}"; }
 src_key_zlib="${version[zlib]} $(recipe unpack_source)"
 src_key_taglib="${version[taglib]} $taglib_skip $(recipe unpack_source)"
 src_key_mpg123="${version[mpg123]} $(recipe unpack_source)"
 src_key_ffmpeg="${version[ffmpeg]} $(recipe unpack_source)"
 src_key_lame="${version[lame]} $lame_skip $(recipe unpack_source)"
+src_key_libebur128="${version[libebur128]} $(recipe unpack_source)"
 step src-zlib   "$src_key_zlib"   unpack_zlib
 step src-taglib "$src_key_taglib" unpack_taglib
 step src-mpg123 "$src_key_mpg123" unpack_mpg123
 step src-ffmpeg "$src_key_ffmpeg" unpack_ffmpeg
 step src-lame   "$src_key_lame"   unpack_lame
+step src-libebur128 "$src_key_libebur128" unpack_libebur128
 
 zlib_key="$src_key_zlib $toolchain_key $(recipe build_zlib)"
 step zlib       "$zlib_key"                                                         build_zlib
@@ -460,6 +473,7 @@ step mpg123     "$src_key_mpg123 $toolchain_key $(recipe build_mpg123)"         
 ffmpeg_parts="$ffmpeg_demuxers $ffmpeg_decoders $ffmpeg_parsers"
 step ffmpeg     "$src_key_ffmpeg $toolchain_key $(recipe build_ffmpeg) $ffmpeg_parts"  build_ffmpeg
 step lame       "$src_key_lame $toolchain_key $(recipe build_lame)"                 build_lame
+step libebur128 "$src_key_libebur128 $toolchain_key $(recipe cmake_cross build_libebur128)" build_libebur128
 step googletest "$gtest_version $toolchain_key $(recipe cmake_cross build_googletest)" build_googletest
 step cli11      "$(dpkg-query -W -f='${Version}' libcli11-dev) $prefix $(recipe install_cli11)" install_cli11
 step xxhash     "$(dpkg-query -W -f='${Version}' libxxhash-dev) $prefix $(recipe install_xxhash)" install_xxhash
