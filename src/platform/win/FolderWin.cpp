@@ -335,17 +335,18 @@ bool Folder::Sync(std::string*) const { return true; }
 // Each file waited for its data in File::StartSync, which on Windows is File::Sync.
 bool Folder::SyncFileSystem(std::string*) const { return true; }
 
-}  // namespace harvola::platform
-
-namespace harvola::platform {
-
 std::optional<EntryStamp> Folder::Stamp(const std::string& name, std::string* reason) const {
-    const OwnedHandle entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0, reason);
+    const std::optional<OpenedEntry> entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0, reason);
     if (!entry) return std::nullopt;
+    // A link's own facts are not the entry's; what it leads to is not ours.
+    if (entry->seen != Seen::Entry) {
+        Fails(reason, kItIsALink);
+        return std::nullopt;
+    }
     FILE_BASIC_INFO basic{};
     FILE_STANDARD_INFO standard{};
-    if (!GetFileInformationByHandleEx(entry.get(), FileBasicInfo, &basic, sizeof basic) ||
-        !GetFileInformationByHandleEx(entry.get(), FileStandardInfo, &standard, sizeof standard)) {
+    if (!GetFileInformationByHandleEx(entry->handle.get(), FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(entry->handle.get(), FileStandardInfo, &standard, sizeof standard)) {
         Fails(reason, win::LastErrorText());
         return std::nullopt;
     }
