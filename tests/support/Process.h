@@ -16,10 +16,13 @@ struct ProcessOutcome {
 
 constexpr std::uint64_t kNoFileSizeLimit = std::numeric_limits<std::uint64_t>::max();
 
-// POSIX powers: a Windows run that asks for either does not start (status -1).
+// POSIX powers: a Windows run that asks for any does not start (status -1).
 struct RunOptions {
     bool unprivileged = false;  // become "nobody" first when we are root
     std::uint64_t fileSizeLimit = kNoFileSizeLimit;  // writes past it fail with EFBIG
+    // "NAME=VALUE" entries added to the fixed environment, each taking the
+    // place of the entry of the same name there (LANG=pl_PL.UTF-8, say).
+    std::vector<std::string> environment = {};
 };
 
 // Runs the program exe with args in workDir, with nothing in its environment
