@@ -67,7 +67,10 @@ std::string LookupName(std::string_view locale) {
         locale = locale.substr(0, at);
     }
     std::string name(locale.substr(0, locale.find('.')));
-    if (IsScript(modifier)) name += "@" + std::string(modifier);
+    if (IsScript(modifier)) {
+        name += '@';
+        name += modifier;
+    }
     return name;
 }
 
