@@ -45,11 +45,11 @@ struct CodePageChoice {
 };
 
 // The name of a Windows code page by its number: "WINDOWS-1250", "UTF-8" for 65001.
-std::string WindowsCodePageName(unsigned page);
+[[nodiscard]] std::string WindowsCodePageName(unsigned page);
 
 // name when the game can read it, else WINDOWS-1252 (the reason then says
 // that the game cannot read name). The same rule on every system.
-CodePageChoice GameReadableChoice(const std::string& name, const std::string& reason);
+[[nodiscard]] CodePageChoice GameReadableChoice(const std::string& name, const std::string& reason);
 
 // The code page a playlist is written in unless the user names another: the
 // ANSI code page the game is given, the one it reads its playlist in,
@@ -58,6 +58,6 @@ CodePageChoice GameReadableChoice(const std::string& name, const std::string& re
 // where that is the system's); elsewhere the game runs under Wine or
 // Proton, which give it the page of the locale, and so does this
 // (AnsiCodePageOfLocale): WINDOWS-1250 for pl_PL.UTF-8, WINDOWS-1252 for C.
-CodePageChoice DefaultPlaylistCodePage();
+[[nodiscard]] CodePageChoice DefaultPlaylistCodePage();
 
 }  // namespace harvola

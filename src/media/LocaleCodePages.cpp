@@ -1,5 +1,7 @@
 #include "media/LocaleCodePages.h"
 
+#include <string>
+
 namespace harvola {
 
 namespace {

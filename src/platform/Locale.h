@@ -14,6 +14,6 @@ struct LocaleSetting {
 // that is set and not empty, the order in which setlocale reads them.
 // nullopt when none is. POSIX systems only: Windows names its code page
 // itself.
-std::optional<LocaleSetting> CharacterLocale();
+[[nodiscard]] std::optional<LocaleSetting> CharacterLocale();
 
 }  // namespace harvola::platform
