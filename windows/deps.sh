@@ -251,6 +251,11 @@ unpack_source() {
 
 # --- Builds ----------------------------------------------------------------
 
+# The libraries' __FILE__ texts (mpg123's messages, LAME's asserts) name
+# their sources from this folder down, never the machine's own folders:
+# given as CPPFLAGS, which leaves each library's own CFLAGS as they are.
+no_build_paths="-ffile-prefix-map=$deps/="
+
 build_zlib() {
   rm -rf "$work/zlib"
   mkdir -p "$work/zlib"
@@ -295,7 +300,7 @@ build_mpg123() {
   mkdir -p "$work/mpg123"
   cd "$work/mpg123"
   # Only the decoder library is built: no audio output, modules or network.
-  run_logged mpg123 "$src/mpg123/configure" --host=$host CC=$host-gcc-posix \
+  run_logged mpg123 "$src/mpg123/configure" --host=$host CC=$host-gcc-posix CPPFLAGS="$no_build_paths" \
     --prefix="$prefix" --enable-static --disable-shared \
     --with-audio=dummy --enable-modules=no --enable-network=no
   run_logged mpg123 make -j "$jobs" src/libmpg123/libmpg123.la
@@ -332,6 +337,9 @@ build_ffmpeg() {
     --enable-demuxer=$ffmpeg_demuxers --enable-decoder=$ffmpeg_decoders \
     --enable-parser=$ffmpeg_parsers
   grep -q '^License: LGPL' "$logs/ffmpeg.log" || die "FFmpeg is not configured as LGPL"
+  # The configure line FFmpeg keeps in its libraries names the prefix below
+  # this folder only.
+  sed -i "/^#define FFMPEG_CONFIGURATION /s|$deps/||g" config.h
   run_logged ffmpeg make -j "$jobs"
   # Libraries, headers and .pc files; `make install` would add the examples.
   run_logged ffmpeg make install-libs install-headers
@@ -344,7 +352,7 @@ build_lame() {
   rm -rf "$work/lame"
   mkdir -p "$work/lame"
   cd "$work/lame"
-  run_logged lame "$src/lame/configure" --host=$host CC=$host-gcc-posix CFLAGS=-O2 \
+  run_logged lame "$src/lame/configure" --host=$host CC=$host-gcc-posix CFLAGS=-O2 CPPFLAGS="$no_build_paths" \
     --prefix="$prefix" --enable-static --disable-shared \
     --disable-frontend --disable-decoder --disable-gtktest
   run_logged lame make -j "$jobs" -C libmp3lame

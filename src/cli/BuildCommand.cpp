@@ -84,7 +84,14 @@ ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const
     command.shuffle = scanned.IsSet(cli::kShuffleOption);
     command.options.log.m_bSaveLog = scanned.IsSet(cli::kSaveLogOption) ? 1 : 0;
     command.options.log.m_bDebug = scanned.IsSet(cli::kDebugOption) ? 1 : 0;
-    command.options.codePage = scanned.LastValue(cli::kCodePageOption, DefaultPlaylistCodePage());
+    if (scanned.IsSet(cli::kCodePageOption)) {
+        command.options.codePage = scanned.LastValue(cli::kCodePageOption, "");
+        command.options.codePageReason = "from --code-page";
+    } else {
+        const CodePageChoice choice = DefaultPlaylistCodePage();
+        command.options.codePage = choice.name;
+        command.options.codePageReason = choice.reason;
+    }
     command.paths = std::move(scanned.paths);
     if (command.reset && !command.paths.empty()) return usage("--reset takes no PATH.");
     // A build of nothing would empty the playlist: that is what --reset is for.

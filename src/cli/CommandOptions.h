@@ -38,8 +38,10 @@ inline constexpr CommandOption kCodePageOption{
     "Code page of the playlist (default: the system's ANSI code page, or WINDOWS-1252 where the game cannot read "
     "that page)."};
 #else
-inline constexpr CommandOption kCodePageOption{"", "code-page", "NAME",
-                                            "Code page of the playlist (default: WINDOWS-1252)."};
+inline constexpr CommandOption kCodePageOption{
+    "", "code-page", "NAME",
+    "Code page of the playlist (default: the ANSI code page Wine gives the game in this locale, or WINDOWS-1252 "
+    "where the game cannot read that page)."};
 #endif
 inline constexpr CommandOption kResetOption{"", "reset", "", "Empty the music folder instead of building."};
 

@@ -3,6 +3,7 @@
 // CodePageWin.cpp.
 #include "media/CodePage.h"
 
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/Utf8.h"
@@ -20,7 +21,8 @@ bool CodePage::ProbeReadableByGame() {
     // must come out in bytes above ASCII only: no NUL, no shift sequence, no
     // "+...-", no double-byte pair ending in an ASCII byte; and no byte-order
     // mark in front.
-    for (char32_t letter : {U'é', U'Ł', U'Ж', U'α', U'ש', U'ก', U'あ', U'中', U'丂', U'乂'}) {
+    // 갂 is one of the Hangul that Windows-949 writes with an ASCII second byte.
+    for (char32_t letter : {U'é', U'Ł', U'Ж', U'α', U'ש', U'ก', U'あ', U'中', U'丂', U'乂', U'갂'}) {
         std::optional<std::string> encoded = EncodeCharacter(letter);
         if (!encoded) continue;
         if (encoded->empty()) return false;
@@ -32,6 +34,22 @@ bool CodePage::ProbeReadableByGame() {
         }
     }
     return true;
+}
+
+std::string WindowsCodePageName(unsigned page) {
+    constexpr unsigned kUtf8 = 65001;
+    return page == kUtf8 ? "UTF-8" : "WINDOWS-" + std::to_string(page);
+}
+
+CodePageChoice GameReadableChoice(const std::string& name, const std::string& reason) {
+    bool readable = false;
+    try {
+        readable = CodePage(name).ReadableByGame();
+    } catch (const std::invalid_argument&) {
+        // a page this system has no table for cannot be written either
+    }
+    if (readable) return {name, reason};
+    return {CodePage::kGameCodePage, reason + ", whose " + name + " the game cannot read"};
 }
 
 std::string CodePage::Encode(const std::string& utf8) {

@@ -37,12 +37,27 @@ private:
     bool readableByGame_ = false;  // ASCII text passes through as it is, too
 };
 
-// The code page a playlist is written in unless the user names another. On
-// Windows it is the system's ANSI code page, the one the game reads its
-// playlist in ("WINDOWS-1250" on a Polish system, "UTF-8" where that is the
-// system's), or WINDOWS-1252 where the game cannot read that page (the
-// double-byte pages of Chinese, Japanese and Korean systems). Elsewhere it
-// is WINDOWS-1252.
-std::string DefaultPlaylistCodePage();
+// A code page a playlist is written in, and why that one: the build names
+// both among its debug lines.
+struct CodePageChoice {
+    std::string name;
+    std::string reason;  // such as "from LANG=pl_PL.UTF-8"
+};
+
+// The name of a Windows code page by its number: "WINDOWS-1250", "UTF-8" for 65001.
+[[nodiscard]] std::string WindowsCodePageName(unsigned page);
+
+// name when the game can read it, else WINDOWS-1252 (the reason then says
+// that the game cannot read name). The same rule on every system.
+[[nodiscard]] CodePageChoice GameReadableChoice(const std::string& name, const std::string& reason);
+
+// The code page a playlist is written in unless the user names another: the
+// ANSI code page the game is given, the one it reads its playlist in,
+// through GameReadableChoice (so WINDOWS-1252 for the double-byte pages of
+// Chinese, Japanese and Korean). On Windows it is the system's ("UTF-8"
+// where that is the system's); elsewhere the game runs under Wine or
+// Proton, which give it the page of the locale, and so does this
+// (AnsiCodePageOfLocale): WINDOWS-1250 for pl_PL.UTF-8, WINDOWS-1252 for C.
+[[nodiscard]] CodePageChoice DefaultPlaylistCodePage();
 
 }  // namespace harvola

@@ -110,10 +110,8 @@ CodePage::CodePage(const std::string& name) : converter_(std::make_unique<Conver
 
 CodePage::~CodePage() = default;
 
-std::string DefaultPlaylistCodePage() {
-    const UINT ansi = GetACP();
-    const std::string name = ansi == CP_UTF8 ? "UTF-8" : "WINDOWS-" + std::to_string(ansi);
-    return CodePage(name).ReadableByGame() ? name : CodePage::kGameCodePage;
+CodePageChoice DefaultPlaylistCodePage() {
+    return GameReadableChoice(WindowsCodePageName(GetACP()), "the system's ANSI code page");
 }
 
 std::optional<std::string> CodePage::EncodeCharacter(char32_t value) {

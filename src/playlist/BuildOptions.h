@@ -23,6 +23,7 @@ struct BuildOptions {
     bool convert = false;
     std::string cacheFolder;
     std::string codePage = CodePage::kGameCodePage;  // of the playlist's text
+    std::string codePageReason;         // why that page, for the debug lines
     LogSwitches log;                    // debug lines, and appending to the log file
     std::string logFileName = "hvq.log";
 };

@@ -40,6 +40,9 @@ void LogSettings(const BuildOptions& options, StatusLog& log) {
     log.LogLine("# Use filenames only: " + std::to_string(options.useFileNames ? 1 : 0), true);
     log.LogLine("# Allow VBR: " + std::to_string(options.allowVbr ? 1 : 0), true);
     if (options.convert) log.LogLine("# Convert: 1", true);
+    log.LogLine("# Code page: " + options.codePage +
+                    (options.codePageReason.empty() ? "" : " (" + options.codePageReason + ")"),
+                true);
 }
 
 // A file is put in place by renaming it over the old name, which fails for

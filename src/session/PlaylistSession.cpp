@@ -138,8 +138,9 @@ JobResult PlaylistSession::Start() {
         PlaylistSession& session;
         ~ProgressScope() { session.HideProgressView(); }
     } progressScope{*this};
-    const JobResult result = BuildPlaylist(ToBuildOptions(settings_, type, codePageName_, logFileName_),
-                                           tracks_.Paths(), controls_.statusList, progress);
+    BuildOptions options = ToBuildOptions(settings_, type, codePage_.name, logFileName_);
+    options.codePageReason = codePage_.reason;
+    const JobResult result = BuildPlaylist(options, tracks_.Paths(), controls_.statusList, progress);
     HideProgressView();
     if (cancelRequested_ && result.error && result.error->kind == JobError::Kind::Interrupted) {
         log_.LogLine(window_texts::kBuildCancelled, false);

@@ -89,7 +89,7 @@ public:
     // The pause after each track of a build; kPauseAfterTrackMs unless set.
     void SetPauseAfterTrack(int milliseconds) { pauseAfterTrackMs_ = milliseconds; }
     // The code page of the playlist; DefaultPlaylistCodePage() unless changed.
-    void SetCodePage(const std::string& name) { codePageName_ = name; }
+    void SetCodePage(const std::string& name) { codePage_ = {name, "set by the program"}; }
 
 private:
     void Act(std::function<void()> action);
@@ -117,7 +117,7 @@ private:
     TrackList tracks_;
     DataExchange exchange_;
     int pauseAfterTrackMs_ = window_texts::kPauseAfterTrackMs;
-    std::string codePageName_ = DefaultPlaylistCodePage();
+    CodePageChoice codePage_ = DefaultPlaylistCodePage();
     // Set by Cancel on the window's thread, read by the conversion threads.
     std::atomic<bool> cancelRequested_ = false;
     bool progressShown_ = false;

@@ -17,14 +17,17 @@ using Outcome = fixtures::ProcessOutcome;
 
 namespace {
 
-// The default code page is the system's on Windows.
+// The default code page is the system's on Windows, the locale's elsewhere.
 #ifdef _WIN32
 const std::string kCodePageHelp =
     "  --code-page <NAME>   Code page of the playlist (default: the system's ANSI\n"
     "                       code page, or WINDOWS-1252 where the game cannot read\n"
     "                       that page).\n";
 #else
-const std::string kCodePageHelp = "  --code-page <NAME>   Code page of the playlist (default: WINDOWS-1252).\n";
+const std::string kCodePageHelp =
+    "  --code-page <NAME>   Code page of the playlist (default: the ANSI code page\n"
+    "                       Wine gives the game in this locale, or WINDOWS-1252\n"
+    "                       where the game cannot read that page).\n";
 #endif
 
 // "{program}" stands for the program's path exactly as it was started.

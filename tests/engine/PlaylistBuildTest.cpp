@@ -151,9 +151,10 @@ TEST(PlaylistBuild, StatusLinesOfOneTrackInDebugMode) {
     h.Drop({mp3});
     ASSERT_TRUE(h.Start().Succeeded());
     const std::string copy = fixtures::NativePath(h.music + "/HVRFileG00000.mp3");
+    const CodePageChoice codePage = DefaultPlaylistCodePage();  // this process's, which the session takes
     const std::vector<std::string> expected = {
         "# HRV file: HVRFile", "# Max file size: 10", "# Use filenames only: 0", "# Allow VBR: 0",
-        "# ZAQ Path: " + h.music, "Recreating music folder", "# M3U file: " + fixtures::NativePath(h.music + "/inflight.m3u"),
+        "# Code page: " + codePage.name + " (" + codePage.reason + ")", "# ZAQ Path: " + h.music, "Recreating music folder", "# M3U file: " + fixtures::NativePath(h.music + "/inflight.m3u"),
         "# Source file: " + mp3, "Reading ID3 tags from orginal file", "# MP3 header found", "# MP3 length: 2",
         "# MP3 VBR bitrate: 0", "# MP3 Song Title: T", "# MP3 Song Subtitle: S", "# MP3 Lead Artist: A",
         "# MP3 Album: B", "# Destination File: " + copy, "Copy Song.mp3 to " + copy, "Removing ID3 tags from copy",

@@ -24,6 +24,11 @@ pid_t StartChild(const std::string& exe, const std::vector<std::string>& args, c
                  const RunOptions& options) {
     std::vector<std::string> envText = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome, "LANG=C.UTF-8",
                                         "PATH=/usr/bin:/bin"};
+    for (const std::string& entry : options.environment) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(envText, [&name](const std::string& fixed) { return fixed.starts_with(name); });
+        envText.push_back(entry);
+    }
     std::vector<char*> env = PointerList(envText);
     std::vector<std::string> argvText = {exe};
     argvText.insert(argvText.end(), args.begin(), args.end());

@@ -32,6 +32,9 @@ struct RunOptions {
     // A descriptor the child takes as its standard output instead of the
     // file (a pipe's write end); -1 for the file.
     int standardOutput = -1;
+    // "NAME=VALUE" entries added to the fixed environment, each taking the
+    // place of the entry of the same name there (LANG=pl_PL.UTF-8, say).
+    std::vector<std::string> environment = {};
 };
 
 // Runs the program exe with args in workDir, with nothing in its environment

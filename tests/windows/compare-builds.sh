@@ -96,11 +96,13 @@ run() {
   fi
   compare "$name"
   # The status lines must match too, once the paths are written the same way
-  # (each system has its own cache folder).
+  # (each system has its own cache folder, and its own reason for the same
+  # code page: the locale on Linux, the system's page on Windows).
   local cache_line='s|^# Conversion cache: .*|# Conversion cache: (the user'"'"'s)|'
+  local page_line='s|^\(# Code page: [^ ]*\) (.*)$|\1 (the reason)|'
   sed -e 's/\r$//' -e 's|\\|/|g' -e "s|Z:$work/game-windows|$work/game-linux|g" -e "s|Z:$work/|$work/|g" \
-    -e "$cache_line" "$work/out/$name.windows.txt" >"$work/out/$name.windows-as-linux.txt"
-  if ! diff <(sed -e "$cache_line" "$work/out/$name.linux.txt") "$work/out/$name.windows-as-linux.txt" >&2; then
+    -e "$cache_line" -e "$page_line" "$work/out/$name.windows.txt" >"$work/out/$name.windows-as-linux.txt"
+  if ! diff <(sed -e "$cache_line" -e "$page_line" "$work/out/$name.linux.txt") "$work/out/$name.windows-as-linux.txt" >&2; then
     echo "FAIL $name: the status lines differ beyond their paths" >&2
     exit 1
   fi
@@ -142,7 +144,8 @@ grep -q $'Nuit d\x92\xe9t\xe9 ? Paris' "$work/game-windows/res/Sound/Music/infli
 # Without --code-page, harvola-build.exe writes the ANSI code page of the
 # Windows it runs on. Wine takes it from the locale: Windows-1252 under
 # C.UTF-8, as above, and Windows-1250 under pl_PL.UTF-8, made here as Debian
-# has no Polish locale made.
+# has no Polish locale made. The Linux program takes the page Wine would
+# give the game in its locale: the same bytes, with no --code-page.
 mkdir -p "$work/polish"
 encode "$work/polish/lodz.mp3" 'lodz' 300000 -b 128 --id3v2-only --id3v2-utf16 --tt 'Łódź Fabryczna'
 if [ ! -d "$work/locales/pl_PL.UTF-8" ]; then
@@ -153,10 +156,10 @@ fi
 run english      --game-folder @GAME @WORK/polish
 LC_ALL=C grep -q $'^#EXTINF:[0-9]*,?\xf3d? Fabryczna\r$' "$work/game-windows/res/Sound/Music/inflight.m3u" \
   || { echo "FAIL: the default title on an English system is not in Windows-1252" >&2; exit 1; }
-linux_extra=(--code-page WINDOWS-1250)
+linux_env+=(LC_ALL=pl_PL.UTF-8)
 windows_env=(LC_ALL=pl_PL.UTF-8 LOCPATH="$work/locales")
 run polish       --game-folder @GAME @WORK/polish
-linux_extra=()
+unset 'linux_env[-1]'
 windows_env=()
 LC_ALL=C grep -q $'^#EXTINF:[0-9]*,\xa3\xf3d\x9f Fabryczna\r$' "$work/game-windows/res/Sound/Music/inflight.m3u" \
   || { echo "FAIL: the default title on a Polish system is not in Windows-1250" >&2; exit 1; }

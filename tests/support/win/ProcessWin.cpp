@@ -12,8 +12,8 @@ ProcessOutcome RunProgram(const std::string& exe, const std::vector<std::string>
                           const std::string& /*configHome: the registry holds the settings*/,
                           const std::string& workDir, const std::string& outDir, const RunOptions& options) {
     ProcessOutcome outcome;
-    if (options.unprivileged || options.fileSizeLimit != kNoFileSizeLimit) {
-        outcome.err = "RunProgram: no user \"nobody\" or file size limit on Windows";
+    if (options.unprivileged || options.fileSizeLimit != kNoFileSizeLimit || !options.environment.empty()) {
+        outcome.err = "RunProgram: no user \"nobody\", file size limit or environment of its own on Windows";
         return outcome;
     }
     const std::string outPath = outDir + "/stdout.txt", errPath = outDir + "/stderr.txt";
