@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
+
+#include "platform/LockHandle.h"
 
 namespace harvola::platform {
 
@@ -22,24 +23,10 @@ public:
     // system's reason when the file cannot be made or opened.
     static Outcome TryLock(const Folder& folder, const std::string& name, Kind kind);
 
-    FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
-    FileLock& operator=(FileLock&& other) noexcept {
-        if (this != &other) {
-            Release();
-            handle_ = std::exchange(other.handle_, kNone);
-        }
-        return *this;
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    ~FileLock() { Release(); }
-
 private:
-    static constexpr intptr_t kNone = -1;
     explicit FileLock(intptr_t handle) : handle_(handle) {}
-    void Release();  // closing the handle drops the lock
 
-    intptr_t handle_ = kNone;  // a file descriptor, or a HANDLE on Windows
+    LockHandle handle_;
 };
 
 struct FileLock::Outcome {

@@ -40,10 +40,4 @@ FileLock::Outcome FileLock::TryLock(const Folder& folder, const std::string& nam
     return outcome;
 }
 
-void FileLock::Release() {
-    if (handle_ == kNone) return;
-    ::close(static_cast<int>(handle_));
-    handle_ = kNone;
-}
-
 }  // namespace harvola::platform

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
+
+#include "platform/LockHandle.h"
 
 namespace harvola::platform {
 
@@ -20,24 +21,10 @@ public:
     // writer holds it, Failed (with the system's reason) when it cannot be taken.
     static Outcome TryLock(const Folder& folder);
 
-    FolderLock(FolderLock&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
-    FolderLock& operator=(FolderLock&& other) noexcept {
-        if (this != &other) {
-            Release();
-            handle_ = std::exchange(other.handle_, kNone);
-        }
-        return *this;
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    ~FolderLock() { Release(); }
-
 private:
-    static constexpr intptr_t kNone = -1;
     explicit FolderLock(intptr_t handle) : handle_(handle) {}
-    void Release();  // closing the handle drops the lock
 
-    intptr_t handle_ = kNone;  // a file descriptor, or a HANDLE on Windows
+    LockHandle handle_;
 };
 
 struct FolderLock::Outcome {

@@ -32,10 +32,4 @@ FolderLock::Outcome FolderLock::TryLock(const Folder& folder) {
     return outcome;
 }
 
-void FolderLock::Release() {
-    if (handle_ == kNone) return;
-    ::close(static_cast<int>(handle_));
-    handle_ = kNone;
-}
-
 }  // namespace harvola::platform

@@ -41,10 +41,4 @@ FileLock::Outcome FileLock::TryLock(const Folder& folder, const std::string& nam
     return outcome;
 }
 
-void FileLock::Release() {
-    if (handle_ == kNone) return;
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));
-    handle_ = kNone;
-}
-
 }  // namespace harvola::platform

@@ -37,10 +37,4 @@ FolderLock::Outcome FolderLock::TryLock(const Folder& folder) {
     return outcome;
 }
 
-void FolderLock::Release() {
-    if (handle_ == kNone) return;
-    CloseHandle(reinterpret_cast<HANDLE>(handle_));
-    handle_ = kNone;
-}
-
 }  // namespace harvola::platform
