@@ -63,7 +63,7 @@ deb=${debs[0]}
 # without its licence.
 copyright=$repo/packaging/copyright
 for exe in "$build"/bin/harvola "$build"/bin/harvola-build "$build"/bin/harvola-build.so \
-           "$build"/lib/*/harvola/harvola-convert.so; do
+           "$build"/lib/*/harvola/harvola-convert.so "$build"/lib/*/harvola/harvola-settings.so; do
   for soname in $(objdump -p "$exe" | awk '$1 == "NEEDED" { print $2 }'); do
     stem=${soname%%.so*}
     case $stem in libc|libm|libstdc++|libgcc_s|libpthread|libdl|ld-linux-*) continue ;; esac

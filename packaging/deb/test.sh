@@ -152,6 +152,7 @@ dev=$(grep -E -- '-dev(:[a-z0-9]+)?$' "$work/after.txt" || true)
 [ -z "$dev" ] || die "development packages were installed: $dev"
 in_root dpkg-query -W -f='${Status}' harvola | grep -q 'ok installed' || die "harvola is not installed"
 for f in /usr/bin/harvola /usr/bin/harvola-build "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/harvola/harvola-convert.so" \
+         "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/harvola/harvola-settings.so" \
          /usr/share/applications/harvola.desktop \
          /usr/share/icons/hicolor/48x48/apps/harvola.png /usr/share/man/man1/harvola-build.1.gz \
          /usr/share/doc/harvola/copyright; do

@@ -54,7 +54,8 @@ std::string AsciiLowerCase(std::string text) {
 
 }  // namespace
 
-ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const std::string& storedGameFolder) {
+ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments,
+                                const std::function<std::string()>& storedGameFolder) {
     const std::string program = arguments.empty() ? "harvola-build" : arguments.front();
     // An error may quote a word of the command line, which may hold control characters.
     auto usage = [&program](const std::string& error) {
@@ -67,7 +68,8 @@ ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const
 
     BuildCommand command;
     command.reset = scanned.IsSet(cli::kResetOption);
-    const std::string folder = scanned.LastValue(cli::kGameFolderOption, storedGameFolder);
+    const std::string folder = scanned.IsSet(cli::kGameFolderOption) ? scanned.LastValue(cli::kGameFolderOption, "")
+                                                                      : storedGameFolder();
     if (!folder.empty()) command.options.gameFolder = AbsoluteFolder(folder);
 
     const std::string typeName = AsciiLowerCase(scanned.LastValue(cli::kTypeOption, cli::kDefaultType));

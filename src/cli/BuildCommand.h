@@ -1,6 +1,7 @@
 #pragma once
 // harvola-build's command line: what to collect and how to build. Plain C++
 // (no Qt): every argument is bytes and stays as given.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ struct ParsedCommand {
 };
 
 // arguments: the command line as started, the program's name first.
-// storedGameFolder is the folder the window remembers, used when none is given.
-ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments, const std::string& storedGameFolder);
+// storedGameFolder gives the folder the window remembers; it is asked only
+// when no --game-folder is given.
+ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments,
+                                const std::function<std::string()>& storedGameFolder);
 
 }  // namespace harvola::cli

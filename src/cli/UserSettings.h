@@ -1,12 +1,12 @@
 #pragma once
-// The store in which the window remembers the game folder on this system,
-// for harvola-build to read its default from.
-#include <memory>
-
-#include "session/GameFolderStore.h"
+// The game folder the window remembers on this system, for harvola-build's
+// default.
+#include <string>
 
 namespace harvola::cli {
 
-std::unique_ptr<GameFolderStore> OpenUserGameFolderStore();
+// Empty when none is remembered; a store that cannot be read says so on
+// standard error and counts as none.
+[[nodiscard]] std::string ReadRememberedGameFolder();
 
 }  // namespace harvola::cli

@@ -1,10 +1,24 @@
-#include "cli/UserSettings.h"
+// Qt's settings through the settings module, loaded only now: a build given
+// --game-folder, --help and the usage errors never load Qt.
+#include <cstdio>
 
-#include "settings/QtGameFolderStore.h"
+#include "cli/UserSettings.h"
+#include "log/VisibleText.h"
+#include "platform/SharedModule.h"
 
 namespace harvola::cli {
 
-// The store names its settings itself, so no Qt application object is needed.
-std::unique_ptr<GameFolderStore> OpenUserGameFolderStore() { return std::make_unique<harvola::QtGameFolderStore>(); }
+std::string ReadRememberedGameFolder() {
+    const platform::ModuleSymbol entry =
+        platform::LoadModuleSymbol(platform::ProgramModulePath("harvola-settings.so"), "harvola_read_remembered_game_folder");
+    if (entry.address == nullptr) {
+        std::fprintf(stderr, "harvola-build: cannot read the remembered game folder: %s\n",
+                     VisibleText(entry.failure).c_str());
+        return {};
+    }
+    std::string folder;
+    reinterpret_cast<void (*)(std::string*)>(entry.address)(&folder);
+    return folder;
+}
 
 }  // namespace harvola::cli

@@ -4,8 +4,6 @@
 
 namespace harvola::cli {
 
-std::unique_ptr<GameFolderStore> OpenUserGameFolderStore() {
-    return std::make_unique<harvola::RegistryGameFolderStore>();
-}
+std::string ReadRememberedGameFolder() { return harvola::RegistryGameFolderStore().Read(); }
 
 }  // namespace harvola::cli

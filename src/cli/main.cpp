@@ -99,8 +99,7 @@ int ProgramMain(int argc, char* argv[]) {
     // playlist intact; a closed output (`| head`) never ends it.
     TakeSignals();
     UseUtf8Console();
-    const std::string storedFolder = OpenUserGameFolderStore()->Read();
-    ParsedCommand parsed = ParseBuildCommand(Utf8Arguments(argc, argv), storedFolder);
+    ParsedCommand parsed = ParseBuildCommand(Utf8Arguments(argc, argv), ReadRememberedGameFolder);
     if (!parsed.command) {
         std::fputs(parsed.output.c_str(), parsed.exitCode == 0 ? stdout : stderr);
         return parsed.exitCode;

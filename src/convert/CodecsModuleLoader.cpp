@@ -9,7 +9,7 @@ namespace harvola {
 
 namespace {
 
-constexpr const char* kModuleFile = HARVOLA_MODULE_FILE;
+constexpr const char* kModuleFile = "harvola-convert.so";
 constexpr const char* kEntrySymbol = "harvola_conversion_codecs";
 
 // Why no conversion can be made; set once, before any entry below is called.
@@ -38,9 +38,7 @@ Codecs MissingCodecs() {
 }
 
 Codecs LoadCodecs() {
-    // The programs are in bin/; the module is in the library folder beside it.
-    const std::string bin = platform::ProgramFolder();
-    const std::string path = bin.substr(0, bin.rfind('/')) + kModuleFile;
+    const std::string path = platform::ProgramModulePath(kModuleFile);
     const platform::ModuleSymbol entry = platform::LoadModuleSymbol(path, kEntrySymbol);
     if (entry.address == nullptr) {
         LoadFailure() = entry.failure;

@@ -15,6 +15,11 @@ struct ModuleSymbol {
 // system does not say.
 [[nodiscard]] std::string ProgramFolder();
 
+// The path of one of the program's own modules: harvola/<file> in the
+// library folder beside the program's bin folder (lib/harvola in a build,
+// lib/<triplet>/harvola installed in /usr).
+[[nodiscard]] std::string ProgramModulePath(const std::string& file);
+
 // Loads the module at path (kept loaded until the process ends) and finds
 // the symbol named in it.
 [[nodiscard]] ModuleSymbol LoadModuleSymbol(const std::string& path, const char* symbol);

@@ -16,6 +16,11 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : program.substr(0, slash);
 }
 
+std::string ProgramModulePath(const std::string& file) {
+    const std::string bin = ProgramFolder();
+    return bin.substr(0, bin.rfind('/')) + "/" HARVOLA_MODULE_DIR "/" + file;
+}
+
 ModuleSymbol LoadModuleSymbol(const std::string& path, const char* symbol) {
     // RTLD_LOCAL: the module's libraries stay its own and resolve nothing of ours.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

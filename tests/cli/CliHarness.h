@@ -64,13 +64,16 @@ struct Cli {
                 fs::permissions(dir.Join("bin/harvola-build.so"), fs::perms::owner_all | fs::perms::group_read |
                                                                       fs::perms::others_read);
             }
-            // The conversion module, which the program finds from its own folder.
+            // The modules it loads (conversion, settings), which the program
+            // finds from its own folder.
 #ifdef HARVOLA_CONVERT_MODULE
-            const fs::path module = HARVOLA_CONVERT_MODULE;
+            const fs::path modules = fs::path(HARVOLA_CONVERT_MODULE).parent_path();
             const fs::path bin = fs::path(HARVOLA_BUILD_EXE).parent_path();
-            const fs::path beside = dir.Join("") / fs::relative(module, bin.parent_path());
-            fs::create_directories(beside.parent_path());
-            fs::copy_file(module, beside);
+            const fs::path beside = dir.Join("") / fs::relative(modules, bin.parent_path());
+            fs::create_directories(beside);
+            for (const auto& module : fs::directory_iterator(modules)) {
+                fs::copy_file(module.path(), beside / module.path().filename());
+            }
 #endif
         }
         return copy;

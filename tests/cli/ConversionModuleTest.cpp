@@ -1,6 +1,7 @@
 // FFmpeg and LAME live in the conversion module, which harvola-build loads
-// only for a build that converts: every other run maps none of them, and a
-// program without its module still copies and says why it converts nothing.
+// only for a build that converts, and Qt in the settings module, loaded only
+// to read the remembered game folder: every other run maps none of them, and
+// a program without its modules still copies and says why it converts nothing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,10 +18,12 @@ using fixtures::Cli;
 
 namespace {
 
-// What the dynamic loader says it maps while harvola-build runs args:
-// LD_DEBUG=libs writes a line for every object it initialises.
-std::string LoadedObjects(const std::string& exe, const std::vector<std::string>& args, const std::string& work) {
-    std::string command = "cd '" + work + "' && LD_DEBUG=libs '" + exe + "'";
+// What the dynamic loader says it maps while harvola-build runs args in the
+// work folder, with cli's configuration folder: LD_DEBUG=libs writes a line
+// for every object it initialises.
+std::string LoadedObjects(const std::string& exe, const std::vector<std::string>& args, const Cli& cli) {
+    std::string command = "cd '" + cli.work + "' && HOME='" + cli.config + "' XDG_CONFIG_HOME='" + cli.config +
+                          "' LD_DEBUG=libs '" + exe + "'";
     for (const std::string& arg : args) command += " '" + arg + "'";
     command += " 2>&1 >/dev/null";
     std::string lines;
@@ -46,26 +49,32 @@ TEST(ConversionModule, OnlyABuildThatConvertsMapsTheCodecs) {
     const std::string flacs = cli.dir.Join("flacs");
     fs::create_directories(flacs);
     convertfixtures::MakeSource(cli.dir, convertfixtures::SourceKind::Flac, "flacs/tone.flac", 1.0);
+    cli.remembered.Set(cli.game);
 
     struct Case {
         const char* what;
         std::vector<std::string> args;
         bool converts;
+        bool readsSettings;
     };
     const std::vector<Case> cases = {
-        {"--help", {"--help"}, false},
-        {"a reset", {"--reset", "--game-folder", cli.game}, false},
-        {"a copy-only build", {"--game-folder", cli.game, lib}, false},
-        {"--convert without a track to convert", {"--convert", "--game-folder", cli.game, lib}, false},
-        {"a build that converts", {"--convert", "--game-folder", cli.game, flacs}, true},
+        {"--help", {"--help"}, false, false},
+        {"a usage error", {"--max-size-mb", "0", lib}, false, true},
+        {"a reset", {"--reset", "--game-folder", cli.game}, false, false},
+        {"a copy-only build", {"--game-folder", cli.game, lib}, false, false},
+        {"a build into the remembered folder", {lib}, false, true},
+        {"--convert without a track to convert", {"--convert", "--game-folder", cli.game, lib}, false, false},
+        {"a build that converts", {"--convert", "--game-folder", cli.game, flacs}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string loaded = LoadedObjects(HARVOLA_BUILD_EXE, c.args, cli.work);
+        const std::string loaded = LoadedObjects(HARVOLA_BUILD_EXE, c.args, cli);
         ASSERT_NE(loaded.find("calling init: "), std::string::npos) << "LD_DEBUG gave nothing:\n" << loaded;
         EXPECT_EQ(Maps(loaded, "harvola-convert.so"), c.converts);
         EXPECT_EQ(Maps(loaded, "libavcodec"), c.converts);
         EXPECT_EQ(Maps(loaded, "libmp3lame"), c.converts);
+        EXPECT_EQ(Maps(loaded, "harvola-settings.so"), c.readsSettings);
+        EXPECT_EQ(Maps(loaded, "libQt6Core"), c.readsSettings);
     }
 }
 
