@@ -132,7 +132,10 @@ TEST(CrashSafety, EveryStopLeavesAWholePlaylistOfWholeCopies) {
     std::uniform_int_distribution<int> pick(0, 2);
 
     int interrupted = 0;
-    for (int round = 0; round < 32; ++round) {
+    // 32 rounds, and more (up to 96) while fewer than 8 stops came in time: a
+    // fast build on a busy machine often ends before its signal.
+    int round = 0;
+    for (; round < 96 && (round < 32 || interrupted < 8); ++round) {
         const auto& library = round % 2 == 0 ? b : a;
         const int signal = signals[pick(random)];
         const double wait = delay(random);
@@ -167,7 +170,7 @@ TEST(CrashSafety, EveryStopLeavesAWholePlaylistOfWholeCopies) {
         EXPECT_EQ(ended->out.find("Finished"), std::string::npos);
         EXPECT_EQ(fixtures::PartFilesIn(cli.music), std::set<std::string>{});
     }
-    std::printf("%d of 32 runs stopped before they finished\n", interrupted);
+    std::printf("%d of %d runs stopped before they finished\n", interrupted, round);
     EXPECT_GE(interrupted, 8) << "the stops came too late to test anything";
 
     Outcome last = cli.Run(fixtures::BuildArgs(cli, PathsOf(a)));
