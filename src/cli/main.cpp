@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "playlist/FileFailure.h"
+#include "playlist/LeftOutSummary.h"
 #include "playlist/PlaylistJob.h"
 #include "cli/BuildCommand.h"
 #include "cli/Console.h"
@@ -66,9 +67,11 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
     if (AnyPathMissing(command.paths)) return 2;
     DiscardedLines shownNowhere;
     TrackList tracks(shownNowhere);
-    TrackCollection(tracks, [&statusList](const std::string& line) { statusList.AddLine(line); })
-        .TakingConvertible(command.options.convert)
-        .OnDropFiles(command.paths);
+    TrackCollection collection(tracks, [&statusList](const std::string& line) { statusList.AddLine(line); });
+    collection.TakingConvertible(command.options.convert).OnDropFiles(command.paths);
+    if (collection.PassedOver().count > 0) {
+        statusList.AddLine(PassedOverLine(collection.PassedOver(), "Give --convert to take them."));
+    }
     if (tracks.Count() == 0) {
         return Fail({JobError::Kind::InvalidOption,
                      std::string(command.options.convert ? "No audio file" : "No MP3 or Ogg file") +
@@ -87,6 +90,11 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
     progress.afterTrack = [&display](size_t index, size_t total) { display.Show(index + 1, total); };
     JobResult result = BuildPlaylist(command.options, tracks.Paths(), statusList, progress);
     display.Finish();
+    if (result.leftOut.Any()) {
+        log.LogLine(LeftOutSummaryLine(result.leftOut, command.options.convert,
+                                       "Give --convert or --allow-vbr to take VBR files."),
+                    false);
+    }
     std::fflush(stdout);
     return result.Succeeded() ? 0 : Fail(*result.error);
 }

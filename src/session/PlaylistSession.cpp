@@ -1,6 +1,7 @@
 #include "session/PlaylistSession.h"
 
 #include "playlist/FileFailure.h"
+#include "playlist/LeftOutSummary.h"
 #include "playlist/MaxSizeRule.h"
 #include "session/DialogTemplate.h"
 #include "tracks/TrackCollection.h"
@@ -11,6 +12,8 @@ namespace harvola {
 namespace {
 
 constexpr const char* kWaitsForRunningAction = "Another action is running; this one follows when it ends.";
+
+std::string ConvertBoxText() { return dialog_template::TextOf(IDC_CONVERT); }
 
 }  // namespace
 
@@ -66,9 +69,13 @@ void PlaylistSession::OnGameFolderChosen(const std::string& folder) {
 void PlaylistSession::OnDropFiles(const std::vector<std::string>& droppedPaths) {
     Act([this, droppedPaths] {
         // A path left out is said in the status list, and in the log file when saved.
-        TrackCollection(tracks_, [this](const std::string& line) { log_.LogLine(line, false); })
-            .TakingConvertible(settings_.m_bConvert != 0)
-            .OnDropFiles(droppedPaths);
+        TrackCollection collection(tracks_, [this](const std::string& line) { log_.LogLine(line, false); });
+        collection.TakingConvertible(settings_.m_bConvert != 0).OnDropFiles(droppedPaths);
+        if (collection.PassedOver().count > 0) {
+            log_.LogLine(PassedOverLine(collection.PassedOver(), std::string("Tick \"") + ConvertBoxText() +
+                                                                     "\" and drop them again."),
+                         false);
+        }
     });
 }
 
@@ -144,6 +151,11 @@ JobResult PlaylistSession::Start() {
     HideProgressView();
     if (cancelRequested_ && result.error && result.error->kind == JobError::Kind::Interrupted) {
         log_.LogLine(window_texts::kBuildCancelled, false);
+    }
+    if (result.leftOut.Any()) {
+        log_.LogLine(LeftOutSummaryLine(result.leftOut, options.convert,
+                                        "Tick \"" + ConvertBoxText() + "\" to take VBR files."),
+                     false);
     }
     ShowFailure(result);
     return result;

@@ -220,7 +220,14 @@ TEST(ConvertCli, WithoutTheOptionTheOtherFormatsArePassedOverAndNothingChanges) 
     }
     Outcome without = cli.Run(args);
     ASSERT_EQ(without.status, 0) << without.err;
-    EXPECT_EQ(withOthers.out, without.out);
+    // One line, before the build, says what was passed over and how to take it.
+    EXPECT_EQ(withOthers.out,
+              "Left out 8 files in formats the game cannot play (AAC, AIFF, FLAC, M4A, OPUS, WAV, WMA). Give "
+              "--convert to take them.\n" +
+                  without.out);
+    EXPECT_TRUE(without.out.ends_with("\nFinished\nLeft out of the playlist: 3 tracks (3 VBR encoded). Give "
+                                      "--convert or --allow-vbr to take VBR files.\n"))
+        << without.out;
     EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), playlist);
     EXPECT_TRUE(Contains(without.out, "File: 12 v2.mp3\nis VBR encoded, ignoring.\n"));
     EXPECT_FALSE(Contains(without.out, "Convert"));
