@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "playlist/FileFailure.h"
-#include "playlist/LeftOutSummary.h"
 #include "playlist/PlaylistJob.h"
 #include "cli/BuildCommand.h"
 #include "cli/Console.h"
@@ -88,13 +87,10 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
     ProgressDisplay display;
     BuildProgress progress;
     progress.afterTrack = [&display](size_t index, size_t total) { display.Show(index + 1, total); };
-    JobResult result = BuildPlaylist(command.options, tracks.Paths(), statusList, progress);
+    BuildOptions options = command.options;
+    options.howToTakeVbr = "Give --convert or --allow-vbr to take VBR files.";
+    JobResult result = BuildPlaylist(options, tracks.Paths(), statusList, progress);
     display.Finish();
-    if (result.leftOut.Any()) {
-        log.LogLine(LeftOutSummaryLine(result.leftOut, command.options.convert,
-                                       "Give --convert or --allow-vbr to take VBR files."),
-                    false);
-    }
     std::fflush(stdout);
     return result.Succeeded() ? 0 : Fail(*result.error);
 }

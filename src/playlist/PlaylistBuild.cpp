@@ -397,7 +397,8 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     if (leftOut->failed > 0) {
         result = LoggedFailure(JobError::Kind::TracksLeftOut, FailedTracksLine(leftOut->failed, options.convert), {}, log);
     }
-    result.leftOut = *leftOut;  // the front end sums them up
+    if (leftOut->Any()) log.LogLine(LeftOutSummaryLine(*leftOut, options.convert, options.howToTakeVbr), false);
+    result.leftOut = *leftOut;
     return result;
 }
 

@@ -1,7 +1,6 @@
 #include "session/PlaylistSession.h"
 
 #include "playlist/FileFailure.h"
-#include "playlist/LeftOutSummary.h"
 #include "playlist/MaxSizeRule.h"
 #include "session/DialogTemplate.h"
 #include "tracks/TrackCollection.h"
@@ -147,15 +146,11 @@ JobResult PlaylistSession::Start() {
     } progressScope{*this};
     BuildOptions options = ToBuildOptions(settings_, type, codePage_.name, logFileName_);
     options.codePageReason = codePage_.reason;
+    options.howToTakeVbr = "Tick \"" + ConvertBoxText() + "\" to take VBR files.";
     const JobResult result = BuildPlaylist(options, tracks_.Paths(), controls_.statusList, progress);
     HideProgressView();
     if (cancelRequested_ && result.error && result.error->kind == JobError::Kind::Interrupted) {
         log_.LogLine(window_texts::kBuildCancelled, false);
-    }
-    if (result.leftOut.Any()) {
-        log_.LogLine(LeftOutSummaryLine(result.leftOut, options.convert,
-                                        "Tick \"" + ConvertBoxText() + "\" to take VBR files."),
-                     false);
     }
     ShowFailure(result);
     return result;
