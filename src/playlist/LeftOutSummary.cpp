@@ -16,7 +16,8 @@ std::string LeftOutSummaryLine(const LeftOutCounts& counts, bool converting, con
         {counts.tooLarge, "too large"},
         {counts.vbr, "VBR encoded"},
         {counts.noAudio, "holding no audio"},
-        {counts.failed, converting ? "that could not be read, converted or copied" : "that could not be read or copied"},
+        {counts.failed,
+         converting ? "that could not be read, converted or copied" : "that could not be read or copied"},
     };
     std::string parts;
     size_t total = 0;

@@ -328,7 +328,7 @@ void Count(TrackOutcome outcome, LeftOutCounts& counts) {
 // Every track in list order; how many were left out, by reason, or nullopt
 // when a stop was requested.
 std::optional<LeftOutCounts> BuildTracks(RunContext& run, const std::vector<std::string>& trackPaths,
-                                  const BuildProgress& progress) {
+                                         const BuildProgress& progress) {
     Conversions conversions;
     size_t depth = InspectionAhead::kDefaultDepth;
     InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
@@ -395,7 +395,8 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     log.LogLine("Finished", false);
     JobResult result = JobResult::Done();
     if (leftOut->failed > 0) {
-        result = LoggedFailure(JobError::Kind::TracksLeftOut, FailedTracksLine(leftOut->failed, options.convert), {}, log);
+        result = LoggedFailure(JobError::Kind::TracksLeftOut, FailedTracksLine(leftOut->failed, options.convert), {},
+                               log);
     }
     if (leftOut->Any()) log.LogLine(LeftOutSummaryLine(*leftOut, options.convert, options.howToTakeVbr), false);
     result.leftOut = *leftOut;
