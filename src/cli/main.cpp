@@ -66,9 +66,11 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
     if (AnyPathMissing(command.paths)) return 2;
     DiscardedLines shownNowhere;
     TrackList tracks(shownNowhere);
-    TrackCollection(tracks, [&statusList](const std::string& line) { statusList.AddLine(line); })
-        .TakingConvertible(command.options.convert)
-        .OnDropFiles(command.paths);
+    TrackCollection collection(tracks, [&statusList](const std::string& line) { statusList.AddLine(line); });
+    collection.TakingConvertible(command.options.convert).OnDropFiles(command.paths);
+    if (collection.PassedOver().count > 0) {
+        statusList.AddLine(PassedOverLine(collection.PassedOver(), "Give --convert to take them."));
+    }
     if (tracks.Count() == 0) {
         return Fail({JobError::Kind::InvalidOption,
                      std::string(command.options.convert ? "No audio file" : "No MP3 or Ogg file") +
@@ -85,7 +87,9 @@ int Build(const BuildCommand& command, StdoutStatusList& statusList) {
     ProgressDisplay display;
     BuildProgress progress;
     progress.afterTrack = [&display](size_t index, size_t total) { display.Show(index + 1, total); };
-    JobResult result = BuildPlaylist(command.options, tracks.Paths(), statusList, progress);
+    BuildOptions options = command.options;
+    options.howToTakeVbr = "Give --convert or --allow-vbr to take VBR files.";
+    JobResult result = BuildPlaylist(options, tracks.Paths(), statusList, progress);
     display.Finish();
     std::fflush(stdout);
     return result.Succeeded() ? 0 : Fail(*result.error);

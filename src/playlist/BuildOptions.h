@@ -26,6 +26,9 @@ struct BuildOptions {
     std::string codePageReason;         // why that page, for the debug lines
     LogSwitches log;                    // debug lines, and appending to the log file
     std::string logFileName = "hvq.log";
+    // How the front end takes VBR tracks: the end of the line after
+    // "Finished" that counts the tracks left out, when VBR tracks are.
+    std::string howToTakeVbr;
 };
 
 }  // namespace harvola

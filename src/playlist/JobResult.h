@@ -1,6 +1,7 @@
 #pragma once
 // What a build or a reset came to. Errors are values: they say what failed
 // and why, and a front end decides how to show them.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -23,8 +24,19 @@ struct JobError {
     bool inStatusLines = false;  // the message was already logged as a status line
 };
 
+// The tracks a finished build left out of its playlist, by reason.
+struct LeftOutCounts {
+    size_t tooLarge = 0;
+    size_t vbr = 0;         // VBR encoded, not allowed
+    size_t noAudio = 0;
+    size_t failed = 0;      // could not be read, converted or copied
+
+    bool Any() const { return tooLarge + vbr + noAudio + failed > 0; }
+};
+
 struct JobResult {
     std::optional<JobError> error;  // empty: the job did all it set out to do
+    LeftOutCounts leftOut = {};     // of a build that came to its end
 
     bool Succeeded() const { return !error; }
     static JobResult Done() { return {}; }

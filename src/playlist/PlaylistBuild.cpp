@@ -10,6 +10,7 @@
 #include "playlist/BuildCommit.h"
 #include "playlist/ConversionAhead.h"
 #include "playlist/InspectionAhead.h"
+#include "playlist/LeftOutSummary.h"
 #include "playlist/MusicFolder.h"
 #include "playlist/OpenFileBudget.h"
 #include "playlist/PartialFiles.h"
@@ -95,7 +96,7 @@ std::optional<platform::File> OpenPlaylist(const platform::Folder& folder, Parti
     return playlist;
 }
 
-enum class TrackOutcome { Listed, LeftOutByRule, Failed };
+enum class TrackOutcome { Listed, TooLarge, VbrEncoded, NoAudio, Failed };
 
 struct TrackResult {
     TrackOutcome outcome;
@@ -167,10 +168,13 @@ bool ListDirectCopy(RunContext& run, DirectCopy& copy, const TrackInfo& info, co
     return true;
 }
 
-// Copies an accepted track under its temporary name and lists it.
-bool CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, std::string& failure) {
+// Copies an accepted track under its temporary name and lists it; an Ogg
+// Vorbis track of a converting build with the length and texts of its stream.
+bool CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, const TrackConversion* conversion,
+                 std::string& failure) {
     TrackInfo& info = track.info;
-    ReadTagFields(*track.tags, info, run.log);
+    TakeTagFields(*track.tags, info, conversion && conversion->texts ? &*conversion->texts : nullptr, run.log);
+    if (conversion && conversion->audio) info.length = static_cast<int32_t>(std::lround(conversion->seconds));
     const std::string destination = MakeCopyPath(run.folder.Path(), run.options.type, index, info, run.log);
     return PlaceAndList(run, *track.source, *track.tags, info, destination, false, failure);
 }
@@ -198,23 +202,15 @@ TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConv
         track.tags->Clear();
         if (conversion.kind == TrackConversion::Kind::TooLarge) {
             LogTooLarge(info, run.log);
-            return {TrackOutcome::LeftOutByRule, false};
+            return {TrackOutcome::TooLarge, false};
         }
         run.log.LogLine("File: " + info.baseName + info.extension + " cannot be converted (" + conversion.failure +
                             "), ignoring.",
                         false);
         return {TrackOutcome::Failed, true};
     }
-    if (conversion.texts) {
-        info.title = conversion.texts->title;
-        info.subtitle = conversion.texts->subtitle;
-        info.artist = conversion.texts->artist;
-        info.album = conversion.texts->album;
-        track.tags->Clear();
-        LogTagFields(info, run.log);
-    } else {
-        ReadTagFields(*track.tags, info, run.log);  // an MP3's, as for its copy
-    }
+    // An MP3's texts come from its tag object, as for its copy.
+    TakeTagFields(*track.tags, info, conversion.texts ? &*conversion.texts : nullptr, run.log);
     info.length = static_cast<int32_t>(std::lround(conversion.seconds));
     const std::string destination =
         MakeConvertedPath(run.folder.Path(), run.options.type, index, info, conversion.kbps, run.log);
@@ -237,10 +233,11 @@ TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index, Tra
     LogExamination(info, run.log);
     const TrackVerdict verdict = CheckTrack(*track.tags, info, run.options.maxSizeMb, run.options.allowVbr, run.log);
     if (verdict == TrackVerdict::Unreadable) return {TrackOutcome::Failed, false};
-    if (verdict == TrackVerdict::TooLarge) return {TrackOutcome::LeftOutByRule, false};
-    if (verdict != TrackVerdict::Accepted) return {TrackOutcome::LeftOutByRule, true};
+    if (verdict == TrackVerdict::TooLarge) return {TrackOutcome::TooLarge, false};
+    if (verdict == TrackVerdict::VbrEncoded) return {TrackOutcome::VbrEncoded, true};
+    if (verdict == TrackVerdict::NoAudio) return {TrackOutcome::NoAudio, true};
     std::string failure;
-    if (CopyAndList(run, track, index, failure)) return {TrackOutcome::Listed, true};
+    if (CopyAndList(run, track, index, conversion, failure)) return {TrackOutcome::Listed, true};
     return LeftOutUncopied(run, info, failure);
 }
 
@@ -321,10 +318,17 @@ TrackConversion TakeConversion(ConversionAhead& ahead, size_t index, const std::
     return ahead.Take(index, report);
 }
 
-// Every track in list order; how many could not be read, converted or
-// copied, or nullopt when a stop was requested.
-std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string>& trackPaths,
-                                  const BuildProgress& progress) {
+void Count(TrackOutcome outcome, LeftOutCounts& counts) {
+    if (outcome == TrackOutcome::TooLarge) ++counts.tooLarge;
+    if (outcome == TrackOutcome::VbrEncoded) ++counts.vbr;
+    if (outcome == TrackOutcome::NoAudio) ++counts.noAudio;
+    if (outcome == TrackOutcome::Failed) ++counts.failed;
+}
+
+// Every track in list order; how many were left out, by reason, or nullopt
+// when a stop was requested.
+std::optional<LeftOutCounts> BuildTracks(RunContext& run, const std::vector<std::string>& trackPaths,
+                                         const BuildProgress& progress) {
     Conversions conversions;
     size_t depth = InspectionAhead::kDefaultDepth;
     InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
@@ -332,7 +336,7 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
     LogThreadRefused(ahead, run.log);
     const std::vector<size_t> otherFormatsFrom = OtherFormatsFrom(trackPaths);
-    size_t failed = 0;
+    LeftOutCounts leftOut;
     for (size_t i = 0; i < trackPaths.size(); ++i) {
         if (StopAsked(progress)) return std::nullopt;
         run.log.LogLine("# Source file: " + trackPaths[i], true);
@@ -345,7 +349,7 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
         if (conversion && conversion->kind == TrackConversion::Kind::Stopped) return std::nullopt;
         const TrackResult result = BuildTrack(run, track, static_cast<int32_t>(i), conversion ? &*conversion : nullptr);
         ahead.Recycle(std::move(track.tags));
-        if (result.outcome == TrackOutcome::Failed) ++failed;
+        Count(result.outcome, leftOut);
         if (result.passedSizeTest && progress.afterTrack) progress.afterTrack(i, trackPaths.size());
     }
     if (conversions.cache) {
@@ -355,13 +359,7 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
         // Once per build, with every entry it used kept; also what a killed build left there.
         if (conversions.cacheUsable) conversions.cache->Trim();
     }
-    return failed;
-}
-
-std::string LeftOutSummary(size_t failed, bool converting) {
-    return std::to_string(failed) + (failed == 1 ? " track" : " tracks") +
-           (converting ? " could not be read, converted or copied and " : " could not be read or copied and ") +
-           (failed == 1 ? "is" : "are") + " left out of the playlist.";
+    return leftOut;
 }
 
 }  // namespace
@@ -386,8 +384,8 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     playlist->Write(std::string("#EXTM3U") + kPlaylistLineEnd);
 
     RunContext run{options, codePage, log, *folder, partials, *playlist, {}, {}};
-    const std::optional<size_t> failed = BuildTracks(run, trackPaths, progress);
-    if (!failed || StopAsked(progress)) return Interrupted(log);
+    const std::optional<LeftOutCounts> leftOut = BuildTracks(run, trackPaths, progress);
+    if (!leftOut || StopAsked(progress)) return Interrupted(log);
     PutBuildInPlace(*folder, partials, run.copiesMade, *playlist, playlistName);
 
     log.LogLine(options.type == PlaylistType::Gameplay ? "# Cleaning Gameplay music" : "# Cleaning Login scren music",
@@ -395,10 +393,14 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     DeleteByPrefix(*folder, CopyPrefix(options.type), log,
                    std::set<std::string>(run.copiesMade.begin(), run.copiesMade.end()));
     log.LogLine("Finished", false);
-    if (*failed > 0) {
-        return LoggedFailure(JobError::Kind::TracksLeftOut, LeftOutSummary(*failed, options.convert), {}, log);
+    JobResult result = JobResult::Done();
+    if (leftOut->failed > 0) {
+        result = LoggedFailure(JobError::Kind::TracksLeftOut, FailedTracksLine(leftOut->failed, options.convert), {},
+                               log);
     }
-    return JobResult::Done();
+    if (leftOut->Any()) log.LogLine(LeftOutSummaryLine(*leftOut, options.convert, options.howToTakeVbr), false);
+    result.leftOut = *leftOut;
+    return result;
 }
 
 }  // namespace harvola

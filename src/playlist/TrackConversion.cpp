@@ -166,7 +166,15 @@ TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, co
     const bool unplayable = facts.otherFormat || facts.failsVbrTest || notVorbis;
     // An Ogg Vorbis file within the limit is copied as always, and so is a
     // track whose stream cannot be read: its size alone judges it.
-    if (!unplayable && (!probe.audio || *facts.size <= maxBytes)) return conversion;
+    if (!unplayable && (!probe.audio || *facts.size <= maxBytes)) {
+        if (facts.ogg && probe.audio) {
+            // Listed as a converted track is: its stream's length, its own texts.
+            conversion.seconds = probe.audio->seconds;
+            conversion.audio = std::move(probe.audio);
+            conversion.texts = ReadSourceTexts(facts.path);
+        }
+        return conversion;
+    }
     if (!probe.audio) return Failed(std::move(conversion), probe.failure);
     conversion.audio = probe.audio;
     conversion = ConvertAtFittingRate(std::move(conversion), facts, maxBytes, place, stop);

@@ -140,6 +140,19 @@ void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log) {
     LogTagFields(info, log);
 }
 
+void TakeTagFields(TagObject& tags, TrackInfo& info, const SourceTexts* texts, StatusLog& log) {
+    if (!texts) {
+        ReadTagFields(tags, info, log);
+        return;
+    }
+    info.title = texts->title;
+    info.subtitle = texts->subtitle;
+    info.artist = texts->artist;
+    info.album = texts->album;
+    tags.Clear();
+    LogTagFields(info, log);
+}
+
 void LogTagFields(const TrackInfo& info, StatusLog& log) {
     log.LogLine("# MP3 Song Title: " + info.title, true);
     log.LogLine("# MP3 Song Subtitle: " + info.subtitle, true);

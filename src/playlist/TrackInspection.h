@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/SourceTexts.h"
 #include "media/TagObject.h"
 #include "playlist/TrackInfo.h"
 
@@ -34,6 +35,9 @@ void LogTooLarge(const TrackInfo& info, StatusLog& log);
 
 // Fills the four tag texts, empties the tag object and logs the texts.
 void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log);
+// The four texts from texts when given (a source's own, which its
+// conversion read), else as ReadTagFields; empties the tag object and logs.
+void TakeTagFields(TagObject& tags, TrackInfo& info, const SourceTexts* texts, StatusLog& log);
 // Logs the four tag texts info holds, as ReadTagFields does.
 void LogTagFields(const TrackInfo& info, StatusLog& log);
 

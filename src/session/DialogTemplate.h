@@ -101,6 +101,14 @@ inline constexpr int kHeight = HARVOLA_DIALOG_HEIGHT;
 // (the template's initialisation data): index 0 is Gameplay.
 inline constexpr const char* kPlaylistTypeItems[] = {"Gameplay", "Login Screen"};
 
+// The text of control id in the table.
+constexpr const char* TextOf(int id) {
+    for (const ControlRow& row : kControls) {
+        if (row.id == id) return row.text;
+    }
+    return "";
+}
+
 // Whether Tab stops at a control of this kind.
 constexpr bool TakesTabStop(ControlKind kind) {
     return kind != ControlKind::Text && kind != ControlKind::Link && kind != ControlKind::Group;

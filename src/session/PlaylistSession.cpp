@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kWaitsForRunningAction = "Another action is running; this one follows when it ends.";
 
+std::string ConvertBoxText() { return dialog_template::TextOf(IDC_CONVERT); }
+
 }  // namespace
 
 PlaylistSession::PlaylistSession(DialogControls& controls, DialogWindow& window, MessageBoxes& messages,
@@ -66,9 +68,13 @@ void PlaylistSession::OnGameFolderChosen(const std::string& folder) {
 void PlaylistSession::OnDropFiles(const std::vector<std::string>& droppedPaths) {
     Act([this, droppedPaths] {
         // A path left out is said in the status list, and in the log file when saved.
-        TrackCollection(tracks_, [this](const std::string& line) { log_.LogLine(line, false); })
-            .TakingConvertible(settings_.m_bConvert != 0)
-            .OnDropFiles(droppedPaths);
+        TrackCollection collection(tracks_, [this](const std::string& line) { log_.LogLine(line, false); });
+        collection.TakingConvertible(settings_.m_bConvert != 0).OnDropFiles(droppedPaths);
+        if (collection.PassedOver().count > 0) {
+            log_.LogLine(PassedOverLine(collection.PassedOver(), std::string("Tick \"") + ConvertBoxText() +
+                                                                     "\" and drop them again."),
+                         false);
+        }
     });
 }
 
@@ -140,6 +146,7 @@ JobResult PlaylistSession::Start() {
     } progressScope{*this};
     BuildOptions options = ToBuildOptions(settings_, type, codePage_.name, logFileName_);
     options.codePageReason = codePage_.reason;
+    options.howToTakeVbr = "Tick \"" + ConvertBoxText() + "\" to take VBR files.";
     const JobResult result = BuildPlaylist(options, tracks_.Paths(), controls_.statusList, progress);
     HideProgressView();
     if (cancelRequested_ && result.error && result.error->kind == JobError::Kind::Interrupted) {

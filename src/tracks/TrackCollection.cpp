@@ -1,6 +1,7 @@
 #include "tracks/TrackCollection.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/FileSystem.h"
 #include "platform/PathText.h"
@@ -21,6 +22,7 @@ constexpr size_t kPathLengthEverySystemTakes = 250;
 void TrackCollection::OnDropFiles(const std::vector<std::string>& droppedPaths) {
     foldersBeingWalked_.clear();
     foldersEntered_ = 0;
+    passedOver_ = {};
     for (const std::string& path : droppedPaths) {
         platform::PathKind kind = platform::Examine(path);
         if (kind == platform::PathKind::Missing) {
@@ -88,7 +90,10 @@ void TrackCollection::AddFolderEntries(const std::string& path) {
 }
 
 void TrackCollection::AddListedFile(const std::string& path) {
-    if (!IsTrack(path)) return;
+    if (!IsTrack(path)) {
+        PassOver(path);
+        return;
+    }
     if (path.size() > kPathLengthEverySystemTakes && FindPathTrouble(path)) {
         LeaveOut(path);  // no build could open it
         return;
@@ -103,7 +108,28 @@ bool TrackCollection::IsTrack(const std::string& path) const {
 }
 
 void TrackCollection::AddTrack(const std::string& path) {
-    if (IsTrack(path)) tracks_.Append(path);
+    if (IsTrack(path)) {
+        tracks_.Append(path);
+    } else {
+        PassOver(path);
+    }
+}
+
+void TrackCollection::PassOver(const std::string& path) {
+    if (!IsConvertibleFormat(path)) return;  // no audio the build could take
+    ++passedOver_.count;
+    std::string format = platform::SplitPath(path).extension.substr(1);
+    std::transform(format.begin(), format.end(), format.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    passedOver_.formats.insert(format);
+}
+
+std::string PassedOverLine(const PassedOverFiles& files, const std::string& howToTakeThem) {
+    if (files.count == 0) return {};
+    std::string formats;
+    for (const std::string& format : files.formats) formats += (formats.empty() ? "" : ", ") + format;
+    return "Left out " + std::to_string(files.count) + (files.count == 1 ? " file" : " files") +
+           " in formats the game cannot play (" + formats + "). " + howToTakeThem;
 }
 
 std::string TrackCollection::LeftOutLine(const std::string& path) {

@@ -5,13 +5,26 @@
 // listing order. Other files are passed over without a word; a path that leads
 // nowhere (a dangling or looping link, a path too long for the system) or
 // a folder that cannot be read is reported as left out, with the reason.
+#include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tracks/TrackList.h"
 
 namespace harvola {
+
+// The audio files of formats a build converts that a drop passed over
+// because converting was off.
+struct PassedOverFiles {
+    size_t count = 0;
+    std::set<std::string> formats;  // their extensions in capitals, without the dot: "FLAC"
+};
+
+// The one line that tells of them, ending with howToTakeThem (what the
+// front end offers); empty when none were passed over.
+std::string PassedOverLine(const PassedOverFiles& files, const std::string& howToTakeThem);
 
 class TrackCollection {
 public:
@@ -39,6 +52,9 @@ public:
     void AddDroppedFolder(const std::string& path);
     void AddTrack(const std::string& path);
 
+    // What the last drop passed over.
+    const PassedOverFiles& PassedOver() const { return passedOver_; }
+
     static bool IsAcceptedExtension(const std::string& path);
     bool IsTrack(const std::string& path) const;
     // The line that says why path, which leads nowhere, is left out.
@@ -49,6 +65,7 @@ private:
     // A file found in a listing: collected unless its path is too long to open.
     void AddListedFile(const std::string& path);
     void LeaveOut(const std::string& path) { reportLeftOut_(LeftOutLine(path)); }
+    void PassOver(const std::string& path);
 
     TrackList& tracks_;
     LeftOutReport reportLeftOut_;
@@ -60,6 +77,7 @@ private:
     size_t maxFolders_;
     bool takeConvertible_ = false;
     size_t foldersEntered_ = 0;  // during the current drop
+    PassedOverFiles passedOver_;  // during the current drop
 };
 
 }  // namespace harvola

@@ -41,7 +41,8 @@ TEST(ControlCharacterCli, StatusLinesShowControlCharactersAsEscapesOnStdoutAndIn
     EXPECT_EQ(run.out,
               "Recreating music folder\nReading ID3 tags from orginal file\nCopy " + escaped + ".mp3 to " + cli.music +
                   "/HVRFileG00000.mp3\nRemoving ID3 tags from copy\nReading ID3 tags from orginal file\n"
-                  "File: plain.mp3\nis VBR encoded, ignoring.\nFinished\n");
+                  "File: plain.mp3\nis VBR encoded, ignoring.\nFinished\n"
+                  "Left out of the playlist: 1 track (1 VBR encoded). Give --convert or --allow-vbr to take VBR files.\n");
     EXPECT_FALSE(HoldsControlBytes(run.out));
     EXPECT_EQ(fixtures::ReadBytes(cli.work + "/hvq.log"), run.out);
 

@@ -220,7 +220,14 @@ TEST(ConvertCli, WithoutTheOptionTheOtherFormatsArePassedOverAndNothingChanges) 
     }
     Outcome without = cli.Run(args);
     ASSERT_EQ(without.status, 0) << without.err;
-    EXPECT_EQ(withOthers.out, without.out);
+    // One line, before the build, says what was passed over and how to take it.
+    EXPECT_EQ(withOthers.out,
+              "Left out 8 files in formats the game cannot play (AAC, AIFF, FLAC, M4A, OPUS, WAV, WMA). Give "
+              "--convert to take them.\n" +
+                  without.out);
+    EXPECT_TRUE(without.out.ends_with("\nFinished\nLeft out of the playlist: 3 tracks (3 VBR encoded). Give "
+                                      "--convert or --allow-vbr to take VBR files.\n"))
+        << without.out;
     EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), playlist);
     EXPECT_TRUE(Contains(without.out, "File: 12 v2.mp3\nis VBR encoded, ignoring.\n"));
     EXPECT_FALSE(Contains(without.out, "Convert"));
@@ -246,6 +253,7 @@ TEST(ConvertCli, TheBitRateStepsDownToFitTheSizeLimitAndTooLargeStaysTooLarge) {
     EXPECT_TRUE(Contains(run.out, "\nConverting c 320.mp3 to MP3 (256 kbit/s)\n"));
     EXPECT_TRUE(Contains(run.out, "\nFile: d 128.mp3\nis too large, ignoring.\n"));
     EXPECT_TRUE(Contains(run.out, "\nCopy e small.mp3 to "));
+    EXPECT_TRUE(run.out.ends_with("\nFinished\nLeft out of the playlist: 2 tracks (2 too large).\n")) << run.out;
     EXPECT_EQ(Entries(fixtures::ReadBytes(cli.music + "/inflight.m3u")).size(), 3u);
     EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(cli.music + "/HVRFileG00000.mp3", fits160, 160, 20));
     EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(cli.music + "/HVRFileG00002.mp3", cbr320, 256, 20));
@@ -276,6 +284,9 @@ TEST(ConvertCli, AFileThatCannotBeConvertedIsLeftOutWithItsReasonAndTheBuildGoes
         EXPECT_GT(line.size(), std::string("File: ") .size() + std::string(name).size() + 30) << "no reason: " << line;
     }
     EXPECT_TRUE(Contains(run.out, "\nFinished\n"));
+    EXPECT_TRUE(run.out.ends_with("playlist.\nLeft out of the playlist: 3 tracks (3 that could not be read, converted "
+                                  "or copied).\n"))
+        << run.out;
     const std::vector<Entry> entries = Entries(fixtures::ReadBytes(cli.music + "/inflight.m3u"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].name, "HVRFileG00000.mp3");

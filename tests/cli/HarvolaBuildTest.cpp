@@ -22,7 +22,8 @@ TEST(HarvolaBuild, BuildsWithTheWindowsDefaultsAndPrintsTheStatusLines) {
     EXPECT_EQ(run.out,
               "Recreating music folder\nReading ID3 tags from orginal file\nCopy a.mp3 to " +
                   fixtures::NativePath(cli.music + "/HVRFileG00000.mp3") + "\nRemoving ID3 tags from copy\nReading ID3 tags from orginal file\n"
-                  "File: v.mp3\nis VBR encoded, ignoring.\nFinished\n");
+                  "File: v.mp3\nis VBR encoded, ignoring.\nFinished\n"
+                  "Left out of the playlist: 1 track (1 VBR encoded). Give --convert or --allow-vbr to take VBR files.\n");
     EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), "#EXTM3U\r\n#EXTINF:1,a\r\nHVRFileG00000.mp3\r\n");
     EXPECT_FALSE(fs::exists(cli.work + "/hvq.log"));
 }

@@ -67,7 +67,10 @@ TEST(PathArguments, EachRefusalExitsTwoAndLeavesTheEarlierPlaylistAsItWas) {
         {{}, "", "No PATH given: name the MP3 and Ogg files or folders to build from, or use --reset to empty the "
                  "music folder.\n"},
         {{empty}, "", kNoTrack},
-        {{noAudio}, "", kNoTrack},
+        // The WAV is said, with how to take it.
+        {{noAudio},
+         "Left out 1 file in formats the game cannot play (WAV). Give --convert to take them.\n",
+         kNoTrack},
         {{noAudio + "/notes.txt", empty}, "", kNoTrack},
     };
 #ifndef _WIN32  // symbolic links: see tests/windows/CMakeLists.txt

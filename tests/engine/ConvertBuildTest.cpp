@@ -118,6 +118,35 @@ TEST(ConvertBuild, AnOggFileIsConvertedOnlyWhenItsStreamIsNotVorbis) {
     EXPECT_TRUE(b.LinesOf(opus)[3].starts_with("# Source audio: opus, 48000 Hz, 2 channels, ")) << b.LinesOf(opus)[3];
 }
 
+// An Ogg Vorbis track copied by a converting build is listed as a converted
+// track is: the stream's length and the Vorbis comments, by the same rule;
+// its copy keeps its bytes. Without converting it is listed as always.
+TEST(ConvertBuild, AnOggVorbisCopyIsListedWithItsStreamsLengthAndCommentsOnlyWhenConverting) {
+    struct Case {
+        bool convert;
+        bool useFileNames;
+        std::string extinf;
+    };
+    const std::vector<Case> cases = {
+        {true, false, "#EXTINF:4,Vorbis Artist - Vorbis Album - Vorbis Title"},
+        {true, true, "#EXTINF:4,tagged"},
+        {false, false, "#EXTINF:0,tagged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extinf);
+        ConvertingBuild b;
+        const std::string ogg = fixtures::EncodeOgg(
+            b.dir, "lib/tagged.ogg", 3.7, {"-t", "Vorbis Title", "-a", "Vorbis Artist", "-l", "Vorbis Album"});
+        const std::string bytes = fixtures::ReadBytes(ogg);
+        b.options.convert = c.convert;
+        b.options.useFileNames = c.useFileNames;
+        ASSERT_TRUE(b.Run({ogg}).Succeeded());
+        EXPECT_EQ(fixtures::ReadBytes(b.music + "/inflight.m3u"),
+                  "#EXTM3U\r\n" + c.extinf + "\r\n" + fixtures::GameplayCopyName(0).substr(0, 13) + ".ogg\r\n");
+        EXPECT_EQ(fixtures::ReadBytes(b.Copy(0, ".ogg")), bytes);
+    }
+}
+
 // A track listed twice is converted by two workers at once: both entries
 // play it, one copy stays in the cache, and no temporary is left there.
 // File names title the entries when asked, converted or not.

@@ -215,7 +215,8 @@ TEST(FaultUnreadableSource, ASourceThatTurnsUnreadableAfterTheDropIsLeftOutWithA
             fixtures::WriteBytes(results, text);
             const bool leftOut = result.error && result.error->kind == JobError::Kind::TracksLeftOut;
             return leftOut && text.ends_with("Finished\n1 track could not be read or copied and is left out of the "
-                                             "playlist.\n")
+                                             "playlist.\nLeft out of the playlist: 1 track (1 that could not be "
+                                             "read or copied).\n")
                        ? 0
                        : 12;
         });

@@ -78,6 +78,11 @@ TEST(InspectionAhead, ALongBuildLogsEveryTrackUnderItsOwnSourceLineInDropOrder) 
     }
     expected.insert(expected.end(), {"# Cleaning Gameplay music", "Finished",
                                      "1 track could not be read or copied and is left out of the playlist."});
+    const size_t vbrCount = static_cast<size_t>(std::count(kinds.begin(), kinds.end(), Kind::Vbr));
+    expected.push_back("Left out of the playlist: " + std::to_string(vbrCount + 1) + " tracks (" +
+                       std::to_string(vbrCount) +
+                       " VBR encoded, 1 that could not be read or copied). Tick \"Convert other formats and VBR files "
+                       "to MP3 (slower)\" to take VBR files.");
 
     const std::vector<std::string>& lines = h.Lines();
     const auto firstSource = std::find_if(lines.begin(), lines.end(),

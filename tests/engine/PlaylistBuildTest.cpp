@@ -200,7 +200,8 @@ TEST(PlaylistBuild, ATrackThatVanishedSinceTheDropIsReportedAndLeftOut) {
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->kind, JobError::Kind::TracksLeftOut);
     EXPECT_TRUE(h.Logged("File: gone.mp3 cannot be read (the file no longer exists), ignoring."));
-    EXPECT_EQ(h.Lines().back(), "1 track could not be read or copied and is left out of the playlist.");
+    EXPECT_EQ(h.Lines().end()[-2], "1 track could not be read or copied and is left out of the playlist.");
+    EXPECT_EQ(h.Lines().back(), "Left out of the playlist: 1 track (1 that could not be read or copied).");
     EXPECT_EQ(h.Playlist(), "#EXTM3U\r\n#EXTINF:1,a\r\nHVRFileG00000.mp3\r\n#EXTINF:1,c\r\nHVRFileG00002.mp3\r\n");
 }
 

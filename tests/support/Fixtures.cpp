@@ -400,13 +400,19 @@ std::string EncodeMp3(const TempDir& dir, const std::string& name, double second
     return CopyTo(cached, dir, name);
 }
 
-std::string EncodeOgg(const TempDir& dir, const std::string& name, double seconds) {
+std::string EncodeOgg(const TempDir& dir, const std::string& name, double seconds,
+                      const std::vector<std::string>& oggencArgs) {
     std::ostringstream key;
     key.precision(17);
     key << "ogg@" << seconds;
-    std::string cached = EncodeCache::Instance().Get(
-        key.str(), seconds, 44100, ".ogg",
-        [](const auto& wav, const auto& out) { Run({"oggenc", "-Q", "-o", out, wav}); });
+    for (const auto& arg : oggencArgs) key << '\x1f' << arg;
+    std::string cached =
+        EncodeCache::Instance().Get(key.str(), seconds, 44100, ".ogg", [&](const auto& wav, const auto& out) {
+            std::vector<std::string> argv{"oggenc", "-Q"};
+            argv.insert(argv.end(), oggencArgs.begin(), oggencArgs.end());
+            argv.insert(argv.end(), {"-o", out, wav});
+            Run(argv);
+        });
     return CopyTo(cached, dir, name);
 }
 

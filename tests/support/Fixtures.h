@@ -73,8 +73,10 @@ void WriteWav(const std::string& path, double seconds, int sampleRate = 44100, i
 std::string EncodeMp3(const TempDir& dir, const std::string& name, double seconds,
                       const std::vector<std::string>& lameArgs, int sampleRate = 44100);
 
-// Path of dir/name, an Ogg Vorbis file made by `oggenc -Q` (cached likewise).
-std::string EncodeOgg(const TempDir& dir, const std::string& name, double seconds);
+// Path of dir/name, an Ogg Vorbis file made by `oggenc -Q <oggencArgs>`
+// (cached likewise): {"-t", "Title", "-a", "Artist"} writes Vorbis comments.
+std::string EncodeOgg(const TempDir& dir, const std::string& name, double seconds,
+                      const std::vector<std::string>& oggencArgs = {});
 
 // ---------------------------------------------------------------------------
 // Tags. Add* functions change the file in place: ID3v2 goes in front, the

@@ -263,6 +263,29 @@ TEST_F(DialogTest, OnlyTheTrackListTakesDrops) {
     EXPECT_TRUE(dialog->Session().Tracks().Paths().empty());
 }
 
+// A drop with the convert box off says in one line what it passed over;
+// with the box ticked the same drop takes the files and says nothing.
+TEST_F(DialogTest, ADropOfOtherFormatsWithTheConvertBoxOffSaysSoInOneLine) {
+    fixtures::TempDir dir;
+    for (const char* name : {"album/a.flac", "album/b.flac", "album/c.m4a", "album/d.mp3", "album/cover.jpg"}) {
+        Touch(dir.Join(name));
+    }
+    const QString line = QStringLiteral(
+        "Left out 3 files in formats the game cannot play (FLAC, M4A). Tick \"Convert other formats and VBR files "
+        "to MP3 (slower)\" and drop them again.");
+    auto* tracks = Control<QListWidget>("id1002");
+    const QList<QUrl> album = {QUrl::fromLocalFile(QString::fromStdString(dir.Join("album")))};
+    EXPECT_TRUE(uitest::DragAndDrop(tracks->viewport(), album).dropAccepted);
+    EXPECT_EQ(Lines("id1017").count(line), 1);
+    EXPECT_EQ(Lines("id1002"), QStringList{"d.mp3"});
+
+    Click("id1020");
+    const qsizetype before = Lines("id1017").size();
+    EXPECT_TRUE(uitest::DragAndDrop(tracks->viewport(), album).dropAccepted);
+    EXPECT_EQ(Lines("id1017").size(), before);
+    EXPECT_EQ(Lines("id1002").size(), 5);
+}
+
 TEST_F(DialogTest, RandomizeReordersBothListsTogether) {
     fixtures::TempDir dir;
     std::vector<std::string> paths;

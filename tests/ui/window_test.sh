@@ -84,7 +84,6 @@ for _ in $(seq 50); do
 done
 grep -qF "PathZAQ=$work/game" "$settings" 2>/dev/null || fail "the typed folder was not remembered"
 click 14 161 105 10   # Save log
-click 14 246 242 10   # Convert ...
 log=$work/run/hvq.log
 
 drag() {
@@ -129,6 +128,14 @@ while pos + 4 <= len(data):
 assert len(seen) == 1, f"bit rates {seen}"
 PY
 }
+
+# --- 0. A FLAC dropped with the convert box off is passed over, with one line -----
+drag "$work/lib/a.flac"
+passed_over='Left out 1 file in formats the game cannot play (FLAC). Tick "Convert other formats and VBR files to MP3 (slower)" and drop them again.'
+for _ in $(seq 50); do grep -qxF "$passed_over" "$log" 2>/dev/null && break; sleep 0.1; done
+[ "$(grep -cxF "$passed_over" "$log" 2>/dev/null)" = 1 ] || fail "no one line says the FLAC was passed over"
+pass "a FLAC dropped with the convert box off is passed over with one line saying how to take it"
+click 14 246 242 10   # Convert ...
 
 # --- 1. A FLAC and a VBR MP3, converted ------------------------------------------
 drag "$work/lib/a.flac" "$work/lib/b.mp3"

@@ -6,7 +6,8 @@
 
 # --- 8. Converting builds -------------------------------------------------------
 # A window of its own, with "Save log" ticked (the status lines in order, in
-# run/hvq.log) and "Convert ..." ticked.
+# run/hvq.log); a FLAC dropped before "Convert ..." is ticked is passed over
+# with one line saying so, then the box is ticked.
 run_log=$fixtures/run/hvq.log
 local_data=$("$wine" winepath -u "$("$wine" cmd /c echo %LOCALAPPDATA% </dev/null 2>/dev/null | tr -d '\r')" \
                </dev/null 2>/dev/null)
@@ -24,7 +25,6 @@ click_control() {
   xdotool mousemove --sync "$x" "$y" click 1
 }
 click_control 1016   # Save log to hvq.log
-click_control 1020   # Convert other formats and VBR files to MP3
 
 converting=$fixtures/converting
 mkdir -p "$converting/many"
@@ -62,6 +62,15 @@ assert len(seen) == 1, f"bit rates {sorted(seen)}"
 assert frames >= int(sys.argv[2]), f"only {frames} frames"
 PY
 }
+
+answer=$(drag_to 1002 "$converting/a.flac")
+[ "$answer" = dropped ] || fail "the drop of a FLAC with the convert box off was $answer"
+passed_over='Left out 1 file in formats the game cannot play (FLAC). Tick "Convert other formats and VBR files to MP3 (slower)" and drop them again.'
+probe wait-line "$caption" 1017 "$passed_over" 10 || fail "no line says the FLAC was passed over"
+[ "$(count_lines 1017 "$passed_over")" -eq 1 ] || fail "the FLAC's line is not there exactly once"
+[ -z "$(probe lines "$caption" 1002)" ] || fail "the FLAC dropped with the convert box off was listed"
+pass "a FLAC dropped with the convert box off is passed over with one line saying how to take it"
+click_control 1020   # Convert other formats and VBR files to MP3
 
 answer=$(drag_to 1002 "$converting/a.flac" "$converting/b.mp3")
 [ "$answer" = dropped ] || fail "the drop of a FLAC and a VBR MP3 was $answer"
