@@ -104,7 +104,7 @@ void TrackListBox::keyPressEvent(QKeyEvent* event) {
         emit menuRequested(viewport()->mapToGlobal(corner));
         return;
     }
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
         emit removeRequested();
         return;
