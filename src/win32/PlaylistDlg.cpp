@@ -18,16 +18,18 @@ using platform::win::Widen;
 
 namespace {
 
-// Commands of the track list's menu; Delete sends the first as well.
+// Commands of the track list's menu.
 constexpr int kRemoveTracksCommand = 1;
 constexpr int kClearTrackListCommand = 2;
+// Delete on the track list, sent to the dialog; a list box's own
+// notifications take the command codes.
+constexpr UINT kRemoveTracksMessage = WM_APP + 1;
 
 // The track list passes dropped files and Delete on to the dialog, its parent.
 LRESULT CALLBACK ForwardToDialog(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (message == WM_DROPFILES) return SendMessageW(GetParent(list), WM_DROPFILES, wParam, lParam);
     if (message == WM_KEYDOWN && wParam == VK_DELETE) {
-        SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(IDC_TRACK_LIST, kRemoveTracksCommand),
-                     reinterpret_cast<LPARAM>(list));
+        SendMessageW(GetParent(list), kRemoveTracksMessage, 0, 0);
         return 0;
     }
     if (message == WM_NCDESTROY) RemoveWindowSubclass(list, ForwardToDialog, 0);
@@ -78,9 +80,11 @@ INT_PTR CPlaylistDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
             return TRUE;
-        case WM_CONTEXTMENU:
-            OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+        case kRemoveTracksMessage:
+            if (session_) session_->OnRemoveTracks();
             return TRUE;
+        case WM_CONTEXTMENU:
+            return OnContextMenu(reinterpret_cast<HWND>(wParam), lParam) ? TRUE : FALSE;
         case WM_CTLCOLORSTATIC: {
             const auto control = reinterpret_cast<HWND>(lParam);
             const auto dc = reinterpret_cast<HDC>(wParam);
@@ -170,9 +174,6 @@ void CPlaylistDlg::OnCommand(int id, int code) {
         case IDC_RANDOMIZE:
             if (clicked) session_->OnRandomizeTracks();
             break;
-        case IDC_TRACK_LIST:
-            if (code == kRemoveTracksCommand) session_->OnRemoveTracks();
-            break;
         case IDC_LINK_WEB:
             if (code == STN_CLICKED) m_linkWeb.OnLinkClicked();
             break;
@@ -196,9 +197,9 @@ void CPlaylistDlg::OnDropFiles(HDROP drop) {
     session_->OnDropFiles(paths);
 }
 
-void CPlaylistDlg::OnContextMenu(HWND control, LPARAM where) {
+bool CPlaylistDlg::OnContextMenu(HWND control, LPARAM where) {
     HWND list = GetDlgItem(window_, IDC_TRACK_LIST);
-    if (control != list || !session_) return;
+    if (control != list || !session_) return false;
     POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
     if (where == -1) {
         RECT line{};
@@ -220,6 +221,7 @@ void CPlaylistDlg::OnContextMenu(HWND control, LPARAM where) {
         TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
     if (chosen == kRemoveTracksCommand) session_->OnRemoveTracks();
     if (chosen == kClearTrackListCommand) session_->OnClearTrackList();
+    return true;
 }
 
 bool CPlaylistDlg::OnPaint() {

@@ -17,9 +17,9 @@
 #     click on Start made while a long build runs are handled after it, in
 #     order.
 #  5b. Tracks come out of the list: a selected track by Delete (the next
-#     build's playlist lacks it; given during a build, it follows the build),
-#     all by the context menu's "Clear list", opened with Shift+F10 and
-#     chosen with the arrow keys.
+#     build's playlist lacks it), by the context menu's "Remove" asked for
+#     with the right button during a build (it opens after the build), and
+#     all by "Clear list", opened with Shift+F10 and chosen with the keys.
 #  6. Enter (Exit is the default button) does not close the window while the
 #     size is 600 MB; Escape does.
 #  7. The playlist's titles are in the system's ANSI code page: Windows-1252
@@ -302,22 +302,25 @@ remove_tracks() {
   [ "$(probe lines "$caption" 1002 | head -n 1)" = second.mp3 ] \
     || fail "Delete took out another line: $(probe lines "$caption" 1002 | head -n 3)"
 
-  # Start, and during its build select the new first line and press Delete:
-  # the build reads the tracks shown before, the removal follows it.
+  # Start, and during its build click the new first line and right-click it:
+  # the build reads the tracks shown before; after it the menu opens and its
+  # first item, Remove, takes the line out. (A key pressed during the build
+  # goes to the control that had the focus then, Start, as on Windows.)
   finished=$(count_lines 1017 Finished)
   status=$(probe lines "$caption" 1017 | wc -l)
   read -r x y <<<"$(centre 1000)"
   xdotool mousemove --sync "$x" "$y" click 1
   probe wait-lines "$caption" 1017 $((status + 3)) 60 || fail "the build after Delete did not start"
-  xdotool mousemove --sync $(((l + r) / 2)) $((t + 6)) click 1
-  xdotool key Delete
-  [ "$(count_lines 1017 Finished)" = "$finished" ] || fail "the build ended before the Delete was given: make it longer"
+  xdotool mousemove --sync $(((l + r) / 2)) $((t + 6)) click 1 sleep 0.2 click 3
+  [ "$(count_lines 1017 Finished)" = "$finished" ] || fail "the build ended before the clicks were given: make it longer"
   for _ in $(seq 600); do [ "$(count_lines 1017 Finished)" = $((finished + 1)) ] && break; sleep 0.2; done
   [ "$(grep -c '^#EXTINF' "$music/inflight.m3u")" = $((lines - 1)) ] \
     || fail "the build after Delete listed $(grep -c '^#EXTINF' "$music/inflight.m3u") tracks, not $((lines - 1))"
-  wait_track_count $((lines - 2)) || fail "Delete during the build took no track out after it"
+  sleep 1
+  xdotool key Down Return
+  wait_track_count $((lines - 2)) || fail "Remove chosen from the menu asked for during the build took no track out"
   [ "$(probe lines "$caption" 1002 | head -n 1)" = "track 001.mp3" ] \
-    || fail "Delete during the build took out another line: $(probe lines "$caption" 1002 | head -n 3)"
+    || fail "Remove took out another line: $(probe lines "$caption" 1002 | head -n 3)"
 
   # The focus is on the list; its menu from the keyboard, second item.
   xdotool key shift+F10
@@ -325,7 +328,7 @@ remove_tracks() {
   xdotool key Down Down Return
   wait_track_count 0 || fail "Clear list left $(probe lines "$caption" 1002 | wc -l) tracks"
   [ -z "$(probe lines "$caption" 1002)" ] || fail "Clear list left: $(probe lines "$caption" 1002 | head -n 3)"
-  pass "Delete took the selected track out of the list and the build, during a build after it; Shift+F10, Clear list emptied the list"
+  pass "Delete took the selected track out of the list and the build; Remove asked for during a build did after it; Shift+F10, Clear list emptied the list"
 }
 remove_tracks
 
