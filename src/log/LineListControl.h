@@ -20,13 +20,24 @@ public:
     virtual void SelectLine(int index) = 0;
 };
 
+// A list the user selects lines of and takes lines out of: the track list.
+class EditableLineList : public LineListControl {
+public:
+    // The selected lines' indices, ascending.
+    virtual std::vector<int> SelectedLines() const = 0;
+    // Takes one line out; the lines after it move up.
+    virtual void RemoveLine(int index) = 0;
+};
+
 // A list that keeps nothing: for a track list nobody sees.
-class DiscardedLines : public LineListControl {
+class DiscardedLines : public EditableLineList {
 public:
     void AddLine(const std::string&) override { ++count_; }
     void Reset() override { count_ = 0; }
     int Count() const override { return count_; }
     void SelectLine(int) override {}
+    std::vector<int> SelectedLines() const override { return {}; }
+    void RemoveLine(int) override { --count_; }
 
 private:
     int count_ = 0;

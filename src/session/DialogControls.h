@@ -8,7 +8,7 @@ namespace harvola {
 struct DialogControls {
     SelectionControl& comboType;   // IDC_PLAYLIST_TYPE
     TextControl& gameFolder;       // IDC_GAME_FOLDER
-    LineListControl& trackList;    // IDC_TRACK_LIST
+    EditableLineList& trackList;   // IDC_TRACK_LIST
     CheckControl& allowVbr;        // IDC_ALLOW_VBR
     CheckControl& useFileNames;    // IDC_USE_FILE_NAMES
     LinkControl& linkWeb;          // IDC_LINK_WEB

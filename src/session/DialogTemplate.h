@@ -60,9 +60,10 @@ namespace harvola::dialog_template {
 //   DefaultButton   the default push button, tab stop
 //   DropList        drop-down list (no typing), sorted, vertical scroll bar,
 //                   tab stop; its height includes the opened list
-//   TrackList       list box in insertion order: notify, no integral height,
+//   TrackList       list box in insertion order: notify, extended selection
+//                   (several lines at once), no integral height,
 //                   vertical scroll bar, tab stop, static edge, takes drops
-//   StatusList      the same, sorted style, no drops
+//   StatusList      the same with one selection, sorted style, no drops
 //   Text, Link      left-aligned static text (a link: see linkstatic)
 //   Group           group box
 enum class ControlKind {

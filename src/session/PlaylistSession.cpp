@@ -82,6 +82,15 @@ void PlaylistSession::OnRandomizeTracks() {
     Act([this] { RandomizeTracks(tracks_, log_, settings_, clock_); });
 }
 
+void PlaylistSession::OnRemoveTracks() {
+    // The selection is read when the action runs: after a build, the one then.
+    Act([this] { tracks_.Remove(controls_.trackList.SelectedLines()); });
+}
+
+void PlaylistSession::OnClearTrackList() {
+    Act([this] { tracks_.Clear(); });
+}
+
 JobResult PlaylistSession::OnStart() {
     return ActJob([this] { return Start(); });
 }

@@ -65,6 +65,11 @@ public:
     // nowhere, a path too long) gets a status line saying why.
     void OnDropFiles(const std::vector<std::string>& droppedPaths);
     void OnRandomizeTracks();
+    // Delete and the track list's "Remove": takes the selected tracks out of
+    // the list and out of what the next build reads.
+    void OnRemoveTracks();
+    // The track list's "Clear list": empties both.
+    void OnClearTrackList();
     // Takes the values from the controls (a size outside the rule stops
     // here, with its message) and runs the build with the type selected now,
     // pausing after each track while the window repaints. While it converts,

@@ -16,6 +16,9 @@ inline constexpr const char* kBuildCancelled = "The build was cancelled.";
 // The progress view while a build converts.
 inline constexpr const char* kProgressTitle = "Converting";
 inline constexpr const char* kCancel = "Cancel";
+// The track list's context menu.
+inline constexpr const char* kRemoveTracks = "Remove";
+inline constexpr const char* kClearTrackList = "Clear list";
 
 }  // namespace window_texts
 

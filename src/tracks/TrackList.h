@@ -10,18 +10,23 @@ namespace harvola {
 
 class TrackList {
 public:
-    explicit TrackList(LineListControl& listBox) : listBox_(listBox) {}
+    explicit TrackList(EditableLineList& listBox) : listBox_(listBox) {}
 
     void Append(const std::string& path);
     // Empties both lists and refills both in the given order.
     void ReplaceOrder(std::vector<std::string> paths);
+    // Takes the tracks at these indices out of both lists; an index out of
+    // range is passed over.
+    void Remove(std::vector<int> indices);
+    // Empties both lists.
+    void Clear() { ReplaceOrder({}); }
 
     const std::vector<std::string>& Paths() const { return paths_; }
     size_t Count() const { return paths_.size(); }
 
 private:
     std::vector<std::string> paths_;
-    LineListControl& listBox_;
+    EditableLineList& listBox_;
 };
 
 }  // namespace harvola

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <QStringList>
+#include <algorithm>
 
 namespace harvola::qt {
 
@@ -45,6 +46,13 @@ void ListLines::SelectLine(int index) {
             list_.scrollToItem(item);
         },
         Qt::QueuedConnection);
+}
+
+std::vector<int> ListLines::SelectedLines() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : list_.selectionModel()->selectedIndexes()) rows.push_back(index.row());
+    std::ranges::sort(rows);
+    return rows;
 }
 
 }  // namespace harvola::qt

@@ -62,7 +62,7 @@ private:
     CLinkStatic& link_;
 };
 
-class ListLines : public LineListControl {
+class ListLines : public EditableLineList {
 public:
     explicit ListLines(QListWidget& list) : list_(list) {}
     void AddLine(const std::string& line) override;
@@ -73,6 +73,8 @@ public:
     // lines is selected once, when events are next processed (the build
     // processes them after each track).
     void SelectLine(int index) override;
+    std::vector<int> SelectedLines() const override;
+    void RemoveLine(int index) override { delete list_.takeItem(index); }
 
 private:
     QListWidget& list_;

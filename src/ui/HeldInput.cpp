@@ -46,6 +46,8 @@ bool HeldInput::IsWindowInput(QObject* receiver, const QEvent& event) const {
         case QEvent::KeyRelease:
         case QEvent::Wheel:
         case QEvent::Close:
+        // Qt makes it from a right click or the menu key besides the held event.
+        case QEvent::ContextMenu:
             break;
         default:
             return false;

@@ -1,7 +1,7 @@
 #pragma once
 // The user's input to one window, held back while an action runs there and
 // given back afterwards, in the order it came: clicks, keys, the wheel, the
-// close box, and what the window itself adds (a drop's files). Qt delivers
+// close box, context menu requests, and what the window itself adds (a drop's files). Qt delivers
 // input as events, so holding means taking them off their way with an
 // application event filter and posting copies once the action is over; the
 // copies then come before any input given later. Other windows (a message

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <algorithm>
 #include <stdexcept>
@@ -124,6 +125,21 @@ void CPlaylistDlg::Connect() {
                 for (const QString& path : dropped) paths.push_back(QFile::encodeName(path).toStdString());
                 OnDropFiles(paths);
             });
+    auto& tracks = Control<qt::TrackListBox>(IDC_TRACK_LIST);
+    connect(&tracks, &qt::TrackListBox::removeRequested, this, [this] { session_->OnRemoveTracks(); });
+    connect(&tracks, &qt::TrackListBox::menuRequested, this, &CPlaylistDlg::ShowTrackMenu);
+}
+
+void CPlaylistDlg::ShowTrackMenu(const QPoint& where) {
+    auto& tracks = Control<qt::TrackListBox>(IDC_TRACK_LIST);
+    QMenu menu(this);
+    QAction* remove = menu.addAction(QString::fromLatin1(window_texts::kRemoveTracks));
+    remove->setEnabled(!tracks.selectedItems().isEmpty());
+    QAction* clear = menu.addAction(QString::fromLatin1(window_texts::kClearTrackList));
+    clear->setEnabled(tracks.count() > 0);
+    QAction* chosen = menu.exec(where);
+    if (chosen == remove) session_->OnRemoveTracks();
+    if (chosen == clear) session_->OnClearTrackList();
 }
 
 void CPlaylistDlg::SetBigIcon() { setWindowIcon(qt::HarvolaIcon()); }

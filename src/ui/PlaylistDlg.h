@@ -41,6 +41,9 @@ public:
     // during a build waits its turn with the input held meanwhile.
     void OnDropFiles(const std::vector<std::string>& paths);
     void OnRandomizeTracks() { session_->OnRandomizeTracks(); }
+    // The track list's context menu, at a global position: "Remove" for the
+    // selected tracks, "Clear list" for all.
+    void ShowTrackMenu(const QPoint& where);
 
     // Enter and "Exit"; Escape and the close box.
     void accept() override { session_->OnOK(); }

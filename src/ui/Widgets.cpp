@@ -1,5 +1,6 @@
 #include "ui/Widgets.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -90,6 +91,30 @@ bool TextFits(const QWidget& widget) {
 TrackListBox::TrackListBox(QWidget* parent) : QListWidget(parent) {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+void TrackListBox::keyPressEvent(QKeyEvent* event) {
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (event->key() == Qt::Key_Menu || shiftF10) {
+        // From the keyboard the menu opens at the current line, as on Windows.
+        const QRect line = visualItemRect(currentItem());
+        const QPoint corner = line.isValid() ? line.bottomLeft() : QPoint(0, 0);
+        event->accept();
+        emit menuRequested(viewport()->mapToGlobal(corner));
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit removeRequested();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void TrackListBox::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    emit menuRequested(event->globalPos());
 }
 
 QStringList TrackListBox::LocalPaths(const QMimeData* data) {

@@ -51,7 +51,9 @@ protected:
 // widgets always fit.
 bool TextFits(const QWidget& widget);
 
-// The track list: the window's only drop target for files and folders.
+// The track list: the window's only drop target for files and folders. Its
+// lines can be selected together; Delete asks to remove them, and the right
+// button, the menu key and Shift+F10 ask for its context menu.
 class TrackListBox : public QListWidget {
     Q_OBJECT
 public:
@@ -62,8 +64,13 @@ public:
 
 signals:
     void filesDropped(const QStringList& paths);
+    void removeRequested();
+    // Where the menu goes, in global coordinates.
+    void menuRequested(const QPoint& where);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

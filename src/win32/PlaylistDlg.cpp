@@ -18,10 +18,21 @@ using platform::win::Widen;
 
 namespace {
 
-// The track list passes dropped files on to the dialog, its parent.
-LRESULT CALLBACK ForwardDrops(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// Commands of the track list's menu.
+constexpr int kRemoveTracksCommand = 1;
+constexpr int kClearTrackListCommand = 2;
+// Delete on the track list, sent to the dialog; a list box's own
+// notifications take the command codes.
+constexpr UINT kRemoveTracksMessage = WM_APP + 1;
+
+// The track list passes dropped files and Delete on to the dialog, its parent.
+LRESULT CALLBACK ForwardToDialog(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
     if (message == WM_DROPFILES) return SendMessageW(GetParent(list), WM_DROPFILES, wParam, lParam);
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(list, ForwardDrops, 0);
+    if (message == WM_KEYDOWN && wParam == VK_DELETE) {
+        SendMessageW(GetParent(list), kRemoveTracksMessage, 0, 0);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(list, ForwardToDialog, 0);
     return DefSubclassProc(list, message, wParam, lParam);
 }
 
@@ -69,6 +80,11 @@ INT_PTR CPlaylistDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
             return TRUE;
+        case kRemoveTracksMessage:
+            if (session_) session_->OnRemoveTracks();
+            return TRUE;
+        case WM_CONTEXTMENU:
+            return OnContextMenu(reinterpret_cast<HWND>(wParam), lParam) ? TRUE : FALSE;
         case WM_CTLCOLORSTATIC: {
             const auto control = reinterpret_cast<HWND>(lParam);
             const auto dc = reinterpret_cast<HDC>(wParam);
@@ -87,7 +103,7 @@ BOOL CPlaylistDlg::OnInitDialog() {
     // Only the track list takes drops; it hands them to the dialog.
     HWND trackList = GetDlgItem(window_, IDC_TRACK_LIST);
     DragAcceptFiles(trackList, TRUE);
-    SetWindowSubclass(trackList, ForwardDrops, 0, 0);
+    SetWindowSubclass(trackList, ForwardToDialog, 0, 0);
     BindControls();
     const bool focusFirstControl = session_->OnInitDialog();
     CenterOnScreen();
@@ -179,6 +195,33 @@ void CPlaylistDlg::OnDropFiles(HDROP drop) {
     }
     DragFinish(drop);
     session_->OnDropFiles(paths);
+}
+
+bool CPlaylistDlg::OnContextMenu(HWND control, LPARAM where) {
+    HWND list = GetDlgItem(window_, IDC_TRACK_LIST);
+    if (control != list || !session_) return false;
+    POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
+    if (where == -1) {
+        RECT line{};
+        const auto caret = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+        if (SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(caret), reinterpret_cast<LPARAM>(&line)) == LB_ERR) {
+            line = RECT{};
+        }
+        at = POINT{line.left, line.bottom};
+        ClientToScreen(list, &at);
+    }
+    const platform::win::ScopedMenu menu(CreatePopupMenu());
+    const bool anySelected = SendMessageW(list, LB_GETSELCOUNT, 0, 0) > 0;
+    const bool anyTrack = SendMessageW(list, LB_GETCOUNT, 0, 0) > 0;
+    AppendMenuW(menu.get(), anySelected ? MF_STRING : MF_STRING | MF_GRAYED, kRemoveTracksCommand,
+                Widen(window_texts::kRemoveTracks).c_str());
+    AppendMenuW(menu.get(), anyTrack ? MF_STRING : MF_STRING | MF_GRAYED, kClearTrackListCommand,
+                Widen(window_texts::kClearTrackList).c_str());
+    const int chosen = static_cast<int>(
+        TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
+    if (chosen == kRemoveTracksCommand) session_->OnRemoveTracks();
+    if (chosen == kClearTrackListCommand) session_->OnClearTrackList();
+    return true;
 }
 
 bool CPlaylistDlg::OnPaint() {

@@ -49,6 +49,10 @@ private:
     void BindControls();
     void OnCommand(int id, int code);
     void OnDropFiles(HDROP drop);
+    // The track list's menu: at the cursor, or below the caret line when
+    // asked from the keyboard (Shift+F10, the menu key).
+    // False for another control's request.
+    bool OnContextMenu(HWND control, LPARAM where);
     bool OnPaint();
     HICON OnQueryDragIcon() const { return m_hIcon.get(); }
     void CenterOnScreen();

@@ -25,7 +25,32 @@ void ListBoxLines::Reset() { SendMessageW(list_, LB_RESETCONTENT, 0, 0); }
 
 int ListBoxLines::Count() const { return static_cast<int>(SendMessageW(list_, LB_GETCOUNT, 0, 0)); }
 
-void ListBoxLines::SelectLine(int index) { SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+void ListBoxLines::SelectLine(int index) {
+    // A list box of several selections has no current selection to set.
+    if (GetWindowLongW(list_, GWL_STYLE) & LBS_EXTENDEDSEL) {
+        SendMessageW(list_, LB_SETSEL, FALSE, -1);
+        SendMessageW(list_, LB_SETSEL, TRUE, index);
+        SendMessageW(list_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+        return;
+    }
+    SendMessageW(list_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+std::vector<int> ListBoxLines::SelectedLines() const {
+    if (!(GetWindowLongW(list_, GWL_STYLE) & LBS_EXTENDEDSEL)) {
+        const int selected = static_cast<int>(SendMessageW(list_, LB_GETCURSEL, 0, 0));
+        return selected == LB_ERR ? std::vector<int>{} : std::vector<int>{selected};
+    }
+    const int count = static_cast<int>(SendMessageW(list_, LB_GETSELCOUNT, 0, 0));
+    std::vector<int> rows(static_cast<size_t>(count > 0 ? count : 0));
+    if (rows.empty()) return rows;
+    const int got = static_cast<int>(
+        SendMessageW(list_, LB_GETSELITEMS, static_cast<WPARAM>(rows.size()), reinterpret_cast<LPARAM>(rows.data())));
+    rows.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return rows;  // ascending, as the list box gives them
+}
+
+void ListBoxLines::RemoveLine(int index) { SendMessageW(list_, LB_DELETESTRING, static_cast<WPARAM>(index), 0); }
 
 void ComboBoxSelection::AddItem(const std::string& text) {
     const std::wstring item = Widen(text);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "session/Controls.h"
 #include "win32/LinkStatic.h"
@@ -11,13 +12,15 @@
 namespace harvola::win32 {
 
 // A list box whose lines keep their insertion order, sorted style or not.
-class ListBoxLines : public LineListControl {
+class ListBoxLines : public EditableLineList {
 public:
     explicit ListBoxLines(HWND list) : list_(list) {}
     void AddLine(const std::string& line) override;
     void Reset() override;
     int Count() const override;
     void SelectLine(int index) override;
+    std::vector<int> SelectedLines() const override;
+    void RemoveLine(int index) override;
 
 private:
     HWND list_;

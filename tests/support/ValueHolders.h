@@ -46,7 +46,7 @@ public:
     std::string target;
 };
 
-class LineListHolder : public LineListControl {
+class LineListHolder : public EditableLineList {
 public:
     void AddLine(const std::string& line) override {
         lines.push_back(line);
@@ -54,9 +54,12 @@ public:
     void Reset() override { lines.clear(); selected = -1; }
     int Count() const override { return static_cast<int>(lines.size()); }
     void SelectLine(int index) override { selected = index; }
+    std::vector<int> SelectedLines() const override { return picked; }
+    void RemoveLine(int index) override { lines.erase(lines.begin() + index); }
 
     std::vector<std::string> lines;
     int selected = -1;
+    std::vector<int> picked;  // what the user selected, as SelectedLines gives it
 };
 
 // A full set of holders in the dialog's binding order.

@@ -16,6 +16,10 @@
 #  5. Input given during a build is held back until its end: a drop and a
 #     click on Start made while a long build runs are handled after it, in
 #     order.
+#  5b. Tracks come out of the list: a selected track by Delete (the next
+#     build's playlist lacks it), by the context menu's "Remove" asked for
+#     with the right button during a build (it opens after the build), and
+#     all by "Clear list", opened with Shift+F10 and chosen with the keys.
 #  6. Enter (Exit is the default button) does not close the window while the
 #     size is 600 MB; Escape does.
 #  7. The playlist's titles are in the system's ANSI code page: Windows-1252
@@ -278,6 +282,55 @@ input_during_build() {
   pass "a drop and a click on Start during a build were handled after it, in order"
 }
 input_during_build
+
+# --- 5b. Removing tracks ---------------------------------------------------------
+# Waits until the track list has $1 lines.
+wait_track_count() {
+  for _ in $(seq 50); do [ "$(probe lines "$caption" 1002 | wc -l)" = "$1" ] && return 0; sleep 0.2; done
+  return 1
+}
+
+# The list holds what 5. left: "first track.mp3", "second.mp3", ...
+remove_tracks() {
+  local l t r b x y lines finished status
+  lines=$(probe lines "$caption" 1002 | wc -l)
+  # A click on the first line selects it alone; Delete takes it out.
+  read -r l t r b <<<"$(probe rect "$caption" 1002)"
+  xdotool mousemove --sync $(((l + r) / 2)) $((t + 6)) click 1
+  xdotool key Delete
+  wait_track_count $((lines - 1)) || fail "Delete took no track out: $(probe lines "$caption" 1002 | head -n 3)"
+  [ "$(probe lines "$caption" 1002 | head -n 1)" = second.mp3 ] \
+    || fail "Delete took out another line: $(probe lines "$caption" 1002 | head -n 3)"
+
+  # Start, and during its build click the new first line and right-click it:
+  # the build reads the tracks shown before; after it the menu opens and its
+  # first item, Remove, takes the line out. (A key pressed during the build
+  # goes to the control that had the focus then, Start, as on Windows.)
+  finished=$(count_lines 1017 Finished)
+  status=$(probe lines "$caption" 1017 | wc -l)
+  read -r x y <<<"$(centre 1000)"
+  xdotool mousemove --sync "$x" "$y" click 1
+  probe wait-lines "$caption" 1017 $((status + 3)) 60 || fail "the build after Delete did not start"
+  xdotool mousemove --sync $(((l + r) / 2)) $((t + 6)) click 1 sleep 0.2 click 3
+  [ "$(count_lines 1017 Finished)" = "$finished" ] || fail "the build ended before the clicks were given: make it longer"
+  for _ in $(seq 600); do [ "$(count_lines 1017 Finished)" = $((finished + 1)) ] && break; sleep 0.2; done
+  [ "$(grep -c '^#EXTINF' "$music/inflight.m3u")" = $((lines - 1)) ] \
+    || fail "the build after Delete listed $(grep -c '^#EXTINF' "$music/inflight.m3u") tracks, not $((lines - 1))"
+  sleep 1
+  xdotool key Down Return
+  wait_track_count $((lines - 2)) || fail "Remove chosen from the menu asked for during the build took no track out"
+  [ "$(probe lines "$caption" 1002 | head -n 1)" = "track 001.mp3" ] \
+    || fail "Remove took out another line: $(probe lines "$caption" 1002 | head -n 3)"
+
+  # The focus is on the list; its menu from the keyboard, second item.
+  xdotool key shift+F10
+  sleep 0.5
+  xdotool key Down Down Return
+  wait_track_count 0 || fail "Clear list left $(probe lines "$caption" 1002 | wc -l) tracks"
+  [ -z "$(probe lines "$caption" 1002)" ] || fail "Clear list left: $(probe lines "$caption" 1002 | head -n 3)"
+  pass "Delete took the selected track out of the list and the build; Remove asked for during a build did after it; Shift+F10, Clear list emptied the list"
+}
+remove_tracks
 
 # --- 6. Exit closes only with a valid size --------------------------------------
 range_message='exclamation: Please enter an integer between 1 and 512.'

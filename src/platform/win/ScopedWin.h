@@ -49,6 +49,7 @@ using ScopedFont = ScopedResource<HFONT, DeleteObject>;
 using ScopedCursor = ScopedResource<HCURSOR, DestroyCursor>;
 using ScopedIcon = ScopedResource<HICON, DestroyIcon>;
 using ScopedKey = ScopedResource<HKEY, RegCloseKey>;
+using ScopedMenu = ScopedResource<HMENU, DestroyMenu>;
 // A window made by the program itself, destroyed on the thread that made it.
 using ScopedWindow = ScopedResource<HWND, DestroyWindow>;
 // Memory the shell hands back from the COM task allocator (an item ID list).
