@@ -34,6 +34,10 @@ Codecs MissingCodecs() {
         return outcome;
     };
     codecs.versions = [] { return std::string(); };
+    codecs.measureLoudness = [](const std::string&, LoudnessDecoder, const std::function<bool()>&,
+                                PeakMetering) -> LoudnessResult {
+        return LoudnessFailure{LoudnessFailure::Kind::Unreadable, Unavailable()};
+    };
     return codecs;
 }
 

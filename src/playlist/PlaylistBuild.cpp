@@ -10,6 +10,8 @@
 #include "playlist/BuildCommit.h"
 #include "playlist/ConversionAhead.h"
 #include "playlist/InspectionAhead.h"
+#include "playlist/LoudnessAhead.h"
+#include "playlist/LoudnessLines.h"
 #include "playlist/MusicFolder.h"
 #include "playlist/OpenFileBudget.h"
 #include "playlist/PartialFiles.h"
@@ -40,6 +42,7 @@ void LogSettings(const BuildOptions& options, StatusLog& log) {
     log.LogLine("# Use filenames only: " + std::to_string(options.useFileNames ? 1 : 0), true);
     log.LogLine("# Allow VBR: " + std::to_string(options.allowVbr ? 1 : 0), true);
     if (options.convert) log.LogLine("# Convert: 1", true);
+    if (options.evenLoudness) log.LogLine("# Even loudness: 1, target " + OneDecimal(options.loudnessTarget) + " LUFS", true);
     log.LogLine("# Code page: " + options.codePage +
                     (options.codePageReason.empty() ? "" : " (" + options.codePageReason + ")"),
                 true);
@@ -95,7 +98,7 @@ std::optional<platform::File> OpenPlaylist(const platform::Folder& folder, Parti
     return playlist;
 }
 
-enum class TrackOutcome { Listed, LeftOutByRule, Failed };
+enum class TrackOutcome { Listed, LeftOutByRule, Failed, Stopped };
 
 struct TrackResult {
     TrackOutcome outcome;
@@ -114,6 +117,8 @@ struct RunContext {
     std::vector<std::string> copiesMade;  // final names, in playlist order
     size_t converted = 0;   // tracks converted by this build
     size_t fromCache = 0;   // converted copies an earlier build left in the cache
+    LoudnessAhead* loudness = nullptr;  // with evenLoudness
+    LoudnessTally loudnessTally;
 };
 
 // Lists the copy name, made under its temporary name, with info's entry.
@@ -127,15 +132,16 @@ void ListCopy(RunContext& run, const TrackInfo& info, const std::string& name) {
 // entry; false with the reason when no whole, tag-free copy could be made.
 // A converted copy holds no tags, so only a copied track tells of the strip.
 bool PlaceAndList(RunContext& run, TrackSource& source, TagObject& tags, const TrackInfo& info,
-                  const std::string& destination, bool converted, std::string& failure) {
+                  const std::string& destination, bool converted, std::string& failure, int* gainSteps = nullptr) {
     const std::string name = platform::DisplayName(destination);
     const std::string partial = run.partials.Begin(name);
     CopyOutcome copy{false, {}};
     if (std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name)) {
         copy.failure = "cannot create " + destination + ": " + *inTheWay;
     } else {
-        copy = CopyTrackFile(source, run.folder, partial, run.buffer);
+        copy = CopyTrackFile(source, run.folder, partial, run.buffer, gainSteps ? *gainSteps : 0);
     }
+    if (gainSteps) *gainSteps = copy.gainSteps;
     const bool stripped = !copy.copied || (converted ? !copy.tagsLeft || StripTags(run.folder, partial)
                                                      : StripCopyTags(tags, run.folder, partial, copy, run.log));
     if (!stripped) copy = {false, "its tags could not be removed from the copy"};
@@ -167,12 +173,23 @@ bool ListDirectCopy(RunContext& run, DirectCopy& copy, const TrackInfo& info, co
     return true;
 }
 
-// Copies an accepted track under its temporary name and lists it.
-bool CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, std::string& failure) {
+// The gain planned for the track at index when loudness is evened out; a
+// plan of 0 steps without it, nullopt when the build was stopped.
+std::optional<PlannedGain> PlanGain(RunContext& run, const TrackInfo& info, size_t index) {
+    if (!run.loudness) return PlannedGain{};
+    return PlanMp3Gain(run.loudness->Take(index), info.baseName + info.extension, run.options.loudnessTarget, run.log);
+}
+
+// Copies an accepted track under its temporary name, with the gain planned
+// for it, and lists it.
+bool CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, const PlannedGain& plan, std::string& failure) {
     TrackInfo& info = track.info;
     ReadTagFields(*track.tags, info, run.log);
     const std::string destination = MakeCopyPath(run.folder.Path(), run.options.type, index, info, run.log);
-    return PlaceAndList(run, *track.source, *track.tags, info, destination, false, failure);
+    int steps = plan.steps;
+    if (!PlaceAndList(run, *track.source, *track.tags, info, destination, false, failure, &steps)) return false;
+    if (run.loudness) LogAppliedGain(info.baseName + info.extension, plan, steps, run.loudnessTally, run.log);
+    return true;
 }
 
 TrackResult LeftOutUncopied(RunContext& run, const TrackInfo& info, const std::string& failure) {
@@ -216,14 +233,18 @@ TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConv
         ReadTagFields(*track.tags, info, run.log);  // an MP3's, as for its copy
     }
     info.length = static_cast<int32_t>(std::lround(conversion.seconds));
+    const std::optional<PlannedGain> plan = PlanGain(run, info, static_cast<size_t>(index));
+    if (!plan) return {TrackOutcome::Stopped, false};
     const std::string destination =
         MakeConvertedPath(run.folder.Path(), run.options.type, index, info, conversion.kbps, run.log);
     ++(conversion.fromCache ? run.fromCache : run.converted);
     std::string failure;
+    int steps = conversion.direct ? 0 : plan->steps;  // a copy made straight in the music folder keeps its gain
     const bool listed = conversion.direct
                             ? ListDirectCopy(run, *conversion.direct, info, destination, failure)
-                            : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, true, failure);
+                            : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, true, failure, &steps);
     if (listed) {
+        if (run.loudness) LogAppliedGain(info.baseName + info.extension, *plan, steps, run.loudnessTally, run.log);
         return {TrackOutcome::Listed, true};
     }
     return LeftOutUncopied(run, info, failure);
@@ -239,8 +260,15 @@ TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index, Tra
     if (verdict == TrackVerdict::Unreadable) return {TrackOutcome::Failed, false};
     if (verdict == TrackVerdict::TooLarge) return {TrackOutcome::LeftOutByRule, false};
     if (verdict != TrackVerdict::Accepted) return {TrackOutcome::LeftOutByRule, true};
+    std::optional<PlannedGain> plan = PlannedGain{};
+    if (run.loudness && LoudnessAhead::DecoderFor(info.sourcePath) != LoudnessDecoder::Mpg123) {
+        LogVorbisLeft(info.baseName + info.extension, run.log);  // before its copy line
+    } else {
+        plan = PlanGain(run, info, static_cast<size_t>(index));
+    }
+    if (!plan) return {TrackOutcome::Stopped, false};
     std::string failure;
-    if (CopyAndList(run, track, index, failure)) return {TrackOutcome::Listed, true};
+    if (CopyAndList(run, track, index, *plan, failure)) return {TrackOutcome::Listed, true};
     return LeftOutUncopied(run, info, failure);
 }
 
@@ -329,6 +357,11 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
     size_t depth = InspectionAhead::kDefaultDepth;
     InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
     if (!conversions.ahead) depth = FitToOpenFiles({0, depth}, platform::OpenFilesLeft()).depth;
+    std::optional<LoudnessAhead> loudness;
+    if (run.options.evenLoudness) {
+        loudness.emplace(trackPaths, ConversionAhead::DefaultWorkers(), progress.cancelled);
+        run.loudness = &*loudness;
+    }
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
     LogThreadRefused(ahead, run.log);
     const std::vector<size_t> otherFormatsFrom = OtherFormatsFrom(trackPaths);
@@ -345,8 +378,12 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
         if (conversion && conversion->kind == TrackConversion::Kind::Stopped) return std::nullopt;
         const TrackResult result = BuildTrack(run, track, static_cast<int32_t>(i), conversion ? &*conversion : nullptr);
         ahead.Recycle(std::move(track.tags));
+        if (result.outcome == TrackOutcome::Stopped) return std::nullopt;
         if (result.outcome == TrackOutcome::Failed) ++failed;
         if (result.passedSizeTest && progress.afterTrack) progress.afterTrack(i, trackPaths.size());
+    }
+    if (loudness) {
+        run.log.LogLine("# Loudness measured: " + std::to_string(loudness->Measured()) + ", from the cache: 0", true);
     }
     if (conversions.cache) {
         run.log.LogLine("# Converted: " + std::to_string(run.converted) +
@@ -385,7 +422,7 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     if (!playlist) return LoggedFailure(JobError::Kind::FileFailure, failure, folder->PathOf(playlistName), log);
     playlist->Write(std::string("#EXTM3U") + kPlaylistLineEnd);
 
-    RunContext run{options, codePage, log, *folder, partials, *playlist, {}, {}};
+    RunContext run{options, codePage, log, *folder, partials, *playlist, {}, {}, 0, 0, nullptr, {}};
     const std::optional<size_t> failed = BuildTracks(run, trackPaths, progress);
     if (!failed || StopAsked(progress)) return Interrupted(log);
     PutBuildInPlace(*folder, partials, run.copiesMade, *playlist, playlistName);
@@ -395,6 +432,7 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     DeleteByPrefix(*folder, CopyPrefix(options.type), log,
                    std::set<std::string>(run.copiesMade.begin(), run.copiesMade.end()));
     log.LogLine("Finished", false);
+    if (options.evenLoudness) LogLoudnessSummary(run.loudnessTally, log);
     if (*failed > 0) {
         return LoggedFailure(JobError::Kind::TracksLeftOut, LeftOutSummary(*failed, options.convert), {}, log);
     }
