@@ -167,6 +167,47 @@ TEST(LoudnessCli, EveryCopyIsAtTheTargetOrAsFarAsItsPeaksAllow) {
     }
 }
 
+// Quiet music with a short loud burst: the burst hardly moves the gated
+// loudness but sets the peak, so the peaks hold the track back.
+std::string MakeBurstTrack(const fixtures::TempDir& dir, const std::vector<std::string>& lame, const std::string& name) {
+    const std::string music = dir.Join("music.wav");
+    WriteMusic(music, -11, 44100, 2, 6);
+    const std::string wav = dir.Join(name + ".wav");
+    RunTool({"ffmpeg", "-v", "error", "-y", "-i", music, "-f", "lavfi", "-i",
+             "sine=f=1000:d=0.05:r=44100,volume=16dB,aformat=channel_layouts=stereo", "-filter_complex",
+             "[0][1]concat=n=2:v=0:a=1", "-c:a", "pcm_s16le", wav});
+    const std::string mp3 = dir.Join(name + ".mp3");
+    std::vector<std::string> argv = {"lame", "--silent"};
+    argv.insert(argv.end(), lame.begin(), lame.end());
+    argv.insert(argv.end(), {wav, mp3});
+    RunTool(argv);
+    return mp3;
+}
+
+TEST(LoudnessCli, PeaksHoldATrackBackUnderTheCeiling) {
+    for (const Source& source : {kSources[1], kSources[4]}) {
+        SCOPED_TRACE(source.label);
+        Cli cli;
+        const std::string track = MakeBurstTrack(cli.dir, source.lame, source.label);
+        const Outcome run = cli.Run(Args(cli, {"--even-loudness"}, {track}));
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        const std::string line = LoudnessLine(run.out, std::string(source.label) + ".mp3");
+        const Metered before = Meter(track);
+        const Metered after = Meter(CopyOf(cli, 0));
+        std::printf("%s burst: %.1f LUFS %.1f dBTP -> %.1f LUFS %.1f dBTP  [%s]\n", source.label, before.lufs,
+                    before.truePeakDb, after.lufs, after.truePeakDb, line.c_str());
+        EXPECT_NE(line.find(", raised by "), std::string::npos) << run.out;
+        EXPECT_NE(line.find(" (its peaks allow no more)"), std::string::npos) << run.out;
+        EXPECT_LE(after.truePeakDb, kCeiling);
+        EXPECT_GT(after.truePeakDb + kStepDb, kCeiling) << "one step more was allowed";
+        EXPECT_LT(after.lufs, kTarget);
+        EXPECT_NE(run.out.find("0 tracks evened out, 0 tracks left as they were, 1 track held back by its peaks."),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(gainfixtures::CrcComplaints(cli.dir, CopyOf(cli, 0)), "");
+    }
+}
+
 TEST(LoudnessCli, WithoutTheOptionEveryCopyIsAsToday) {
     Cli cli;
     std::vector<std::string> paths;
