@@ -94,6 +94,8 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
     return outcome;
 }
 
+}  // namespace
+
 // The folder at path, made when missing with the folders above it; the
 // last step must be a real folder, not a link to one.
 std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason) {
@@ -124,6 +126,8 @@ std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::st
     if (!opened && !notMade.empty()) reason = notMade;
     return opened;
 }
+
+namespace {
 
 // Whether files can be made in folder: a temporary is made and removed.
 bool CheckWritable(const platform::Folder& folder, std::string& reason) {

@@ -39,6 +39,10 @@ struct ConversionKey {
 // its facts cannot be read.
 std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason = nullptr);
 
+// The cache folder at path, made when missing with the folders above it;
+// its last step must be a real folder, not a link to one.
+std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason);
+
 // A whole entry, opened and checked.
 struct CacheEntry {
     std::string path;

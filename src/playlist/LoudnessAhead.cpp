@@ -10,8 +10,9 @@
 
 namespace harvola {
 
-LoudnessAhead::LoudnessAhead(std::vector<std::string> paths, size_t workers, std::function<bool()> cancelled)
-    : paths_(std::move(paths)), cancelled_(std::move(cancelled)), results_(paths_.size()) {
+LoudnessAhead::LoudnessAhead(std::vector<std::string> paths, size_t workers, LoudnessCache* cache,
+                             std::function<bool()> cancelled)
+    : paths_(std::move(paths)), cache_(cache), cancelled_(std::move(cancelled)), results_(paths_.size()) {
     workers_.reserve(workers);
     for (size_t i = 0; i < workers && i < paths_.size(); ++i) {
         std::optional<std::thread> worker = platform::StartThread([this] { Work(); }, &threadFailure_);
@@ -39,10 +40,36 @@ bool LoudnessAhead::StopAsked() const {
     return stopping_ || platform::StopRequested() || (cancelled_ && cancelled_());
 }
 
-LoudnessResult LoudnessAhead::Measure(size_t index) const {
+namespace {
+
+bool SameSource(const ConversionKey& a, const ConversionKey& b) {
+    return a.realPath == b.realPath && a.size == b.size && a.modifiedNs == b.modifiedNs;
+}
+
+}  // namespace
+
+LoudnessResult LoudnessAhead::Measure(size_t index) {
     const std::string& path = paths_[index];
-    return ConversionCodecs().measureLoudness(path, DecoderFor(path), [this] { return StopAsked(); },
-                                              PeakMetering::TruePeak);
+    const std::optional<ConversionKey> key = cache_ ? LoudnessKeyOf(path) : std::nullopt;
+    if (key) {
+        if (std::optional<TrackLoudness> kept = cache_->Find(*key)) {
+            ++fromCache_;
+            return *kept;
+        }
+    }
+    LoudnessResult result = ConversionCodecs().measureLoudness(path, DecoderFor(path), [this] { return StopAsked(); },
+                                                               PeakMetering::TruePeak);
+    // Kept only when the source is still the one the key names.
+    const TrackLoudness* measured = std::get_if<TrackLoudness>(&result);
+    if (key && measured) {
+        const std::optional<ConversionKey> now = LoudnessKeyOf(path);
+        if (now && SameSource(*now, *key)) cache_->Keep(*key, *measured);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        ++measured_;
+    }
+    return result;
 }
 
 void LoudnessAhead::Work() {
@@ -57,7 +84,6 @@ void LoudnessAhead::Work() {
         {
             std::lock_guard lock(mutex_);
             results_[index] = std::move(result);
-            ++measured_;
         }
         finished_.notify_all();
     }
@@ -74,10 +100,7 @@ LoudnessResult LoudnessAhead::Take(size_t index, const std::function<void()>& wh
     };
     if (workers_.empty() && measureHere()) {
         lock.unlock();
-        LoudnessResult result = Measure(index);
-        lock.lock();
-        ++measured_;
-        return result;
+        return Measure(index);
     }
     while (!results_[index]) {
         if (StopAsked() && next_ <= index) return LoudnessFailure{LoudnessFailure::Kind::Stopped, {}};

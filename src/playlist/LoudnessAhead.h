@@ -13,15 +13,19 @@
 #include <thread>
 #include <vector>
 
+#include "convert/LoudnessCache.h"
 #include "convert/TrackLoudness.h"
 
 namespace harvola {
 
 class LoudnessAhead {
 public:
-    // Starts up to workers threads measuring paths. A measurement under way
-    // ends as stopped once a stop signal came or cancelled says so.
-    LoudnessAhead(std::vector<std::string> paths, size_t workers, std::function<bool()> cancelled = {});
+    // Starts up to workers threads measuring paths, each taken from cache
+    // when it holds it and kept there when measured (cache may be null).
+    // A measurement under way ends as stopped once a stop signal came or
+    // cancelled says so.
+    LoudnessAhead(std::vector<std::string> paths, size_t workers, LoudnessCache* cache,
+                  std::function<bool()> cancelled = {});
     // Stops the measurements under way and waits for the workers.
     ~LoudnessAhead();
     LoudnessAhead(const LoudnessAhead&) = delete;
@@ -31,8 +35,9 @@ public:
     // whileWaiting called about every 50 ms meanwhile; once per index. With
     // no worker, it is measured here.
     [[nodiscard]] LoudnessResult Take(size_t index, const std::function<void()>& whileWaiting = {});
-    // The measurements finished so far.
+    // The measurements made so far, and those taken from the cache.
     [[nodiscard]] size_t Measured();
+    [[nodiscard]] size_t FromCache() const { return fromCache_; }
     [[nodiscard]] size_t Workers() const { return workers_.size(); }
 
     // An MP3 is measured as libmpg123 decodes it, any other format through FFmpeg.
@@ -41,15 +46,17 @@ public:
 private:
     void Work();
     [[nodiscard]] bool StopAsked() const;
-    [[nodiscard]] LoudnessResult Measure(size_t index) const;
+    [[nodiscard]] LoudnessResult Measure(size_t index);
 
     const std::vector<std::string> paths_;
+    LoudnessCache* const cache_;
     const std::function<bool()> cancelled_;
     std::mutex mutex_;
     std::condition_variable finished_;
     std::vector<std::optional<LoudnessResult>> results_;
     size_t next_ = 0;  // the next index a worker takes
     size_t measured_ = 0;
+    std::atomic<size_t> fromCache_ = 0;
     std::atomic<bool> stopping_ = false;
     std::string threadFailure_;
     std::vector<std::thread> workers_;  // last: they start once everything above is ready

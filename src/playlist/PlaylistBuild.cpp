@@ -349,6 +349,17 @@ TrackConversion TakeConversion(ConversionAhead& ahead, size_t index, const std::
     return ahead.Take(index, report);
 }
 
+// The measurements' cache beside the converted copies; null, with a debug
+// line, when it cannot be used: the tracks are measured all the same.
+LoudnessCache* OpenLoudnessCache(const RunContext& run, std::optional<LoudnessCache>& cache) {
+    const std::string& conversions = run.options.cacheFolder;
+    cache.emplace(LoudnessCache::BesideConversions(conversions.empty() ? ConversionCache::UserFolder() : conversions));
+    std::string reason;
+    if (cache->Open(&reason)) return &*cache;
+    run.log.LogLine("# Measured without the cache: " + reason, true);
+    return nullptr;
+}
+
 // Every track in list order; how many could not be read, converted or
 // copied, or nullopt when a stop was requested.
 std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string>& trackPaths,
@@ -357,9 +368,11 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
     size_t depth = InspectionAhead::kDefaultDepth;
     InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
     if (!conversions.ahead) depth = FitToOpenFiles({0, depth}, platform::OpenFilesLeft()).depth;
+    std::optional<LoudnessCache> loudnessCache;
     std::optional<LoudnessAhead> loudness;
     if (run.options.evenLoudness) {
-        loudness.emplace(trackPaths, ConversionAhead::DefaultWorkers(), progress.cancelled);
+        loudness.emplace(trackPaths, ConversionAhead::DefaultWorkers(), OpenLoudnessCache(run, loudnessCache),
+                         progress.cancelled);
         run.loudness = &*loudness;
     }
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
@@ -383,7 +396,9 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
         if (result.passedSizeTest && progress.afterTrack) progress.afterTrack(i, trackPaths.size());
     }
     if (loudness) {
-        run.log.LogLine("# Loudness measured: " + std::to_string(loudness->Measured()) + ", from the cache: 0", true);
+        run.log.LogLine("# Loudness measured: " + std::to_string(loudness->Measured()) +
+                            ", from the cache: " + std::to_string(loudness->FromCache()),
+                        true);
     }
     if (conversions.cache) {
         run.log.LogLine("# Converted: " + std::to_string(run.converted) +

@@ -6,6 +6,7 @@
 // copy is the bytes of today's.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -258,6 +259,65 @@ TEST(LoudnessCli, SilentShortAndUnmeasurableTracksAreCopiedAsTheyAre) {
                            "by their peaks.\n"),
               std::string::npos)
         << run.out;
+}
+
+// Where harvola-build keeps its measurements: HOME is the configuration
+// folder, and no XDG_CACHE_HOME is set.
+std::string MeasurementsOf(const Cli& cli) { return cli.config + "/.cache/harvola/loudness"; }
+
+TEST(LoudnessCli, ARebuildMeasuresNothingAndADamagedEntryIsMeasuredAgain) {
+    Cli cli;
+    std::vector<std::string> paths;
+    for (double volume : {-11.0, 1.0, 7.0}) {
+        paths.push_back(cli.dir.Join("r" + std::to_string(std::lround(volume)) + ".mp3"));
+        fs::copy_file(MakeTrack(kSources[0], volume), paths.back());
+    }
+    const std::vector<std::string> args = Args(cli, {"--even-loudness", "--debug"}, paths);
+    const Outcome first = cli.Run(args);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("# Loudness measured: 3, from the cache: 0\n"), std::string::npos) << first.out;
+    std::vector<std::string> copies;
+    for (int i = 0; i < 3; ++i) copies.push_back(fixtures::ReadBytes(CopyOf(cli, i)));
+
+    const Outcome again = cli.Run(args);
+    ASSERT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_NE(again.out.find("# Loudness measured: 0, from the cache: 3\n"), std::string::npos) << again.out;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(fixtures::ReadBytes(CopyOf(cli, i)), copies[static_cast<size_t>(i)]);
+
+    // One entry with a changed byte, one cut short: both are measured again, with the same gains.
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(MeasurementsOf(cli))) entries.push_back(entry.path());
+    ASSERT_EQ(entries.size(), 3u);
+    std::string changed = fixtures::ReadBytes(entries[0].string());
+    changed[20] = static_cast<char>(changed[20] ^ 0x40);
+    fixtures::WriteBytes(entries[0].string(), changed);
+    const std::string whole = fixtures::ReadBytes(entries[1].string());
+    fixtures::WriteBytes(entries[1].string(), whole.substr(0, whole.size() - 1));
+    const Outcome damaged = cli.Run(args);
+    ASSERT_EQ(damaged.status, 0) << damaged.out << damaged.err;
+    EXPECT_NE(damaged.out.find("# Loudness measured: 2, from the cache: 1\n"), std::string::npos) << damaged.out;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(fixtures::ReadBytes(CopyOf(cli, i)), copies[static_cast<size_t>(i)]);
+
+    // A source that changes is measured again.
+    fs::last_write_time(paths[2], fs::last_write_time(paths[2]) + std::chrono::seconds(5));
+    const Outcome touched = cli.Run(args);
+    EXPECT_NE(touched.out.find("# Loudness measured: 1, from the cache: 2\n"), std::string::npos) << touched.out;
+}
+
+TEST(LoudnessCli, AnUnusableCacheMeansMeasuringWithoutIt) {
+    Cli cli;
+    const std::string track = cli.dir.Join("u.mp3");
+    fs::copy_file(MakeTrack(kSources[0], -11), track);
+    fs::create_directories(fs::path(MeasurementsOf(cli)).parent_path());
+    fixtures::WriteBytes(MeasurementsOf(cli), "not a folder");
+    for (int run = 0; run < 2; ++run) {
+        const Outcome build = cli.Run(Args(cli, {"--even-loudness", "--debug"}, {track}));
+        ASSERT_EQ(build.status, 0) << build.out << build.err;
+        EXPECT_NE(build.out.find("# Measured without the cache: "), std::string::npos) << build.out;
+        EXPECT_NE(build.out.find("# Loudness measured: 1, from the cache: 0\n"), std::string::npos) << build.out;
+        EXPECT_NE(LoudnessLine(build.out, "u.mp3").find(", raised by "), std::string::npos) << build.out;
+    }
+    EXPECT_EQ(fixtures::ReadBytes(MeasurementsOf(cli)), "not a folder");
 }
 
 }  // namespace
