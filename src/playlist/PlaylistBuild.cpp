@@ -260,13 +260,12 @@ TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index, Tra
     if (verdict == TrackVerdict::Unreadable) return {TrackOutcome::Failed, false};
     if (verdict == TrackVerdict::TooLarge) return {TrackOutcome::LeftOutByRule, false};
     if (verdict != TrackVerdict::Accepted) return {TrackOutcome::LeftOutByRule, true};
-    std::optional<PlannedGain> plan = PlannedGain{};
-    if (run.loudness && LoudnessAhead::DecoderFor(info.sourcePath) != LoudnessDecoder::Mpg123) {
-        LogVorbisLeft(info.baseName + info.extension, run.log);  // before its copy line
-    } else {
-        plan = PlanGain(run, info, static_cast<size_t>(index));
-    }
+    std::optional<PlannedGain> plan = PlanGain(run, info, static_cast<size_t>(index));
     if (!plan) return {TrackOutcome::Stopped, false};
+    if (run.loudness && LoudnessAhead::DecoderFor(info.sourcePath) != LoudnessDecoder::Mpg123) {
+        LogVorbisLeft(info.baseName + info.extension, run.log);  // measured for its debug lines only
+        plan = PlannedGain{};
+    }
     std::string failure;
     if (CopyAndList(run, track, index, *plan, failure)) return {TrackOutcome::Listed, true};
     return LeftOutUncopied(run, info, failure);

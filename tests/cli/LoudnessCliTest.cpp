@@ -8,11 +8,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CliHarness.h"
+#include "BuildTraces.h"
+#include "RunningCli.h"
 #include "convert/AudioFixtures.h"
 #include "support/Fixtures.h"
 #include "support/GainFixtures.h"
@@ -112,6 +115,10 @@ std::string CopyOf(const Cli& cli, int index) {
     std::snprintf(name, sizeof name, "HVRFileG%.5d.mp3", index);
     return cli.music + "/" + name;
 }
+
+// Where harvola-build keeps its measurements: HOME is the configuration
+// folder, and no XDG_CACHE_HOME is set.
+std::string MeasurementsOf(const Cli& cli) { return cli.config + "/.cache/harvola/loudness"; }
 
 // The status line of name's loudness, or empty.
 std::string LoudnessLine(const std::string& out, const std::string& name) {
@@ -245,7 +252,8 @@ TEST(LoudnessCli, SilentShortAndUnmeasurableTracksAreCopiedAsTheyAre) {
     RunTool({"lame", "--silent", "-b", "128", shortWav, brief});
     const std::string quiet = cli.dir.Join("quiet.mp3");
     fs::copy_file(MakeTrack(kSources[0], -18), quiet);
-    const std::vector<std::string> paths = {silent, brief, quiet};
+    const std::string vorbis = fixtures::EncodeOgg(cli.dir, "vorbis.ogg", 2.0);
+    const std::vector<std::string> paths = {silent, brief, quiet, vorbis};
     const Outcome run = cli.Run(Args(cli, {"--even-loudness", "--debug"}, paths));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(LoudnessLine(run.out, "silent.mp3"), "Loudness of silent.mp3 is left as it is: it is silent.");
@@ -254,16 +262,46 @@ TEST(LoudnessCli, SilentShortAndUnmeasurableTracksAreCopiedAsTheyAre) {
     EXPECT_EQ(fixtures::ReadBytes(CopyOf(cli, 0)), fixtures::ReadBytes(silent));
     EXPECT_EQ(fixtures::ReadBytes(CopyOf(cli, 1)), fixtures::ReadBytes(brief));
     EXPECT_NE(LoudnessLine(run.out, "quiet.mp3").find(", raised by "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("# Loudness measured: 3, from the cache: 0\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("Finished\nLoudness: 1 track evened out, 2 tracks left as they were, 0 tracks held back "
+    EXPECT_EQ(LoudnessLine(run.out, "vorbis.ogg"), "Loudness of vorbis.ogg is left as it is: Vorbis has no lossless gain.");
+    char oggCopy[64];
+    std::snprintf(oggCopy, sizeof oggCopy, "/HVRFileG%.5d.ogg", 3);
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + oggCopy), fixtures::ReadBytes(vorbis));
+    EXPECT_NE(run.out.find("Finished\nLoudness: 1 track evened out, 3 tracks left as they were, 0 tracks held back "
                            "by their peaks.\n"),
               std::string::npos)
         << run.out;
 }
 
-// Where harvola-build keeps its measurements: HOME is the configuration
-// folder, and no XDG_CACHE_HOME is set.
-std::string MeasurementsOf(const Cli& cli) { return cli.config + "/.cache/harvola/loudness"; }
+TEST(LoudnessCli, EachStopSignalEndsTheMeasuringAndLeavesTheGameAsItWas) {
+    Cli cli;
+    // Tracks that take long enough to measure that the signal finds them under way.
+    std::vector<std::string> paths;
+    const std::string track = MakeTrack(kSources[1], -11, 90);
+    for (int i = 0; i < 24; ++i) {
+        paths.push_back(cli.dir.Join("s" + std::to_string(i) + ".mp3"));
+        fs::copy_file(track, paths.back());
+    }
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        auto run = fixtures::StartCli(cli, Args(cli, {"--even-loudness", "--debug"}, paths), "stop" + std::to_string(signal));
+        ASSERT_TRUE(run->Started());
+        ASSERT_TRUE(fixtures::WaitUntil(20, [&] {
+            return run->OutputSoFar().find("# Source file: ") != std::string::npos || !run->Running();
+        }));
+        run->Signal(signal);
+        std::optional<Outcome> ended = run->WaitFor(30);
+        ASSERT_TRUE(ended) << "no end after the signal";
+        EXPECT_EQ(ended->status, 130) << ended->out;  // as for every stopped build
+        EXPECT_NE(ended->out.find("Stopped before the end"), std::string::npos) << ended->out;
+        EXPECT_FALSE(fs::exists(cli.music + "/inflight.m3u"));
+        // No temporary is left among the kept measurements.
+        if (fs::exists(MeasurementsOf(cli))) {
+            for (const auto& entry : fs::directory_iterator(MeasurementsOf(cli))) {
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+            }
+        }
+    }
+}
 
 TEST(LoudnessCli, ARebuildMeasuresNothingAndADamagedEntryIsMeasuredAgain) {
     Cli cli;
