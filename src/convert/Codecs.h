@@ -19,7 +19,8 @@ struct Codecs {
     int version = 0;  // kCodecsVersion of the code that made the table
     ProbeOutcome (*probeAudio)(const std::string& path) = nullptr;
     ConvertOutcome (*convertToMp3)(const std::string& sourcePath, int kbps, platform::File& destination,
-                                   const std::function<bool()>& stopRequested, uint64_t maxBytes) = nullptr;
+                                   const std::function<bool()>& stopRequested, uint64_t maxBytes,
+                                   double gainDb) = nullptr;
     // The versions of the libraries a copy depends on, for the cache's key.
     std::string (*versions)() = nullptr;
     // A track's loudness and peaks, for evening out loudness.

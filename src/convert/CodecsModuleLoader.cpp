@@ -28,7 +28,8 @@ Codecs MissingCodecs() {
         outcome.failure = Unavailable();
         return outcome;
     };
-    codecs.convertToMp3 = [](const std::string&, int, platform::File&, const std::function<bool()>&, uint64_t) {
+    codecs.convertToMp3 = [](const std::string&, int, platform::File&, const std::function<bool()>&, uint64_t,
+                             double) {
         ConvertOutcome outcome;
         outcome.failure = Unavailable();
         return outcome;

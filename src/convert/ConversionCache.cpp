@@ -74,7 +74,7 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
                            const StopFlag& stop, uint64_t maxBytes, bool& writeFailed) {
     ConvertOutcome outcome;
     try {
-        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes);
+        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes, key.gainDb);
         if (outcome.failure.empty() && !outcome.stopped) {
             // Size() writes the MP3 bytes out of the stream's buffer, to be read back.
             WriteEntryTrailer(file, hash, file.Size(), outcome.seconds);

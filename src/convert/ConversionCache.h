@@ -33,6 +33,7 @@ struct ConversionKey {
     uint64_t size = 0;
     int64_t modifiedNs = 0;
     int kbps = 0;
+    double gainDb = 0;  // scales the decoded samples; in the name to 0.01 dB
 };
 
 // The key of the source at path as it is now; nullopt with the reason when

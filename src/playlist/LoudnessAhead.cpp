@@ -116,6 +116,22 @@ LoudnessResult LoudnessAhead::Take(size_t index, const std::function<void()>& wh
     return result;
 }
 
+LoudnessResult LoudnessAhead::Peek(size_t index) {
+    if (workers_.empty()) {
+        LoudnessResult result = Measure(index);
+        std::lock_guard lock(mutex_);
+        next_ = std::max(next_, index + 1);
+        if (!results_[index]) results_[index] = result;
+        return result;
+    }
+    std::unique_lock lock(mutex_);
+    while (!results_[index]) {
+        if (StopAsked() && next_ <= index) return LoudnessFailure{LoudnessFailure::Kind::Stopped, {}};
+        finished_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    return *results_[index];
+}
+
 size_t LoudnessAhead::Measured() {
     std::lock_guard lock(mutex_);
     return measured_;

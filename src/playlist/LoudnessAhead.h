@@ -35,6 +35,8 @@ public:
     // whileWaiting called about every 50 ms meanwhile; once per index. With
     // no worker, it is measured here.
     [[nodiscard]] LoudnessResult Take(size_t index, const std::function<void()>& whileWaiting = {});
+    // The same without taking it out, for a conversion that needs it; from any thread.
+    [[nodiscard]] LoudnessResult Peek(size_t index);
     // The measurements made so far, and those taken from the cache.
     [[nodiscard]] size_t Measured();
     [[nodiscard]] size_t FromCache() const { return fromCache_; }

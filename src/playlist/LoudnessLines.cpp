@@ -48,26 +48,46 @@ std::optional<PlannedGain> PlanMp3Gain(const LoudnessResult& result, const std::
                     " dBFS",
                 true);
     const Mp3GainSteps steps = DecideMp3GainSteps(target, loudness.integratedLufs, loudness.truePeakDb);
-    return PlannedGain{steps.steps, steps.heldBackByPeak, loudness.integratedLufs};
+    const LoudnessGain exact = DecideLoudnessGain(target, loudness.integratedLufs, loudness.truePeakDb);
+    return PlannedGain{steps.steps, steps.heldBackByPeak, loudness.integratedLufs, exact.gainDb, exact.heldBackByPeak};
 }
+
+double ExactGainDb(const LoudnessResult& result, double target) {
+    const TrackLoudness* loudness = std::get_if<TrackLoudness>(&result);
+    if (!loudness || loudness->outcome != TrackLoudness::Outcome::Measured) return 0;
+    return DecideLoudnessGain(target, loudness->integratedLufs, loudness->truePeakDb).gainDb;
+}
+
+namespace {
+
+void LogGain(const std::string& name, double loudnessLufs, double gainDb, bool changed, bool heldBack,
+             LoudnessTally& tally, StatusLog& log) {
+    if (heldBack) {
+        ++tally.heldBack;
+    } else if (changed) {
+        ++tally.evened;
+    } else {
+        ++tally.left;
+    }
+    if (!changed) return;
+    log.LogLine("Loudness of " + name + ": " + OneDecimal(loudnessLufs) + " LUFS, " +
+                    (gainDb > 0 ? "raised by " : "lowered by ") + OneDecimal(std::abs(gainDb)) + " dB" +
+                    (heldBack ? " (its peaks allow no more)" : ""),
+                false);
+}
+
+}  // namespace
 
 void LogAppliedGain(const std::string& name, const PlannedGain& plan, int appliedSteps, LoudnessTally& tally,
                     StatusLog& log) {
     // Frames whose global_gain would leave 0 to 255 hold a copy back as its peaks do.
     const bool heldBack = plan.heldBackByPeak || appliedSteps != plan.steps;
-    if (heldBack) {
-        ++tally.heldBack;
-    } else if (appliedSteps != 0) {
-        ++tally.evened;
-    } else {
-        ++tally.left;
-    }
-    if (appliedSteps == 0) return;
-    const double db = std::abs(appliedSteps * kMp3GainStepDb);
-    log.LogLine("Loudness of " + name + ": " + OneDecimal(plan.loudnessLufs) + " LUFS, " +
-                    (appliedSteps > 0 ? "raised by " : "lowered by ") + OneDecimal(db) + " dB" +
-                    (heldBack ? " (its peaks allow no more)" : ""),
-                false);
+    LogGain(name, plan.loudnessLufs, appliedSteps * kMp3GainStepDb, appliedSteps != 0, heldBack, tally, log);
+}
+
+void LogExactGain(const std::string& name, const PlannedGain& plan, LoudnessTally& tally, StatusLog& log) {
+    // A change under 0.05 dB shows as none.
+    LogGain(name, plan.loudnessLufs, plan.gainDb, std::abs(plan.gainDb) >= 0.05, plan.gainHeldBack, tally, log);
 }
 
 void LogVorbisLeft(const std::string& name, StatusLog& log) {

@@ -26,7 +26,13 @@ struct PlannedGain {
     int steps = 0;
     bool heldBackByPeak = false;
     double loudnessLufs = 0;
+    // The exact gain, for a converted copy, and whether the peaks set it.
+    double gainDb = 0;
+    bool gainHeldBack = false;
 };
+
+// The exact gain to target of a measured track; 0 for any other.
+[[nodiscard]] double ExactGainDb(const LoudnessResult& result, double target);
 
 // Logs the measurement of name (debug lines; a line when it is left as it
 // is) and plans its gain to target. nullopt when the build was stopped.
@@ -39,6 +45,8 @@ struct PlannedGain {
 // frames may allow fewer) are known; counts it.
 void LogAppliedGain(const std::string& name, const PlannedGain& plan, int appliedSteps, LoudnessTally& tally,
                     StatusLog& log);
+// The same for a converted copy, which took the exact gain.
+void LogExactGain(const std::string& name, const PlannedGain& plan, LoudnessTally& tally, StatusLog& log);
 
 // A copied Ogg Vorbis track: its loudness is left, with the reason (its
 // copy then counts as one left with 0 steps).

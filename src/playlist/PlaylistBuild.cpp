@@ -239,12 +239,12 @@ TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConv
         MakeConvertedPath(run.folder.Path(), run.options.type, index, info, conversion.kbps, run.log);
     ++(conversion.fromCache ? run.fromCache : run.converted);
     std::string failure;
-    int steps = conversion.direct ? 0 : plan->steps;  // a copy made straight in the music folder keeps its gain
+    int steps = 0;  // the conversion took the exact gain
     const bool listed = conversion.direct
                             ? ListDirectCopy(run, *conversion.direct, info, destination, failure)
                             : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, true, failure, &steps);
     if (listed) {
-        if (run.loudness) LogAppliedGain(info.baseName + info.extension, *plan, steps, run.loudnessTally, run.log);
+        if (run.loudness) LogExactGain(info.baseName + info.extension, *plan, run.loudnessTally, run.log);
         return {TrackOutcome::Listed, true};
     }
     return LeftOutUncopied(run, info, failure);
@@ -310,10 +310,18 @@ InspectionAhead::Examined StartConversions(const RunContext& run, const BuildPro
     conversions.ahead = std::make_unique<ConversionAhead>(place, maxBytes, workers, progress.cancelled);
     LogThreadsRefused(*conversions.ahead, workers, run.log);
     depth = sizes.depth;
-    return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr, type = options.type](size_t index,
-                                                                                               const TrackInfo& info) {
+    return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr, type = options.type, loudness = run.loudness,
+            target = options.loudnessTarget](size_t index, const TrackInfo& info) {
         ConversionFacts facts = FactsOf(info, allowVbr ? 1 : 0);
         facts.directName = PartialNameOf(ConvertedCopyName(type, static_cast<int32_t>(index)));
+        if (loudness) {
+            facts.gainDb = [loudness, index, target]() -> std::optional<double> {
+                const LoudnessResult result = loudness->Peek(index);
+                const LoudnessFailure* failure = std::get_if<LoudnessFailure>(&result);
+                if (failure && failure->kind == LoudnessFailure::Kind::Stopped) return std::nullopt;
+                return ExactGainDb(result, target);
+            };
+        }
         ahead->Submit(index, std::move(facts));
     };
 }
@@ -363,10 +371,6 @@ LoudnessCache* OpenLoudnessCache(const RunContext& run, std::optional<LoudnessCa
 // copied, or nullopt when a stop was requested.
 std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string>& trackPaths,
                                   const BuildProgress& progress) {
-    Conversions conversions;
-    size_t depth = InspectionAhead::kDefaultDepth;
-    InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
-    if (!conversions.ahead) depth = FitToOpenFiles({0, depth}, platform::OpenFilesLeft()).depth;
     std::optional<LoudnessCache> loudnessCache;
     std::optional<LoudnessAhead> loudness;
     if (run.options.evenLoudness) {
@@ -374,6 +378,10 @@ std::optional<size_t> BuildTracks(RunContext& run, const std::vector<std::string
                          progress.cancelled);
         run.loudness = &*loudness;
     }
+    Conversions conversions;
+    size_t depth = InspectionAhead::kDefaultDepth;
+    InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
+    if (!conversions.ahead) depth = FitToOpenFiles({0, depth}, platform::OpenFilesLeft()).depth;
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
     LogThreadRefused(ahead, run.log);
     const std::vector<size_t> otherFormatsFrom = OtherFormatsFrom(trackPaths);

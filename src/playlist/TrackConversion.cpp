@@ -87,7 +87,7 @@ Attempt ConvertIntoMusicFolder(TrackConversion& conversion, const ConversionKey&
     }
     ConvertOutcome outcome;
     try {
-        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, *file, stop, maxBytes);
+        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, *file, stop, maxBytes, key.gainDb);
         if (outcome.failure.empty() && !outcome.stopped) file->StartSync(file->Size());
         file->Close();
     } catch (const platform::FileError& failure) {
@@ -120,8 +120,9 @@ TrackConversion ConvertAtFittingRate(TrackConversion conversion, const Conversio
         conversion.kbps = kbps;
         conversion.fromCache = false;
         std::string failure;
-        const std::optional<ConversionKey> key = KeyOfSource(facts.path, kbps, &failure);
+        std::optional<ConversionKey> key = KeyOfSource(facts.path, kbps, &failure);
         if (!key) return Failed(std::move(conversion), failure);
+        key->gainDb = conversion.gainDb;
         Attempt attempt = place.cache && conversion.cacheFailure.empty()
                               ? ConvertIntoCache(conversion, *key, maxBytes, *place.cache, stop)
                               : Attempt::WithoutCache;
@@ -169,6 +170,14 @@ TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, co
     if (!unplayable && (!probe.audio || *facts.size <= maxBytes)) return conversion;
     if (!probe.audio) return Failed(std::move(conversion), probe.failure);
     conversion.audio = probe.audio;
+    if (facts.gainDb) {
+        const std::optional<double> gain = facts.gainDb();
+        if (!gain) {
+            conversion.kind = TrackConversion::Kind::Stopped;
+            return conversion;
+        }
+        conversion.gainDb = *gain;
+    }
     conversion = ConvertAtFittingRate(std::move(conversion), facts, maxBytes, place, stop);
     if (conversion.kind == TrackConversion::Kind::Convert && !facts.mp3) conversion.texts = ReadSourceTexts(facts.path);
     return conversion;

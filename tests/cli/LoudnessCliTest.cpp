@@ -156,7 +156,8 @@ TEST(LoudnessCli, EveryCopyIsAtTheTargetOrAsFarAsItsPeaksAllow) {
                 EXPECT_GT(after.truePeakDb + kStepDb, kCeiling) << "one step more was allowed";
                 EXPECT_LT(after.lufs, kTarget + 0.8);
             } else {
-                EXPECT_NEAR(after.lufs, kTarget, 0.8);
+                // Whole 1.5 dB steps for an MP3 copy, the exact gain for a converted one.
+                EXPECT_NEAR(after.lufs, kTarget, flac ? 0.5 : 0.8);
             }
             if (flac) continue;
             // Lossless: the same frames at the same places, the same size, CRCs that check.
@@ -340,6 +341,27 @@ TEST(LoudnessCli, ARebuildMeasuresNothingAndADamagedEntryIsMeasuredAgain) {
     fs::last_write_time(paths[2], fs::last_write_time(paths[2]) + std::chrono::seconds(5));
     const Outcome touched = cli.Run(args);
     EXPECT_NE(touched.out.find("# Loudness measured: 1, from the cache: 2\n"), std::string::npos) << touched.out;
+}
+
+TEST(LoudnessCli, AConvertedCopysGainIsInItsCacheKey) {
+    Cli cli;
+    const std::string flac = cli.dir.Join("g.flac");
+    fs::copy_file(MakeTrack(kSources[5], -11), flac);
+    const auto build = [&](std::vector<std::string> extra) {
+        extra.insert(extra.end(), {"--convert", "--debug"});
+        const Outcome run = cli.Run(Args(cli, extra, {flac}));
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        return run.out;
+    };
+    EXPECT_NE(build({"--even-loudness"}).find("# Converted: 1, from the cache: 0\n"), std::string::npos);
+    EXPECT_NE(build({"--even-loudness"}).find("# Converted: 0, from the cache: 1\n"), std::string::npos);
+    EXPECT_NEAR(Meter(CopyOf(cli, 0)).lufs, kTarget, 0.5);
+    const std::string other = build({"--even-loudness", "--loudness-target", "-23"});
+    EXPECT_NE(other.find("# Converted: 1, from the cache: 0\n"), std::string::npos) << other;
+    EXPECT_NEAR(Meter(CopyOf(cli, 0)).lufs, -23.0, 0.5);
+    // Without the option the copy has no gain: another entry again, at the source's loudness.
+    EXPECT_NE(build({}).find("# Converted: 1, from the cache: 0\n"), std::string::npos);
+    EXPECT_NEAR(Meter(CopyOf(cli, 0)).lufs, Meter(flac).lufs, 0.5);
 }
 
 TEST(LoudnessCli, AnUnusableCacheMeansMeasuringWithoutIt) {
