@@ -29,8 +29,8 @@ inline constexpr CommandOption kConvertOption{
     "that fit at a lower bit rate. Converted files are kept in the user's cache folder for the next build."};
 inline constexpr CommandOption kEvenLoudnessOption{
     "", "even-loudness", "",
-    "Bring every track to one loudness, in steps of 1.5 dB that lose nothing: each MP3 copy and converted file "
-    "is raised or lowered as far as its peaks allow. Ogg Vorbis copies are left as they are."};
+    "Bring every track to one loudness, each as far as its peaks allow: MP3 copies in steps of 1.5 dB that lose "
+    "nothing, converted files by their exact gain. Ogg Vorbis copies are left as they are."};
 inline constexpr CommandOption kLoudnessTargetOption{
     "", "loudness-target", "LUFS", "The loudness --even-loudness brings tracks to, -30 to -10 (default: -18)."};
 inline constexpr CommandOption kShuffleOption{"", "shuffle", "", "Put the tracks into random order first."};
