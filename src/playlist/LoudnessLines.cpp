@@ -90,8 +90,11 @@ void LogExactGain(const std::string& name, const PlannedGain& plan, LoudnessTall
     LogGain(name, plan.loudnessLufs, plan.gainDb, std::abs(plan.gainDb) >= 0.05, plan.gainHeldBack, tally, log);
 }
 
-void LogVorbisLeft(const std::string& name, StatusLog& log) {
-    LogLeft(name, "Vorbis has no lossless gain", log);
+void LogVorbisLeft(const std::string& name, bool converting, StatusLog& log) {
+    LogLeft(name,
+            converting ? "it is within 1 dB of the target, and Vorbis has no lossless gain"
+                       : "Vorbis has no lossless gain; build with --convert to even it out",
+            log);
 }
 
 void LogLoudnessSummary(const LoudnessTally& tally, StatusLog& log) {

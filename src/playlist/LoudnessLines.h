@@ -50,7 +50,8 @@ void LogExactGain(const std::string& name, const PlannedGain& plan, LoudnessTall
 
 // A copied Ogg Vorbis track: its loudness is left, with the reason (its
 // copy then counts as one left with 0 steps).
-void LogVorbisLeft(const std::string& name, StatusLog& log);
+// converting: the build converts, so the copy is within 1 dB of the target.
+void LogVorbisLeft(const std::string& name, bool converting, StatusLog& log);
 
 void LogLoudnessSummary(const LoudnessTally& tally, StatusLog& log);
 

@@ -263,7 +263,7 @@ TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index, Tra
     std::optional<PlannedGain> plan = PlanGain(run, info, static_cast<size_t>(index));
     if (!plan) return {TrackOutcome::Stopped, false};
     if (run.loudness && LoudnessAhead::DecoderFor(info.sourcePath) != LoudnessDecoder::Mpg123) {
-        LogVorbisLeft(info.baseName + info.extension, run.log);  // measured for its debug lines only
+        LogVorbisLeft(info.baseName + info.extension, run.options.convert, run.log);  // measured for its debug lines only
         plan = PlannedGain{};
     }
     std::string failure;

@@ -1,5 +1,7 @@
 #include "playlist/TrackConversion.h"
 
+#include <cmath>
+
 #include <cstdio>
 #include <iterator>
 
@@ -158,6 +160,14 @@ DirectCopy::~DirectCopy() {
     if (!kept_) folder_.RemoveFile(name_);
 }
 
+namespace {
+
+// Vorbis has no lossless gain: a copy further than this from the target is
+// converted with its gain when loudness is evened out.
+constexpr double kVorbisGainToConvertDb = 1.0;
+
+}  // namespace
+
 TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, const ConversionPlace& place,
                              const StopFlag& stop) {
     TrackConversion conversion;
@@ -165,12 +175,24 @@ TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, co
     ProbeOutcome probe = ConversionCodecs().probeAudio(facts.path);
     const bool notVorbis = facts.ogg && probe.audio && probe.audio->codec != "vorbis";
     const bool unplayable = facts.otherFormat || facts.failsVbrTest || notVorbis;
-    // An Ogg Vorbis file within the limit is copied as always, and so is a
-    // track whose stream cannot be read: its size alone judges it.
-    if (!unplayable && (!probe.audio || *facts.size <= maxBytes)) return conversion;
+    // An Ogg Vorbis file within the limit is copied as always, unless its
+    // loudness is to be evened out, and so is a track whose stream cannot be
+    // read: its size alone judges it.
+    bool gainKnown = false;
+    if (!unplayable && (!probe.audio || *facts.size <= maxBytes)) {
+        if (!probe.audio || !facts.ogg || !facts.gainDb) return conversion;
+        const std::optional<double> gain = facts.gainDb();
+        if (!gain) {
+            conversion.kind = TrackConversion::Kind::Stopped;
+            return conversion;
+        }
+        if (std::abs(*gain) <= kVorbisGainToConvertDb) return conversion;
+        conversion.gainDb = *gain;
+        gainKnown = true;
+    }
     if (!probe.audio) return Failed(std::move(conversion), probe.failure);
     conversion.audio = probe.audio;
-    if (facts.gainDb) {
+    if (facts.gainDb && !gainKnown) {
         const std::optional<double> gain = facts.gainDb();
         if (!gain) {
             conversion.kind = TrackConversion::Kind::Stopped;

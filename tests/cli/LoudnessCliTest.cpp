@@ -263,7 +263,8 @@ TEST(LoudnessCli, SilentShortAndUnmeasurableTracksAreCopiedAsTheyAre) {
     EXPECT_EQ(fixtures::ReadBytes(CopyOf(cli, 0)), fixtures::ReadBytes(silent));
     EXPECT_EQ(fixtures::ReadBytes(CopyOf(cli, 1)), fixtures::ReadBytes(brief));
     EXPECT_NE(LoudnessLine(run.out, "quiet.mp3").find(", raised by "), std::string::npos) << run.out;
-    EXPECT_EQ(LoudnessLine(run.out, "vorbis.ogg"), "Loudness of vorbis.ogg is left as it is: Vorbis has no lossless gain.");
+    EXPECT_EQ(LoudnessLine(run.out, "vorbis.ogg"),               "Loudness of vorbis.ogg is left as it is: Vorbis has no lossless gain; build with --convert to even it "
+              "out.");
     char oggCopy[64];
     std::snprintf(oggCopy, sizeof oggCopy, "/HVRFileG%.5d.ogg", 3);
     EXPECT_EQ(fixtures::ReadBytes(cli.music + oggCopy), fixtures::ReadBytes(vorbis));
@@ -362,6 +363,34 @@ TEST(LoudnessCli, AConvertedCopysGainIsInItsCacheKey) {
     // Without the option the copy has no gain: another entry again, at the source's loudness.
     EXPECT_NE(build({}).find("# Converted: 1, from the cache: 0\n"), std::string::npos);
     EXPECT_NEAR(Meter(CopyOf(cli, 0)).lufs, Meter(flac).lufs, 0.5);
+}
+
+std::string MakeVorbis(double volumeDb) {
+    return MadeOnce("cli-loudness-vorbis-" + std::to_string(std::lround(volumeDb)), ".ogg",
+                    [&](const fixtures::TempDir& work, const std::string& out) {
+                        const std::string wav = work.Join("music.wav");
+                        WriteMusic(wav, volumeDb, 44100, 2, 6);
+                        RunTool({"oggenc", "-Q", "-q", "5", "-o", out, wav});
+                    });
+}
+
+TEST(LoudnessCli, WithConvertAVorbisTrackFarFromTheTargetIsConvertedWithItsGain) {
+    Cli cli;
+    const std::string far = cli.dir.Join("far.ogg");
+    fs::copy_file(MakeVorbis(-11), far);
+    const std::string near = cli.dir.Join("near.ogg");
+    fs::copy_file(MakeVorbis(-1), near);
+    const double nearLufs = Meter(near).lufs;
+    ASSERT_LT(std::abs(nearLufs - kTarget), 1.0) << nearLufs;
+    const Outcome run = cli.Run(Args(cli, {"--even-loudness", "--convert"}, {far, near}));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Converting far.ogg to MP3"), std::string::npos) << run.out;
+    EXPECT_NE(LoudnessLine(run.out, "far.ogg").find(", raised by "), std::string::npos) << run.out;
+    EXPECT_NEAR(Meter(CopyOf(cli, 0)).lufs, kTarget, 0.5);
+    EXPECT_EQ(LoudnessLine(run.out, "near.ogg"),
+              "Loudness of near.ogg is left as it is: it is within 1 dB of the target, and Vorbis has no lossless "
+              "gain.");
+    EXPECT_EQ(fixtures::ReadBytes(cli.music + "/HVRFileG00001.ogg"), fixtures::ReadBytes(near));
 }
 
 TEST(LoudnessCli, AnUnusableCacheMeansMeasuringWithoutIt) {
