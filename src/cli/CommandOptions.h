@@ -30,7 +30,8 @@ inline constexpr CommandOption kConvertOption{
 inline constexpr CommandOption kEvenLoudnessOption{
     "", "even-loudness", "",
     "Bring every track to one loudness, each as far as its peaks allow: MP3 copies in steps of 1.5 dB that lose "
-    "nothing, converted files by their exact gain. Ogg Vorbis copies are left as they are."};
+    "nothing, converted files by their exact gain. Ogg Vorbis files more than 1 dB off are converted for it with "
+    "--convert, else left as they are."};
 inline constexpr CommandOption kLoudnessTargetOption{
     "", "loudness-target", "LUFS", "The loudness --even-loudness brings tracks to, -30 to -10 (default: -18)."};
 inline constexpr CommandOption kShuffleOption{"", "shuffle", "", "Put the tracks into random order first."};
