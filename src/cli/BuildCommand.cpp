@@ -1,6 +1,7 @@
 #include "cli/BuildCommand.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -45,6 +46,18 @@ std::optional<int> WholeNumber(std::string_view text) {
     return static_cast<int>(value);
 }
 
+// A decimal number such as "-18" or "-23.5", blanks around it allowed.
+std::optional<double> LoudnessNumber(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 std::string AsciiLowerCase(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -83,6 +96,13 @@ ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments,
     command.options.allowVbr = scanned.IsSet(cli::kAllowVbrOption);
     command.options.useFileNames = scanned.IsSet(cli::kUseFileNamesOption);
     command.options.convert = scanned.IsSet(cli::kConvertOption);
+    command.options.evenLoudness = scanned.IsSet(cli::kEvenLoudnessOption);
+    const std::optional<double> target =
+        LoudnessNumber(scanned.LastValue(cli::kLoudnessTargetOption, cli::kDefaultLoudnessTarget));
+    if (!target || !IsLoudnessTargetInRange(*target)) {
+        return usage("--loudness-target takes a loudness in LUFS from -30 to -10.");
+    }
+    command.options.loudnessTarget = *target;
     command.shuffle = scanned.IsSet(cli::kShuffleOption);
     command.options.log.m_bSaveLog = scanned.IsSet(cli::kSaveLogOption) ? 1 : 0;
     command.options.log.m_bDebug = scanned.IsSet(cli::kDebugOption) ? 1 : 0;

@@ -27,6 +27,13 @@ inline constexpr CommandOption kConvertOption{
     "Also take FLAC, WAV, AIFF, M4A, AAC, Opus and WMA files, and make CBR MP3s of what the game cannot play "
     "(those, Ogg files that are not Vorbis, VBR MP3s unless --allow-vbr is given) and of files over the size limit "
     "that fit at a lower bit rate. Converted files are kept in the user's cache folder for the next build."};
+inline constexpr CommandOption kEvenLoudnessOption{
+    "", "even-loudness", "",
+    "Bring every track to one loudness, each as far as its peaks allow: MP3 copies in steps of 1.5 dB that lose "
+    "nothing, converted files by their exact gain. Ogg Vorbis files more than 1 dB off are converted for it with "
+    "--convert, else left as they are."};
+inline constexpr CommandOption kLoudnessTargetOption{
+    "", "loudness-target", "LUFS", "The loudness --even-loudness brings tracks to, -30 to -10 (default: -18)."};
 inline constexpr CommandOption kShuffleOption{"", "shuffle", "", "Put the tracks into random order first."};
 inline constexpr CommandOption kSaveLogOption{"", "save-log", "",
                                            "Append the status lines to hvq.log in the current folder."};
@@ -46,9 +53,10 @@ inline constexpr CommandOption kCodePageOption{
 inline constexpr CommandOption kResetOption{"", "reset", "", "Empty the music folder instead of building."};
 
 // In the order the help lists them.
-inline constexpr std::array<const CommandOption*, 12> kOptions = {
-    &kHelpOption,    &kGameFolderOption, &kTypeOption,  &kMaxSizeOption, &kAllowVbrOption, &kUseFileNamesOption,
-    &kConvertOption, &kShuffleOption,    &kSaveLogOption, &kDebugOption,  &kCodePageOption, &kResetOption};
+inline constexpr std::array<const CommandOption*, 14> kOptions = {
+    &kHelpOption,        &kGameFolderOption,     &kTypeOption,    &kMaxSizeOption,  &kAllowVbrOption,
+    &kUseFileNamesOption, &kConvertOption,       &kEvenLoudnessOption, &kLoudnessTargetOption, &kShuffleOption,
+    &kSaveLogOption,     &kDebugOption,          &kCodePageOption, &kResetOption};
 
 inline constexpr std::string_view kProgramDescription =
     "Builds a ZAQ playlist from MP3 and Ogg files and folders, as the Harvola window does.";
@@ -58,5 +66,6 @@ inline constexpr std::string_view kPathsDescription = "Files and folders to coll
 
 inline constexpr std::string_view kDefaultType = "gameplay";
 inline constexpr std::string_view kDefaultMaxSize = "10";
+inline constexpr std::string_view kDefaultLoudnessTarget = "-18";
 
 }  // namespace harvola::cli

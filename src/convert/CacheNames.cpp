@@ -1,5 +1,7 @@
 #include "convert/CacheNames.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <string_view>
@@ -48,6 +50,9 @@ std::string KeyHash(const ConversionKey& key) {
         text += '\0';
         text += part;
     }
+    // A copy without gain keeps the name it always had.
+    const long centiDb = std::lround(key.gainDb * 100);
+    if (centiDb != 0) text += std::string(1, '\0') + "gain " + std::to_string(centiDb);
     const XXH128_hash_t digest = XXH3_128bits(text.data(), text.size());
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hash;

@@ -11,6 +11,7 @@
 
 #include "convert/AudioProbe.h"
 #include "convert/Mp3Conversion.h"
+#include "convert/TrackLoudness.h"
 
 namespace harvola {
 
@@ -18,13 +19,17 @@ struct Codecs {
     int version = 0;  // kCodecsVersion of the code that made the table
     ProbeOutcome (*probeAudio)(const std::string& path) = nullptr;
     ConvertOutcome (*convertToMp3)(const std::string& sourcePath, int kbps, platform::File& destination,
-                                   const std::function<bool()>& stopRequested, uint64_t maxBytes) = nullptr;
+                                   const std::function<bool()>& stopRequested, uint64_t maxBytes,
+                                   double gainDb) = nullptr;
     // The versions of the libraries a copy depends on, for the cache's key.
     std::string (*versions)() = nullptr;
+    // A track's loudness and peaks, for evening out loudness.
+    LoudnessResult (*measureLoudness)(const std::string& path, LoudnessDecoder decoder,
+                                      const std::function<bool()>& stopRequested, PeakMetering peaks) = nullptr;
 };
 
 // Changes whenever the table or a type it passes changes.
-inline constexpr int kCodecsVersion = 1;
+inline constexpr int kCodecsVersion = 2;
 
 // The table made from the code linked with it: what the module exports.
 [[nodiscard]] Codecs LinkedCodecs();

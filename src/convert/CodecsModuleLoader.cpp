@@ -28,12 +28,17 @@ Codecs MissingCodecs() {
         outcome.failure = Unavailable();
         return outcome;
     };
-    codecs.convertToMp3 = [](const std::string&, int, platform::File&, const std::function<bool()>&, uint64_t) {
+    codecs.convertToMp3 = [](const std::string&, int, platform::File&, const std::function<bool()>&, uint64_t,
+                             double) {
         ConvertOutcome outcome;
         outcome.failure = Unavailable();
         return outcome;
     };
     codecs.versions = [] { return std::string(); };
+    codecs.measureLoudness = [](const std::string&, LoudnessDecoder, const std::function<bool()>&,
+                                PeakMetering) -> LoudnessResult {
+        return LoudnessFailure{LoudnessFailure::Kind::Unreadable, Unavailable()};
+    };
     return codecs;
 }
 

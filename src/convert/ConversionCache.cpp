@@ -74,7 +74,7 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
                            const StopFlag& stop, uint64_t maxBytes, bool& writeFailed) {
     ConvertOutcome outcome;
     try {
-        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes);
+        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes, key.gainDb);
         if (outcome.failure.empty() && !outcome.stopped) {
             // Size() writes the MP3 bytes out of the stream's buffer, to be read back.
             WriteEntryTrailer(file, hash, file.Size(), outcome.seconds);
@@ -93,6 +93,8 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
     }
     return outcome;
 }
+
+}  // namespace
 
 // The folder at path, made when missing with the folders above it; the
 // last step must be a real folder, not a link to one.
@@ -124,6 +126,8 @@ std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::st
     if (!opened && !notMade.empty()) reason = notMade;
     return opened;
 }
+
+namespace {
 
 // Whether files can be made in folder: a temporary is made and removed.
 bool CheckWritable(const platform::Folder& folder, std::string& reason) {

@@ -33,11 +33,16 @@ struct ConversionKey {
     uint64_t size = 0;
     int64_t modifiedNs = 0;
     int kbps = 0;
+    double gainDb = 0;  // scales the decoded samples; in the name to 0.01 dB
 };
 
 // The key of the source at path as it is now; nullopt with the reason when
 // its facts cannot be read.
 std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason = nullptr);
+
+// The cache folder at path, made when missing with the folders above it;
+// its last step must be a real folder, not a link to one.
+std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason);
 
 // A whole entry, opened and checked.
 struct CacheEntry {

@@ -220,6 +220,12 @@ bool DecodedSource::Resample(const Sink& sink, bool drain, Result* result) {
             *result = Result::Failed;
             return false;
         }
+        if (scale_ != 1) {
+            for (int i = 0; i < got; ++i) state_->left[static_cast<size_t>(i)] *= scale_;
+            if (outputChannels_ == 2) {
+                for (int i = 0; i < got; ++i) state_->right[static_cast<size_t>(i)] *= scale_;
+            }
+        }
         ClipToFullScale(state_->left.data(), got);
         if (outputChannels_ == 2) ClipToFullScale(state_->right.data(), got);
         const float* right = outputChannels_ == 1 ? state_->left.data() : state_->right.data();

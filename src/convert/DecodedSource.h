@@ -2,6 +2,7 @@
 // A source's audio decoded with FFmpeg and resampled to 44.1 kHz float
 // samples, one or two channels, handed on a packet at a time.
 #include <cstdint>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ public:
 
     // 1 for a mono source, else 2: more channels are mixed down to stereo.
     int OutputChannels() const { return outputChannels_; }
+    // Scales every sample by gainDb before it is held within full scale.
+    void SetGain(double gainDb) { scale_ = static_cast<float>(std::pow(10.0, gainDb / 20)); }
 
     // Decodes the whole source into sink; stopRequested is asked before
     // every packet. A packet the decoder refuses, a frame of impossible
@@ -45,6 +48,7 @@ private:
 
     std::unique_ptr<State> state_;
     int outputChannels_ = 2;
+    float scale_ = 1;
     double decodedSeconds_ = 0;
     std::string failure_;
 };

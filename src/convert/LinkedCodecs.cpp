@@ -9,6 +9,7 @@ Codecs LinkedCodecs() {
     codecs.probeAudio = &ProbeAudio;
     codecs.convertToMp3 = &ConvertToMp3;
     codecs.versions = &CodecVersions;
+    codecs.measureLoudness = &MeasureTrackLoudness;
     return codecs;
 }
 

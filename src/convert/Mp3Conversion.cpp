@@ -58,7 +58,7 @@ std::string TooLargeText(uint64_t maxBytes) {
 }  // namespace
 
 ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::File& destination,
-                            const std::function<bool()>& stopRequested, uint64_t maxBytes) {
+                            const std::function<bool()>& stopRequested, uint64_t maxBytes, double gainDb) {
     ConvertOutcome outcome;
     if (std::find(std::begin(kConvertedBitRates), std::end(kConvertedBitRates), kbps) == std::end(kConvertedBitRates)) {
         outcome.failure = "no copy is made at " + std::to_string(kbps) + " kbit/s";
@@ -66,6 +66,7 @@ ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::F
     }
     std::unique_ptr<DecodedSource> source = DecodedSource::Open(sourcePath, &outcome.failure);
     if (!source) return outcome;
+    source->SetGain(gainDb);
     std::unique_ptr<Mp3Encoder> encoder = Mp3Encoder::Create(kbps, source->OutputChannels(), &outcome.failure);
     if (!encoder) return outcome;
 

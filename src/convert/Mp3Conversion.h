@@ -27,9 +27,10 @@ struct ConvertOutcome {
 // decode, a stop, output past maxBytes, or a copy that is not whole CBR
 // frames of the decoded length (CbrFrameCheck) ends it with failure (or
 // stopped) set and destination part-written. A failed write to destination throws
-// platform::FileError.
+// platform::FileError. The decoded samples are scaled by gainDb before
+// they are held within full scale.
 ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::File& destination,
                             const std::function<bool()>& stopRequested,
-                            uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
+                            uint64_t maxBytes = std::numeric_limits<uint64_t>::max(), double gainDb = 0);
 
 }  // namespace harvola

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/LoudnessGain.h"
 #include "playlist/MaxSizeRule.h"
 #include "playlist/PlaylistType.h"
 #include "log/LogSwitches.h"
@@ -22,6 +23,10 @@ struct BuildOptions {
     // (empty: the user's cache folder) so a rebuild converts nothing again.
     bool convert = false;
     std::string cacheFolder;
+    // Every track brought to loudnessTarget (LUFS): an MP3 copy by whole
+    // global_gain steps, a converted track by its exact gain.
+    bool evenLoudness = false;
+    double loudnessTarget = kDefaultLoudnessTarget;
     std::string codePage = CodePage::kGameCodePage;  // of the playlist's text
     std::string codePageReason;         // why that page, for the debug lines
     LogSwitches log;                    // debug lines, and appending to the log file

@@ -11,6 +11,8 @@
 #include "playlist/ConversionAhead.h"
 #include "playlist/InspectionAhead.h"
 #include "playlist/LeftOutSummary.h"
+#include "playlist/LoudnessAhead.h"
+#include "playlist/LoudnessLines.h"
 #include "playlist/MusicFolder.h"
 #include "playlist/OpenFileBudget.h"
 #include "playlist/PartialFiles.h"
@@ -41,6 +43,7 @@ void LogSettings(const BuildOptions& options, StatusLog& log) {
     log.LogLine("# Use filenames only: " + std::to_string(options.useFileNames ? 1 : 0), true);
     log.LogLine("# Allow VBR: " + std::to_string(options.allowVbr ? 1 : 0), true);
     if (options.convert) log.LogLine("# Convert: 1", true);
+    if (options.evenLoudness) log.LogLine("# Even loudness: 1, target " + OneDecimal(options.loudnessTarget) + " LUFS", true);
     log.LogLine("# Code page: " + options.codePage +
                     (options.codePageReason.empty() ? "" : " (" + options.codePageReason + ")"),
                 true);
@@ -96,7 +99,7 @@ std::optional<platform::File> OpenPlaylist(const platform::Folder& folder, Parti
     return playlist;
 }
 
-enum class TrackOutcome { Listed, TooLarge, VbrEncoded, NoAudio, Failed };
+enum class TrackOutcome { Listed, TooLarge, VbrEncoded, NoAudio, Failed, Stopped };
 
 struct TrackResult {
     TrackOutcome outcome;
@@ -115,6 +118,8 @@ struct RunContext {
     std::vector<std::string> copiesMade;  // final names, in playlist order
     size_t converted = 0;   // tracks converted by this build
     size_t fromCache = 0;   // converted copies an earlier build left in the cache
+    LoudnessAhead* loudness = nullptr;  // with evenLoudness
+    LoudnessTally loudnessTally;
 };
 
 // Lists the copy name, made under its temporary name, with info's entry.
@@ -128,15 +133,16 @@ void ListCopy(RunContext& run, const TrackInfo& info, const std::string& name) {
 // entry; false with the reason when no whole, tag-free copy could be made.
 // A converted copy holds no tags, so only a copied track tells of the strip.
 bool PlaceAndList(RunContext& run, TrackSource& source, TagObject& tags, const TrackInfo& info,
-                  const std::string& destination, bool converted, std::string& failure) {
+                  const std::string& destination, bool converted, std::string& failure, int* gainSteps = nullptr) {
     const std::string name = platform::DisplayName(destination);
     const std::string partial = run.partials.Begin(name);
     CopyOutcome copy{false, {}};
     if (std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name)) {
         copy.failure = "cannot create " + destination + ": " + *inTheWay;
     } else {
-        copy = CopyTrackFile(source, run.folder, partial, run.buffer);
+        copy = CopyTrackFile(source, run.folder, partial, run.buffer, gainSteps ? *gainSteps : 0);
     }
+    if (gainSteps) *gainSteps = copy.gainSteps;
     const bool stripped = !copy.copied || (converted ? !copy.tagsLeft || StripTags(run.folder, partial)
                                                      : StripCopyTags(tags, run.folder, partial, copy, run.log));
     if (!stripped) copy = {false, "its tags could not be removed from the copy"};
@@ -168,15 +174,26 @@ bool ListDirectCopy(RunContext& run, DirectCopy& copy, const TrackInfo& info, co
     return true;
 }
 
-// Copies an accepted track under its temporary name and lists it; an Ogg
-// Vorbis track of a converting build with the length and texts of its stream.
+// The gain planned for the track at index when loudness is evened out; a
+// plan of 0 steps without it, nullopt when the build was stopped.
+std::optional<PlannedGain> PlanGain(RunContext& run, const TrackInfo& info, size_t index) {
+    if (!run.loudness) return PlannedGain{};
+    return PlanMp3Gain(run.loudness->Take(index), info.baseName + info.extension, run.options.loudnessTarget, run.log);
+}
+
+// Copies an accepted track under its temporary name, with the gain planned
+// for it, and lists it; an Ogg Vorbis track of a converting build with the
+// length and texts of its stream.
 bool CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, const TrackConversion* conversion,
-                 std::string& failure) {
+                 const PlannedGain& plan, std::string& failure) {
     TrackInfo& info = track.info;
     TakeTagFields(*track.tags, info, conversion && conversion->texts ? &*conversion->texts : nullptr, run.log);
     if (conversion && conversion->audio) info.length = static_cast<int32_t>(std::lround(conversion->seconds));
     const std::string destination = MakeCopyPath(run.folder.Path(), run.options.type, index, info, run.log);
-    return PlaceAndList(run, *track.source, *track.tags, info, destination, false, failure);
+    int steps = plan.steps;
+    if (!PlaceAndList(run, *track.source, *track.tags, info, destination, false, failure, &steps)) return false;
+    if (run.loudness) LogAppliedGain(info.baseName + info.extension, plan, steps, run.loudnessTally, run.log);
+    return true;
 }
 
 TrackResult LeftOutUncopied(RunContext& run, const TrackInfo& info, const std::string& failure) {
@@ -212,14 +229,18 @@ TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConv
     // An MP3's texts come from its tag object, as for its copy.
     TakeTagFields(*track.tags, info, conversion.texts ? &*conversion.texts : nullptr, run.log);
     info.length = static_cast<int32_t>(std::lround(conversion.seconds));
+    const std::optional<PlannedGain> plan = PlanGain(run, info, static_cast<size_t>(index));
+    if (!plan) return {TrackOutcome::Stopped, false};
     const std::string destination =
         MakeConvertedPath(run.folder.Path(), run.options.type, index, info, conversion.kbps, run.log);
     ++(conversion.fromCache ? run.fromCache : run.converted);
     std::string failure;
+    int steps = 0;  // the conversion took the exact gain
     const bool listed = conversion.direct
                             ? ListDirectCopy(run, *conversion.direct, info, destination, failure)
-                            : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, true, failure);
+                            : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, true, failure, &steps);
     if (listed) {
+        if (run.loudness) LogExactGain(info.baseName + info.extension, *plan, run.loudnessTally, run.log);
         return {TrackOutcome::Listed, true};
     }
     return LeftOutUncopied(run, info, failure);
@@ -236,8 +257,14 @@ TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index, Tra
     if (verdict == TrackVerdict::TooLarge) return {TrackOutcome::TooLarge, false};
     if (verdict == TrackVerdict::VbrEncoded) return {TrackOutcome::VbrEncoded, true};
     if (verdict == TrackVerdict::NoAudio) return {TrackOutcome::NoAudio, true};
+    std::optional<PlannedGain> plan = PlanGain(run, info, static_cast<size_t>(index));
+    if (!plan) return {TrackOutcome::Stopped, false};
+    if (run.loudness && LoudnessAhead::DecoderFor(info.sourcePath) != LoudnessDecoder::Mpg123) {
+        LogVorbisLeft(info.baseName + info.extension, run.options.convert, run.log);  // measured for its debug lines only
+        plan = PlannedGain{};
+    }
     std::string failure;
-    if (CopyAndList(run, track, index, conversion, failure)) return {TrackOutcome::Listed, true};
+    if (CopyAndList(run, track, index, conversion, *plan, failure)) return {TrackOutcome::Listed, true};
     return LeftOutUncopied(run, info, failure);
 }
 
@@ -280,10 +307,18 @@ InspectionAhead::Examined StartConversions(const RunContext& run, const BuildPro
     conversions.ahead = std::make_unique<ConversionAhead>(place, maxBytes, workers, progress.cancelled);
     LogThreadsRefused(*conversions.ahead, workers, run.log);
     depth = sizes.depth;
-    return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr, type = options.type](size_t index,
-                                                                                               const TrackInfo& info) {
+    return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr, type = options.type, loudness = run.loudness,
+            target = options.loudnessTarget](size_t index, const TrackInfo& info) {
         ConversionFacts facts = FactsOf(info, allowVbr ? 1 : 0);
         facts.directName = PartialNameOf(ConvertedCopyName(type, static_cast<int32_t>(index)));
+        if (loudness) {
+            facts.gainDb = [loudness, index, target]() -> std::optional<double> {
+                const LoudnessResult result = loudness->Peek(index);
+                const LoudnessFailure* failure = std::get_if<LoudnessFailure>(&result);
+                if (failure && failure->kind == LoudnessFailure::Kind::Stopped) return std::nullopt;
+                return ExactGainDb(result, target);
+            };
+        }
         ahead->Submit(index, std::move(facts));
     };
 }
@@ -325,10 +360,28 @@ void Count(TrackOutcome outcome, LeftOutCounts& counts) {
     if (outcome == TrackOutcome::Failed) ++counts.failed;
 }
 
+// The measurements' cache beside the converted copies; null, with a debug
+// line, when it cannot be used: the tracks are measured all the same.
+LoudnessCache* OpenLoudnessCache(const RunContext& run, std::optional<LoudnessCache>& cache) {
+    const std::string& conversions = run.options.cacheFolder;
+    cache.emplace(LoudnessCache::BesideConversions(conversions.empty() ? ConversionCache::UserFolder() : conversions));
+    std::string reason;
+    if (cache->Open(&reason)) return &*cache;
+    run.log.LogLine("# Measured without the cache: " + reason, true);
+    return nullptr;
+}
+
 // Every track in list order; how many were left out, by reason, or nullopt
 // when a stop was requested.
 std::optional<LeftOutCounts> BuildTracks(RunContext& run, const std::vector<std::string>& trackPaths,
                                          const BuildProgress& progress) {
+    std::optional<LoudnessCache> loudnessCache;
+    std::optional<LoudnessAhead> loudness;
+    if (run.options.evenLoudness) {
+        loudness.emplace(trackPaths, ConversionAhead::DefaultWorkers(), OpenLoudnessCache(run, loudnessCache),
+                         progress.cancelled);
+        run.loudness = &*loudness;
+    }
     Conversions conversions;
     size_t depth = InspectionAhead::kDefaultDepth;
     InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
@@ -349,8 +402,14 @@ std::optional<LeftOutCounts> BuildTracks(RunContext& run, const std::vector<std:
         if (conversion && conversion->kind == TrackConversion::Kind::Stopped) return std::nullopt;
         const TrackResult result = BuildTrack(run, track, static_cast<int32_t>(i), conversion ? &*conversion : nullptr);
         ahead.Recycle(std::move(track.tags));
+        if (result.outcome == TrackOutcome::Stopped) return std::nullopt;
         Count(result.outcome, leftOut);
         if (result.passedSizeTest && progress.afterTrack) progress.afterTrack(i, trackPaths.size());
+    }
+    if (loudness) {
+        run.log.LogLine("# Loudness measured: " + std::to_string(loudness->Measured()) +
+                            ", from the cache: " + std::to_string(loudness->FromCache()),
+                        true);
     }
     if (conversions.cache) {
         run.log.LogLine("# Converted: " + std::to_string(run.converted) +
@@ -383,7 +442,7 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     if (!playlist) return LoggedFailure(JobError::Kind::FileFailure, failure, folder->PathOf(playlistName), log);
     playlist->Write(std::string("#EXTM3U") + kPlaylistLineEnd);
 
-    RunContext run{options, codePage, log, *folder, partials, *playlist, {}, {}};
+    RunContext run{options, codePage, log, *folder, partials, *playlist, {}, {}, 0, 0, nullptr, {}};
     const std::optional<LeftOutCounts> leftOut = BuildTracks(run, trackPaths, progress);
     if (!leftOut || StopAsked(progress)) return Interrupted(log);
     PutBuildInPlace(*folder, partials, run.copiesMade, *playlist, playlistName);
@@ -393,6 +452,7 @@ JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::s
     DeleteByPrefix(*folder, CopyPrefix(options.type), log,
                    std::set<std::string>(run.copiesMade.begin(), run.copiesMade.end()));
     log.LogLine("Finished", false);
+    if (options.evenLoudness) LogLoudnessSummary(run.loudnessTally, log);
     JobResult result = JobResult::Done();
     if (leftOut->failed > 0) {
         result = LoggedFailure(JobError::Kind::TracksLeftOut, FailedTracksLine(leftOut->failed, options.convert), {},

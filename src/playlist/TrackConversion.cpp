@@ -1,5 +1,7 @@
 #include "playlist/TrackConversion.h"
 
+#include <cmath>
+
 #include <cstdio>
 #include <iterator>
 
@@ -87,7 +89,7 @@ Attempt ConvertIntoMusicFolder(TrackConversion& conversion, const ConversionKey&
     }
     ConvertOutcome outcome;
     try {
-        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, *file, stop, maxBytes);
+        outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, *file, stop, maxBytes, key.gainDb);
         if (outcome.failure.empty() && !outcome.stopped) file->StartSync(file->Size());
         file->Close();
     } catch (const platform::FileError& failure) {
@@ -120,8 +122,9 @@ TrackConversion ConvertAtFittingRate(TrackConversion conversion, const Conversio
         conversion.kbps = kbps;
         conversion.fromCache = false;
         std::string failure;
-        const std::optional<ConversionKey> key = KeyOfSource(facts.path, kbps, &failure);
+        std::optional<ConversionKey> key = KeyOfSource(facts.path, kbps, &failure);
         if (!key) return Failed(std::move(conversion), failure);
+        key->gainDb = conversion.gainDb;
         Attempt attempt = place.cache && conversion.cacheFailure.empty()
                               ? ConvertIntoCache(conversion, *key, maxBytes, *place.cache, stop)
                               : Attempt::WithoutCache;
@@ -157,6 +160,14 @@ DirectCopy::~DirectCopy() {
     if (!kept_) folder_.RemoveFile(name_);
 }
 
+namespace {
+
+// Vorbis has no lossless gain: a copy further than this from the target is
+// converted with its gain when loudness is evened out.
+constexpr double kVorbisGainToConvertDb = 1.0;
+
+}  // namespace
+
 TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, const ConversionPlace& place,
                              const StopFlag& stop) {
     TrackConversion conversion;
@@ -164,19 +175,42 @@ TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, co
     ProbeOutcome probe = ConversionCodecs().probeAudio(facts.path);
     const bool notVorbis = facts.ogg && probe.audio && probe.audio->codec != "vorbis";
     const bool unplayable = facts.otherFormat || facts.failsVbrTest || notVorbis;
-    // An Ogg Vorbis file within the limit is copied as always, and so is a
-    // track whose stream cannot be read: its size alone judges it.
+    // An Ogg Vorbis file within the limit is copied as always, unless its
+    // loudness is to be evened out, and so is a track whose stream cannot be
+    // read: its size alone judges it.
+    bool gainKnown = false;
     if (!unplayable && (!probe.audio || *facts.size <= maxBytes)) {
-        if (facts.ogg && probe.audio) {
-            // Listed as a converted track is: its stream's length, its own texts.
-            conversion.seconds = probe.audio->seconds;
-            conversion.audio = std::move(probe.audio);
-            conversion.texts = ReadSourceTexts(facts.path);
+        const bool evened = probe.audio && facts.ogg && facts.gainDb;
+        std::optional<double> gain;
+        if (evened) {
+            gain = facts.gainDb();
+            if (!gain) {
+                conversion.kind = TrackConversion::Kind::Stopped;
+                return conversion;
+            }
         }
-        return conversion;
+        if (!evened || std::abs(*gain) <= kVorbisGainToConvertDb) {
+            if (facts.ogg && probe.audio) {
+                // Listed as a converted track is: its stream's length, its own texts.
+                conversion.seconds = probe.audio->seconds;
+                conversion.audio = std::move(probe.audio);
+                conversion.texts = ReadSourceTexts(facts.path);
+            }
+            return conversion;
+        }
+        conversion.gainDb = *gain;
+        gainKnown = true;
     }
     if (!probe.audio) return Failed(std::move(conversion), probe.failure);
     conversion.audio = probe.audio;
+    if (facts.gainDb && !gainKnown) {
+        const std::optional<double> gain = facts.gainDb();
+        if (!gain) {
+            conversion.kind = TrackConversion::Kind::Stopped;
+            return conversion;
+        }
+        conversion.gainDb = *gain;
+    }
     conversion = ConvertAtFittingRate(std::move(conversion), facts, maxBytes, place, stop);
     if (conversion.kind == TrackConversion::Kind::Convert && !facts.mp3) conversion.texts = ReadSourceTexts(facts.path);
     return conversion;

@@ -4,6 +4,7 @@
 // conversion cache or made there; or, when the cache cannot be used, made
 // straight in the music folder under the temporary name of the track's copy.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct ConversionFacts {
     bool otherFormat = false;      // a format the game does not read
     bool failsVbrTest = false;     // a VBR or ABR MP3 the build does not allow
     std::string directName;        // the temporary name of its converted copy in the music folder
+    // The gain its converted copy takes, in dB, waited for once it is to be
+    // converted; nullopt stops the conversion. Empty: no gain.
+    std::function<std::optional<double>()> gainDb;
 };
 
 // Where a build's conversions go: into the cache when it can be used, else
@@ -80,6 +84,7 @@ struct TrackConversion {
     double seconds = 0;                  // the source's decoded length
     bool fromCache = false;              // the entry was there before this build
     std::optional<SourceTexts> texts;    // the source's own texts; an MP3's come from its tag object
+    double gainDb = 0;                   // the gain the converted copy took
     std::string failure;
 };
 

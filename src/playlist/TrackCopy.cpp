@@ -1,9 +1,11 @@
 #include "playlist/TrackCopy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "media/AudioRange.h"
+#include "media/Mp3GlobalGain.h"
 #include "playlist/MusicFolder.h"
 #include "media/TagObject.h"
 #include "media/TagStrip.h"
@@ -30,6 +32,17 @@ std::string CopyPath(const std::string& musicFolder, PlaylistType type, int32_t 
     return platform::JoinPath(musicFolder, CopyName(type, index, extension));
 }
 
+// Adds steps to the copy's global_gain, fewer where a value would leave 0 to
+// 255: such a copy is held back as its peaks would hold it.
+int ApplyCopyGain(platform::File& copy, int steps) {
+    if (steps == 0) return 0;
+    const GlobalGainChange room = ApplyGlobalGain(copy, 0);
+    steps = std::clamp(steps, -room.largestLowering, room.largestRaise);
+    if (steps == 0) return 0;
+    [[maybe_unused]] const GlobalGainChange change = ApplyGlobalGain(copy, steps);  // within the room: no clamp
+    return steps;
+}
+
 }  // namespace
 
 std::string ConvertedCopyName(PlaylistType type, int32_t index) { return CopyName(type, index, ".mp3"); }
@@ -52,7 +65,7 @@ std::string MakeConvertedPath(const std::string& musicFolder, PlaylistType type,
 }
 
 CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, const std::string& name,
-                          CopyBuffer& buffer) {
+                          CopyBuffer& buffer, int gainSteps) {
     using platform::File;
     if (!source.file) return {false, "cannot open " + source.path + ": " + source.openFailure};
     std::string reason;
@@ -72,6 +85,7 @@ CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, c
         if (source.file->File().CopyRangeTo(*out, range.begin, length, buffer.data(), buffer.size()) != length) {
             throw platform::FileError("The file " + source.path + " became shorter while it was read.", source.path);
         }
+        outcome.gainSteps = ApplyCopyGain(*out, gainSteps);
         // Checked here, on the open copy: the strip then only opens the copy
         // again when there is something to remove.
         copy.emplace(std::move(*out), length, WindowedFile::Windows{0, 512, 0});

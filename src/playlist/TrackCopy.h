@@ -50,6 +50,7 @@ struct CopyOutcome {
     bool copied = false;
     std::string failure;     // why no copy was made, when copied is false
     bool tagsLeft = false;   // the copy, read back, still ends or starts with a tag
+    int gainSteps = 0;       // global_gain steps added to the copy's frames
 };
 
 // Copies the source's audio, without the tags around it, to the new file
@@ -58,9 +59,10 @@ struct CopyOutcome {
 // starts writing it to disk. A source or destination that does not open
 // gives copied == false and the reason. A read or write error part-way, or a
 // source that shrinks while it is copied, removes the copy and throws
-// platform::FileError.
+// platform::FileError. gainSteps, when not 0, are added to every global_gain
+// of the copy before it goes to disk, as far as no value leaves 0 to 255.
 CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, const std::string& name,
-                          CopyBuffer& buffer);
+                          CopyBuffer& buffer, int gainSteps = 0);
 
 // Logs the strip and removes any tag the copy name in folder was found to
 // hold. False when such a tag could not be removed.

@@ -20,14 +20,14 @@ namespace {
 // The default code page is the system's on Windows, the locale's elsewhere.
 #ifdef _WIN32
 const std::string kCodePageHelp =
-    "  --code-page <NAME>   Code page of the playlist (default: the system's ANSI\n"
-    "                       code page, or WINDOWS-1252 where the game cannot read\n"
-    "                       that page).\n";
+    "  --code-page <NAME>        Code page of the playlist (default: the system's\n"
+    "                            ANSI code page, or WINDOWS-1252 where the game\n"
+    "                            cannot read that page).\n";
 #else
 const std::string kCodePageHelp =
-    "  --code-page <NAME>   Code page of the playlist (default: the ANSI code page\n"
-    "                       Wine gives the game in this locale, or WINDOWS-1252\n"
-    "                       where the game cannot read that page).\n";
+    "  --code-page <NAME>        Code page of the playlist (default: the ANSI code\n"
+    "                            page Wine gives the game in this locale, or\n"
+    "                            WINDOWS-1252 where the game cannot read that page).\n";
 #endif
 
 // "{program}" stands for the program's path exactly as it was started.
@@ -36,29 +36,39 @@ const std::string kHelp =
     "Builds a ZAQ playlist from MP3 and Ogg files and folders, as the Harvola window does.\n"
     "\n"
     "Options:\n"
-    "  -h, --help           Show this help.\n"
-    "  --game-folder <DIR>  The ZAQ installation folder (default: the one the window\n"
-    "                       remembers).\n"
-    "  --type <TYPE>        Playlist type: gameplay or login (default: gameplay).\n"
-    "  --max-size-mb <N>    Leave out files larger than N MB, 1 to 512 (default:\n"
-    "                       10).\n"
-    "  --allow-vbr          Accept variable-bit-rate files.\n"
-    "  --use-file-names     Title playlist entries by file name instead of tags.\n"
-    "  --convert            Also take FLAC, WAV, AIFF, M4A, AAC, Opus and WMA files,\n"
-    "                       and make CBR MP3s of what the game cannot play (those,\n"
-    "                       Ogg files that are not Vorbis, VBR MP3s unless\n"
-    "                       --allow-vbr is given) and of files over the size limit\n"
-    "                       that fit at a lower bit rate. Converted files are kept\n"
-    "                       in the user's cache folder for the next build.\n"
-    "  --shuffle            Put the tracks into random order first.\n"
-    "  --save-log           Append the status lines to hvq.log in the current\n"
-    "                       folder.\n"
-    "  --debug              Show the debug lines too.\n"
+    "  -h, --help                Show this help.\n"
+    "  --game-folder <DIR>       The ZAQ installation folder (default: the one the\n"
+    "                            window remembers).\n"
+    "  --type <TYPE>             Playlist type: gameplay or login (default:\n"
+    "                            gameplay).\n"
+    "  --max-size-mb <N>         Leave out files larger than N MB, 1 to 512\n"
+    "                            (default: 10).\n"
+    "  --allow-vbr               Accept variable-bit-rate files.\n"
+    "  --use-file-names          Title playlist entries by file name instead of\n"
+    "                            tags.\n"
+    "  --convert                 Also take FLAC, WAV, AIFF, M4A, AAC, Opus and WMA\n"
+    "                            files, and make CBR MP3s of what the game cannot\n"
+    "                            play (those, Ogg files that are not Vorbis, VBR\n"
+    "                            MP3s unless --allow-vbr is given) and of files over\n"
+    "                            the size limit that fit at a lower bit rate.\n"
+    "                            Converted files are kept in the user's cache folder\n"
+    "                            for the next build.\n"
+    "  --even-loudness           Bring every track to one loudness, each as far as\n"
+    "                            its peaks allow: MP3 copies in steps of 1.5 dB that\n"
+    "                            lose nothing, converted files by their exact gain.\n"
+    "                            Ogg Vorbis files more than 1 dB off are converted\n"
+    "                            for it with --convert, else left as they are.\n"
+    "  --loudness-target <LUFS>  The loudness --even-loudness brings tracks to, -30\n"
+    "                            to -10 (default: -18).\n"
+    "  --shuffle                 Put the tracks into random order first.\n"
+    "  --save-log                Append the status lines to hvq.log in the current\n"
+    "                            folder.\n"
+    "  --debug                   Show the debug lines too.\n"
     + kCodePageHelp +
-    "  --reset              Empty the music folder instead of building.\n"
+    "  --reset                   Empty the music folder instead of building.\n"
     "\n"
     "Arguments:\n"
-    "  PATH                 Files and folders to collect, in order.\n";
+    "  PATH                      Files and folders to collect, in order.\n";
 
 std::string HelpFor(const std::string& program) {
     std::string text = kHelp;
@@ -70,6 +80,7 @@ std::string HelpFor(const std::string& program) {
 // "x.mp3" is a file in the folder the program runs in.
 const std::string kNoFolder = "harvola-build: Please choose the ZAQ folder first.\n";
 const std::string kSizeError = "--max-size-mb takes a whole number from 1 to 512.";
+const std::string kTargetError = "--loudness-target takes a loudness in LUFS from -30 to -10.";
 const std::string kNoPath =
     "No PATH given: name the MP3 and Ogg files or folders to build from, or use --reset to empty the music folder.";
 
@@ -109,6 +120,13 @@ const std::vector<Case> kCases = {
     {{"--max-size-mb", "1.5", "x.mp3"}, 2, kSizeError, ""},
     {{"--max-size-mb", "", "x.mp3"}, 2, kSizeError, ""},
     {{"--max-size-mb", "2147483648", "--reset"}, 2, kSizeError, ""},
+    {{"--loudness-target", "-31", "x.mp3"}, 2, kTargetError, ""},
+    {{"--loudness-target", "-30.01", "x.mp3"}, 2, kTargetError, ""},
+    {{"--loudness-target", "-9.99", "--even-loudness", "x.mp3"}, 2, kTargetError, ""},
+    {{"--loudness-target", "18", "x.mp3"}, 2, kTargetError, ""},
+    {{"--loudness-target", "-18LUFS", "x.mp3"}, 2, kTargetError, ""},
+    {{"--loudness-target", "nan", "x.mp3"}, 2, kTargetError, ""},
+    {{"--loudness-target", "", "x.mp3"}, 2, kTargetError, ""},
     {{"--reset", "x.mp3"}, 2, "--reset takes no PATH.", ""},
     {{"x.mp3", "--reset"}, 2, "--reset takes no PATH.", ""},
     {{"--reset", "--", "a.mp3"}, 2, "--reset takes no PATH.", ""},
@@ -126,6 +144,9 @@ const std::vector<Case> kCases = {
     {{"--reset"}, 1, "", kNoFolder},
     {{"--type", "LOGIN", "--reset"}, 1, "", kNoFolder},
     {{"--convert", "--reset"}, 1, "", kNoFolder},
+    {{"--even-loudness", "--loudness-target", "-30", "--reset"}, 1, "", kNoFolder},
+    {{"--loudness-target", " -10 ", "--reset"}, 1, "", kNoFolder},
+    {{"--loudness-target=-23.5", "--reset"}, 1, "", kNoFolder},
     {{"--max-size-mb", " 512 ", "--reset"}, 1, "", kNoFolder},
     {{"--max-size-mb", "+007", "--reset"}, 1, "", kNoFolder},
     {{"--type=login", "--max-size-mb=1", "--reset"}, 1, "", kNoFolder},

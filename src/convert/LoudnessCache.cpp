@@ -1,0 +1,128 @@
+#include "convert/LoudnessCache.h"
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "convert/CacheNames.h"
+#include "platform/FileError.h"
+#include "platform/PathText.h"
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+namespace harvola {
+
+namespace {
+
+// What names a measurement apart from every conversion of the same source.
+constexpr int kLoudnessKbps = -1;
+constexpr char kMagic[8] = {'H', 'V', 'L', 'O', 'U', 'D', '0', '1'};
+// magic, outcome, four doubles, the key's hash (32 hex digits), the digest.
+constexpr size_t kFieldsSize = 8 + 8 + 4 * 8 + 32;
+constexpr size_t kEntrySize = kFieldsSize + 8;
+using EntryBytes = std::array<unsigned char, kEntrySize>;
+
+std::string EntryNameOf(const std::string& hash) { return hash + ".loudness"; }
+
+void Put(EntryBytes& bytes, size_t at, const void* value, size_t size) { std::memcpy(bytes.data() + at, value, size); }
+
+EntryBytes Encode(const std::string& hash, const TrackLoudness& loudness) {
+    EntryBytes bytes{};
+    Put(bytes, 0, kMagic, 8);
+    const uint64_t outcome = static_cast<uint64_t>(loudness.outcome);
+    Put(bytes, 8, &outcome, 8);
+    const double values[4] = {loudness.integratedLufs, loudness.truePeakDb, loudness.samplePeakDb, loudness.seconds};
+    Put(bytes, 16, values, sizeof values);
+    Put(bytes, 48, hash.data(), std::min<size_t>(hash.size(), 32));
+    const uint64_t digest = XXH3_64bits(bytes.data(), kFieldsSize);
+    Put(bytes, kFieldsSize, &digest, 8);
+    return bytes;
+}
+
+std::optional<TrackLoudness> Decode(const EntryBytes& bytes, const std::string& hash) {
+    uint64_t digest = 0;
+    std::memcpy(&digest, bytes.data() + kFieldsSize, 8);
+    if (digest != XXH3_64bits(bytes.data(), kFieldsSize)) return std::nullopt;
+    if (std::memcmp(bytes.data(), kMagic, 8) != 0) return std::nullopt;
+    if (hash.size() != 32 || std::memcmp(bytes.data() + 48, hash.data(), 32) != 0) return std::nullopt;
+    uint64_t outcome = 0;
+    std::memcpy(&outcome, bytes.data() + 8, 8);
+    if (outcome > static_cast<uint64_t>(TrackLoudness::Outcome::TooShort)) return std::nullopt;
+    double values[4];
+    std::memcpy(values, bytes.data() + 16, sizeof values);
+    TrackLoudness loudness;
+    loudness.outcome = static_cast<TrackLoudness::Outcome>(outcome);
+    loudness.integratedLufs = values[0];
+    loudness.truePeakDb = values[1];
+    loudness.samplePeakDb = values[2];
+    loudness.seconds = values[3];
+    return loudness;
+}
+
+std::string RandomPart() {
+    std::random_device random;
+    return std::to_string((static_cast<uint64_t>(random()) << 32) ^ random());
+}
+
+}  // namespace
+
+std::optional<ConversionKey> LoudnessKeyOf(const std::string& path) { return KeyOfSource(path, kLoudnessKbps); }
+
+std::string LoudnessCache::BesideConversions(const std::string& conversionFolder) {
+    const std::filesystem::path folder = platform::ToFsPath(conversionFolder);
+    return platform::FromFsPath((folder.has_filename() ? folder.parent_path() : folder.parent_path().parent_path()) /
+                                "loudness");
+}
+
+bool LoudnessCache::Open(std::string* reason) {
+    std::string why;
+    open_ = OpenCacheFolder(folder_, why);
+    if (!open_ && reason != nullptr) *reason = why;
+    return open_.has_value();
+}
+
+std::optional<TrackLoudness> LoudnessCache::Find(const ConversionKey& key) {
+    if (!open_) return std::nullopt;
+    const std::string hash = KeyHash(key);
+    const std::string name = EntryNameOf(hash);
+    std::optional<platform::File> file = open_->OpenFile(name, platform::File::Mode::Read);
+    if (!file) return std::nullopt;
+    std::optional<TrackLoudness> found;
+    try {
+        EntryBytes bytes{};
+        unsigned char extra = 0;
+        if (file->ReadAt(0, bytes.data(), bytes.size()) && file->ReadUpTo(kEntrySize, &extra, 1) == 0) {
+            found = Decode(bytes, hash);
+        }
+    } catch (const platform::FileError&) {
+        return std::nullopt;
+    }
+    file.reset();
+    if (!found) open_->RemoveFile(name);  // damaged: measured and written again
+    return found;
+}
+
+void LoudnessCache::Keep(const ConversionKey& key, const TrackLoudness& loudness) {
+    if (!open_) return;
+    const std::string hash = KeyHash(key);
+    std::string temporary;
+    {
+        std::lock_guard lock(mutex_);
+        temporary = TemporaryName(hash, RandomPart());
+    }
+    try {
+        std::optional<platform::File> file = open_->OpenFile(temporary, platform::File::Mode::NewWrite);
+        if (!file) return;
+        const EntryBytes bytes = Encode(hash, loudness);
+        file->Write(bytes.data(), bytes.size());
+        file->Sync();
+        file->Close();
+    } catch (const platform::FileError&) {
+        open_->RemoveFile(temporary);
+        return;
+    }
+    if (!open_->Rename(temporary, EntryNameOf(hash))) open_->RemoveFile(temporary);
+}
+
+}  // namespace harvola

@@ -1,0 +1,41 @@
+#pragma once
+// Measurements kept between builds, so a rebuild measures nothing twice:
+// one small entry per source, named by the hash of its identity as a
+// conversion's entry is (real path, size, modification time, the codecs'
+// versions), holding the measurement, the key's hash and an xxHash3 digest
+// of both. An entry is opened through the folder's descriptor, never
+// following a link, and used only when its size, hash and digest check; it
+// is written under a temporary name and renamed into place.
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "convert/ConversionCache.h"
+#include "convert/TrackLoudness.h"
+#include "platform/Folder.h"
+
+namespace harvola {
+
+// The key of a measurement: the source's, with a bit rate no conversion has.
+[[nodiscard]] std::optional<ConversionKey> LoudnessKeyOf(const std::string& path);
+
+class LoudnessCache {
+public:
+    explicit LoudnessCache(std::string folder) : folder_(std::move(folder)) {}
+    // The measurements' folder beside the converted copies' folder.
+    [[nodiscard]] static std::string BesideConversions(const std::string& conversionFolder);
+
+    // Makes and opens the folder; false with the reason when it cannot be used.
+    [[nodiscard]] bool Open(std::string* reason = nullptr);
+    // The measurement kept for key, when its entry is whole; a damaged one is removed.
+    [[nodiscard]] std::optional<TrackLoudness> Find(const ConversionKey& key);
+    // Keeps a measurement; a failure to write only means it is measured again.
+    void Keep(const ConversionKey& key, const TrackLoudness& loudness);
+
+private:
+    std::string folder_;
+    std::mutex mutex_;  // for the names' random part only; the folder's calls are by descriptor
+    std::optional<platform::Folder> open_;
+};
+
+}  // namespace harvola
