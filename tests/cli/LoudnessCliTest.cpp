@@ -23,6 +23,7 @@
 namespace fs = std::filesystem;
 using convertfixtures::MadeOnce;
 using convertfixtures::RunTool;
+using convertfixtures::WriteMusic;
 using fixtures::Cli;
 using Outcome = fixtures::ProcessOutcome;
 
@@ -31,21 +32,6 @@ namespace {
 constexpr double kTarget = -18.0;
 constexpr double kCeiling = -1.0;
 constexpr double kStepDb = 1.5051499783199060;
-
-// Music-like: pink noise with a low and a high tone, each side its own
-// noise, levelled by volume and held under full scale by a limiter.
-void WriteMusic(const std::string& wav, double volumeDb, int rate, int channels, double seconds) {
-    const std::string d = std::to_string(seconds);
-    const std::string r = std::to_string(rate);
-    auto noise = [&](int seed) { return "anoisesrc=d=" + d + ":c=pink:r=" + r + ":a=0.25:s=" + std::to_string(seed); };
-    auto tone = [&](int hz) { return "sine=f=" + std::to_string(hz) + ":d=" + d + ":r=" + r; };
-    const std::string tail = "volume=" + std::to_string(volumeDb) + "dB,alimiter=limit=0.98:level=0:attack=1:release=20";
-    const std::string graph = channels == 1 ? "[0][2]amix=inputs=2:normalize=0," + tail
-                                            : "[0][2]amix=inputs=2:normalize=0[l];[1][3]amix=inputs=2:normalize=0[r];"
-                                              "[l][r]join=inputs=2:channel_layout=stereo," + tail;
-    RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", noise(7), "-f", "lavfi", "-i", noise(8), "-f", "lavfi",
-             "-i", tone(220), "-f", "lavfi", "-i", tone(1320), "-filter_complex", graph, "-c:a", "pcm_s16le", wav});
-}
 
 struct Source {
     const char* label;

@@ -196,6 +196,19 @@ std::string MakeSource(const fixtures::TempDir& dir, SourceKind kind, const std:
     return path;
 }
 
+void WriteMusic(const std::string& wav, double volumeDb, int rate, int channels, double seconds) {
+    const std::string d = std::to_string(seconds);
+    const std::string r = std::to_string(rate);
+    auto noise = [&](int seed) { return "anoisesrc=d=" + d + ":c=pink:r=" + r + ":a=0.25:s=" + std::to_string(seed); };
+    auto tone = [&](int hz) { return "sine=f=" + std::to_string(hz) + ":d=" + d + ":r=" + r; };
+    const std::string tail = "volume=" + std::to_string(volumeDb) + "dB,alimiter=limit=0.98:level=0:attack=1:release=20";
+    const std::string graph = channels == 1 ? "[0][2]amix=inputs=2:normalize=0," + tail
+                                            : "[0][2]amix=inputs=2:normalize=0[l];[1][3]amix=inputs=2:normalize=0[r];"
+                                              "[l][r]join=inputs=2:channel_layout=stereo," + tail;
+    RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", noise(7), "-f", "lavfi", "-i", noise(8), "-f", "lavfi",
+             "-i", tone(220), "-f", "lavfi", "-i", tone(1320), "-filter_complex", graph, "-c:a", "pcm_s16le", wav});
+}
+
 #ifdef _WIN32
 void RunTool(const std::vector<std::string>& argv) {
     throw std::runtime_error("cannot run " + argv[0] +

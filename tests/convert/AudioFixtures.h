@@ -59,6 +59,11 @@ std::string MadeOnce(const std::string& key, const std::string& extension,
 // std::runtime_error when it fails.
 void RunTool(const std::vector<std::string>& argv);
 
+// wav, music-like with ffmpeg: pink noise with a low and a high tone, each
+// side its own noise, levelled by volumeDb and held under full scale by a
+// limiter; 16-bit PCM of channels (1 or 2) at rate.
+void WriteMusic(const std::string& wav, double volumeDb, int rate, int channels, double seconds);
+
 struct Pcm {
     int sampleRate = 0;
     std::vector<std::vector<float>> channels;  // one vector per channel
