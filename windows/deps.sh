@@ -32,9 +32,6 @@ logs=$deps/logs
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-if [ -z "${SUDO+set}" ]; then
-  SUDO=$([ "$(id -u)" = 0 ] || echo sudo)
-fi
 
 packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
           wine wine64 dpkg-dev cmake make pkg-config googletest patch quilt
@@ -46,6 +43,7 @@ timings=()
 
 log() { printf '[windows-deps] %s\n' "$*"; }
 die() { printf '[windows-deps] error: %s\n' "$*" >&2; exit 1; }
+source "$repo/packaging/install-missing.sh"
 
 # Runs "$@" with its output in logs/<name>.log; shows the log's end on failure.
 # The subshell keeps errexit, which bash drops inside `if` and `||` conditions.
@@ -83,19 +81,6 @@ apt_update() {
     $SUDO apt-get update
     apt_updated=yes
   fi
-}
-
-install_packages() {
-  local missing=() p
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep 'ok installed' >/dev/null || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  log "installing: ${missing[*]}"
-  local t0; t0=$(date +%s)
-  apt_update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-  timings+=("$(printf '%-18s %4ss' packages $(( $(date +%s) - t0 )))")
 }
 
 # Writes deb-src entries mirroring the enabled deb entries of Debian's own
@@ -436,7 +421,7 @@ exec 9>"$deps/.lock"
 flock 9
 
 log "build folder: $build"
-install_packages
+install_missing "${packages[@]}"
 command -v $host-g++-posix >/dev/null || die "$host-g++-posix not found after installing packages"
 ensure_source_index
 

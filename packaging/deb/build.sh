@@ -14,23 +14,10 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:?build folder}
 dist=${2:?dist folder}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-if [ -z "${SUDO+set}" ]; then
-  SUDO=$([ "$(id -u)" = 0 ] || echo sudo)
-fi
 
 log() { printf '[deb] %s\n' "$*"; }
 die() { printf '[deb] error: %s\n' "$*" >&2; exit 1; }
-
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  log "installing: ${missing[*]}"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-}
+source "$repo/packaging/install-missing.sh"
 
 # dpkg-shlibdeps (dpkg-dev) and `file` are what CPack's shlibdeps step runs.
 install_missing help2man dpkg-dev file xz-utils

@@ -16,12 +16,10 @@ suite=bookworm
 build=${1:?build folder}
 deb=${2:?package}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if [ -z "${SUDO+set}" ]; then
-  SUDO=$([ "$(id -u)" = 0 ] || echo sudo)
-fi
 
 log() { printf '[test-deb] %s\n' "$*"; }
 die() { printf '[test-deb] FAILED: %s\n' "$*" >&2; exit 1; }
+source "$here/../install-missing.sh"
 
 script_start=$(date +%s)
 timings=()
@@ -30,17 +28,6 @@ phase_done() {
   local now; now=$(date +%s)
   timings+=("$(printf '%-22s %4ss' "$1" $((now - phase_start)))")
   phase_start=$now
-}
-
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  log "installing: ${missing[*]}"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
 [ -f "$deb" ] || die "no package at $deb"

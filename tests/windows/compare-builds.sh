@@ -14,18 +14,7 @@
 # the sources that --convert takes with flac and ffmpeg.
 set -euo pipefail
 
-if [ $# -lt 2 ]; then
-  echo "usage: $0 LINUX_HARVOLA_BUILD WINDOWS_HARVOLA_BUILD_EXE [WORK_DIR]" >&2
-  exit 64
-fi
-linux_exe=$(realpath "$1")
-windows_exe=$(realpath "$2")
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-work=${3:-$(mktemp -d)}
-mkdir -p "$work"
-work=$(realpath "$work")
-wine_run=("$repo/windows/wine-run.sh")
-[ -n "${WINEPREFIX:-}" ] && wine_run+=(--prefix "$WINEPREFIX")
+source "$(dirname "${BASH_SOURCE[0]}")/two-programs.sh" "$@"
 
 rm -rf "$work/library" "$work/game-linux" "$work/game-windows" "$work/out"
 mkdir -p "$work/library/Sous-dossier é" "$work/game-linux" "$work/game-windows" "$work/out"
