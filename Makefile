@@ -46,9 +46,9 @@ windows-smoke: windows-deps
 	bash windows/smoke/run.sh $(abspath $(BUILD))
 
 # harvola.exe (the window) and harvola-build.exe, cross-built in
-# $(WINDOWS_BUILD) and packed with a short README for players, Harvola's
-# licence and LICENSES.txt (the libraries linked in, their licences and
-# sources) into dist/harvola-windows-x64.zip.
+# $(WINDOWS_BUILD) and packed by CPack with a short README for players,
+# Harvola's licence and LICENSES.txt (the libraries linked in, their licences
+# and sources) into dist/harvola-windows-x64.zip (packaging/windows/).
 WINDOWS_BUILD   := $(BUILD)/windows/cross
 WINDOWS_PREFIX  := $(abspath $(BUILD))/windows/deps/prefix
 WINDOWS_ZIP     := dist/harvola-windows-x64.zip
@@ -70,13 +70,9 @@ windows: windows-deps $(WINDOWS_BUILD)/CMakeCache.txt
 	      | grep -viE '(KERNEL32|NTDLL|ADVAPI32|BCRYPT|SHELL32|SHLWAPI|USER32|GDI32|COMCTL32|COMDLG32|OLE32|msvcrt)\.dll'; then \
 	    echo "$$exe needs a DLL that Windows does not ship" >&2; exit 1; fi; \
 	done
-	rm -rf $(WINDOWS_BUILD)/zip && mkdir -p $(WINDOWS_BUILD)/zip dist
-	cp $(WINDOWS_BUILD)/bin/harvola-build.exe $(WINDOWS_BUILD)/bin/harvola.exe $(WINDOWS_BUILD)/zip/
-	sed 's/$$/\r/' windows/README-players.txt >$(WINDOWS_BUILD)/zip/README.txt
-	sed 's/$$/\r/' LICENSE >$(WINDOWS_BUILD)/zip/LICENSE.txt
-	bash packaging/windows/licenses.sh $(abspath $(BUILD))/windows/deps $(WINDOWS_BUILD) $(WINDOWS_BUILD)/licenses.txt
-	sed 's/$$/\r/' $(WINDOWS_BUILD)/licenses.txt >$(WINDOWS_BUILD)/zip/LICENSES.txt
-	rm -f $(WINDOWS_ZIP) && cd $(WINDOWS_BUILD)/zip && zip -q -X -9 $(abspath $(WINDOWS_ZIP)) harvola.exe harvola-build.exe README.txt LICENSE.txt LICENSES.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows_zip_texts
+	cd $(WINDOWS_BUILD) && { cpack -G ZIP >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }; }
+	mkdir -p dist && cp $(WINDOWS_BUILD)/harvola-windows-x64.zip $(WINDOWS_ZIP)
 	@echo "Built $(WINDOWS_ZIP)"
 
 # The engine's tests and harvola-build.exe under Wine (prefix in

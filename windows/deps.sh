@@ -269,7 +269,7 @@ cmake_cross() {
 
 build_taglib() {
   # TAGLIB_STATIC is defined for the library itself by BUILD_SHARED_LIBS=OFF;
-  # consumers get it from taglib.pc, see fix_pkgconfig.
+  # Harvola's CMakeLists.txt defines it for the code that uses the library.
   cmake_cross taglib "$src/taglib" \
     -DWITH_ZLIB=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF
   grep -q 'ZLIB_LIBRARY.*libz\.a' "$work/taglib/CMakeCache.txt" \
@@ -387,33 +387,6 @@ install_xxhash() {
   install -m 644 /usr/include/xxhash.h "$prefix/include/xxhash.h"
 }
 
-# The prefix holds static libraries only, so every consumer needs what a
-# shared build would hide: the private link flags of each library, and
-# TAGLIB_STATIC, without which TagLib's headers ask for __imp_ (DLL) symbols.
-# Folding them into Libs and Cflags makes plain `pkg-config` and CMake's
-# pkg_check_modules(IMPORTED_TARGET) give a complete link line.
-fix_pkgconfig() {
-  local pc
-  for pc in "$prefix"/lib/pkgconfig/{zlib,taglib,libmpg123,libavformat,libavcodec,libswresample,libavutil,lame,libebur128}.pc; do
-    awk '
-      /^Libs\.private:/ { sub(/^Libs\.private:[[:space:]]*/, ""); private = private " " $0; next }
-      { lines[++n] = $0 }
-      END {
-        for (i = 1; i <= n; i++) {
-          if (lines[i] ~ /^Libs:/ && private != "") lines[i] = lines[i] private
-          print lines[i]
-        }
-      }' "$pc" >"$pc.tmp"
-    mv "$pc.tmp" "$pc"
-  done
-  pc=$prefix/lib/pkgconfig/taglib.pc
-  grep -q -- '-DTAGLIB_STATIC' "$pc" || sed -i -E 's/^(Cflags:.*)$/\1 -DTAGLIB_STATIC/' "$pc"
-  # taglib-config is a host script that would print the same flags; remove
-  # it so nothing picks a half-right answer from it.
-  rm -f "$prefix/bin/taglib-config" "$prefix/bin/taglib-config.cmd"
-  rmdir "$prefix/bin" 2>/dev/null || true
-}
-
 # --- Main ------------------------------------------------------------------
 
 mkdir -p "$src" "$work" "$prefix" "$stamps" "$logs"
@@ -470,7 +443,6 @@ step libebur128 "$src_key_libebur128 $toolchain_key $(recipe cmake_cross build_l
 step googletest "$gtest_version $toolchain_key $(recipe cmake_cross build_googletest)" build_googletest
 step cli11      "$(dpkg-query -W -f='${Version}' libcli11-dev) $prefix $(recipe install_cli11)" install_cli11
 step xxhash     "$(dpkg-query -W -f='${Version}' libxxhash-dev) $prefix $(recipe install_xxhash)" install_xxhash
-fix_pkgconfig
 
 log "prefix: $prefix"
 if [ ${#timings[@]} -gt 0 ]; then
