@@ -8,7 +8,7 @@ PACKAGES := g++ cmake make pkg-config qt6-base-dev libtag1-dev libmpg123-dev \
             xvfb xdotool python3 strace
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build run test bench clean windows-deps windows-smoke windows test-windows
+.PHONY: deps configure build run test bench clean windows-deps windows test-windows
 
 deps:
 	@SUDO="$(SUDO)" bash packaging/install-missing.sh --with-recommends $(PACKAGES)
@@ -40,10 +40,6 @@ clean:
 # programs run under Wine. Nothing here is part of `make test`.
 windows-deps:
 	SUDO="$(SUDO)" bash windows/deps.sh $(abspath $(BUILD))
-
-# Cross-builds a small program against those dependencies and runs it under Wine.
-windows-smoke: windows-deps
-	bash windows/smoke/run.sh $(abspath $(BUILD))
 
 # harvola.exe (the window) and harvola-build.exe, cross-built in
 # $(WINDOWS_BUILD) and packed by CPack with a short README for players,
