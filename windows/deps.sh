@@ -35,7 +35,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
           wine wine64 dpkg-dev cmake make pkg-config googletest patch quilt
-          bzip2 xz-utils zip libcli11-dev libxxhash-dev nasm  # nasm: FFmpeg's x86 assembly
+          bzip2 xz-utils libcli11-dev libxxhash-dev nasm  # nasm: FFmpeg's x86 assembly
           imagemagick xvfb xauth xdotool  # harvola.exe's icon; its window tests
           locales)  # the Polish locale the code page tests make for Wine
 
