@@ -409,6 +409,10 @@ build_glibc() {
 
 # LAME's encoder library alone. Debian's CFLAGS (-O2, none of LAME's own
 # -ffast-math set) keep the encoder's arithmetic that of the Linux library.
+# So does its plain C quantizer: MinGW-w64's headers define _M_X64, for which
+# LAME would take its SSE sums (init_xrpow_core_sse), which Debian's build
+# never takes on x86-64 and which round differently: with HAVE_XMMINTRIN_H
+# taken out of its config.h, LAME builds no SSE code at all.
 build_lame() {
   rm -rf "$work/lame"
   mkdir -p "$work/lame"
@@ -416,6 +420,8 @@ build_lame() {
   run_logged lame "$src/lame/configure" --host=$host CC=$host-gcc-posix CFLAGS=-O2 CPPFLAGS="$no_build_paths" \
     --prefix="$prefix" --enable-static --disable-shared \
     --disable-frontend --disable-decoder --disable-gtktest
+  sed -i '/^#define HAVE_XMMINTRIN_H /d' config.h
+  ! grep -q HAVE_XMMINTRIN_H config.h || die "LAME's config.h still asks for its SSE code"
   run_logged lame make -j "$jobs" -C libmp3lame
   install -d "$prefix/include/lame" "$prefix/lib/pkgconfig"
   install -m 644 libmp3lame/.libs/libmp3lame.a "$prefix/lib/"
