@@ -357,7 +357,8 @@ glibc_math_plain="dbl-64/e_exp_data dbl-64/e_log_data dbl-64/e_pow_log_data dbl-
   dbl-64/sincostab dbl-64/branred dbl-64/math_err dbl-64/e_exp2 dbl-64/e_log2 dbl-64/s_cbrt dbl-64/e_log10
   flt-32/e_exp2f_data flt-32/e_logf_data flt-32/e_log2f_data flt-32/e_powf_log2_data flt-32/s_sincosf_data
   flt-32/math_errf flt-32/e_log10f"
-# file:macro=name... ; NAME in a name becomes the variant (sse2, fma, fma4).
+# file:names: each name N (or MACRO=N) of the file is compiled as N_sse2,
+# N_fma and, for the double functions, N_fma4.
 glibc_math_variants="dbl-64/e_exp:__exp dbl-64/e_log:__log dbl-64/e_pow:__pow
   dbl-64/s_atan:__atan,__add,__dbl_mp,__mpatan,__mul,__sub
   dbl-64/s_sin:__sin,__cos,__docos,__dubsin,__mpcos,__mpcos1,__mpsin,__mpsin1 dbl-64/s_sincos:__sincos
@@ -375,13 +376,13 @@ build_glibc() {
   cp "$repo/windows/glibc-math/math_private.h" "$out/include/"
   # glibc's own flags for its math (Makeconfig), and -O2 as Debian builds it.
   local cflags=(-O2 -std=gnu11 -frounding-math -fno-math-errno -fmerge-all-constants $no_build_paths)
-  compile() {  # compile SOURCE OBJECT FLAGS...
+  compile_glibc() {  # compile_glibc SOURCE OBJECT FLAGS...
     local source=$1 object=$2; shift 2
     run_logged glibc-math $host-gcc-posix "${cflags[@]}" "$@" -I"$out/include" -I"$(dirname "$source")" \
       -I"$ieee" -c "$source" -o "$object"
   }
   for file in $glibc_math_plain; do
-    compile "$ieee/$file.c" "$out/${file//\//-}.o"
+    compile_glibc "$ieee/$file.c" "$out/${file//\//-}.o"
   done
   for entry in $glibc_math_variants; do
     file=${entry%%:*} names=${entry#*:}
@@ -395,10 +396,10 @@ build_glibc() {
       for n in ${names//,/ }; do
         case $n in *=*) defs+=("-D${n%%=*}=${n#*=}_$variant") ;; *) defs+=("-D$n=${n}_$variant") ;; esac
       done
-      compile "$ieee/$file.c" "$out/${file//\//-}-$variant.o" "${flags[@]}" "${defs[@]}"
+      compile_glibc "$ieee/$file.c" "$out/${file//\//-}-$variant.o" "${flags[@]}" "${defs[@]}"
     done
   done
-  compile "$repo/windows/glibc-math/dispatch.c" "$out/dispatch.o" -fno-builtin
+  compile_glibc "$repo/windows/glibc-math/dispatch.c" "$out/dispatch.o" -fno-builtin
   rm -f "$prefix/lib/libglibc-math.a"
   run_logged glibc-math $host-ar rcs "$prefix/lib/libglibc-math.a" "$out"/*.o
   local symbols; symbols=$($host-nm "$prefix/lib/libglibc-math.a")
@@ -521,6 +522,10 @@ declare -A version
 for pkg in zlib taglib mpg123 ffmpeg lame libebur128 glibc; do
   version[$pkg]=$(fetch_source "$pkg")
 done
+# The Linux build computes with the installed C library's math.
+libc_version=$(dpkg-query -W -f='${source:Version}' libc6)
+[ "${version[glibc]}" = "$libc_version" ] \
+  || log "note: glibc's math comes from glibc ${version[glibc]}; this machine runs $libc_version"
 
 # Debian switches TagLib to its own utf8cpp package; the bundled copy is used.
 taglib_skip=0001-Use-system-libutf8cpp-library.patch

@@ -233,15 +233,15 @@ for entry in "${music_sources[@]}"; do
     oggenc) oggenc -Q $args -o "$music/$name" "$work/seed.wav" ;;
   esac
 done
-# Vorbis is copied as it is here; the game plays it.
-run music         --game-folder @GAME --convert --allow-vbr --debug @WORK/music
+# Vorbis is copied as it is here; the game plays it. The VBR MP3 is converted.
+run music         --game-folder @GAME --convert --debug @WORK/music
 
 # --- even loudness --------------------------------------------------------------
 # MP3s that are copied get whole 1.5 dB steps in every granule's global_gain:
 # the same measurements (the debug lines), the same gains (the loudness
 # lines) and the same bytes on both systems, for every kind of MPEG stream.
 # Tracks that are converted get the exact gain before LAME, Vorbis among
-# them, and must match as well.
+# them, and must match as well; the VBR MP3, allowed, is a copy.
 loud=$work/loudness
 rm -rf "$loud"
 mkdir -p "$loud"
