@@ -331,8 +331,74 @@ build_ffmpeg() {
   cd - >/dev/null
 }
 
+# glibc's math functions for the Windows programs, in place of MinGW-w64's
+# and msvcrt's, whose results differ from glibc's in the last bit (exp, pow,
+# sin by one in a thousand arguments, log10 and atan by one in twenty): LAME
+# and FFmpeg decide by them, and their MP3s would differ from the Linux
+# build's by a few bytes. Compiled as glibc compiles them, each function that
+# glibc builds for several processors in each of its variants, picked at run
+# time as glibc picks (windows/glibc-math/dispatch.c).
+glibc_math_plain="dbl-64/e_exp_data dbl-64/e_log_data dbl-64/e_pow_log_data dbl-64/e_log2_data
+  dbl-64/sincostab dbl-64/branred dbl-64/math_err dbl-64/e_exp2 dbl-64/e_log2 dbl-64/s_cbrt dbl-64/e_log10
+  flt-32/e_exp2f_data flt-32/e_logf_data flt-32/e_log2f_data flt-32/e_powf_log2_data flt-32/s_sincosf_data
+  flt-32/math_errf flt-32/e_log10f"
+# file:names: each name N (or MACRO=N) of the file is compiled as N_sse2,
+# N_fma and, for the double functions, N_fma4.
+glibc_math_variants="dbl-64/e_exp:__exp dbl-64/e_log:__log dbl-64/e_pow:__pow
+  dbl-64/s_atan:__atan,__add,__dbl_mp,__mpatan,__mul,__sub
+  dbl-64/s_sin:__sin,__cos,__docos,__dubsin,__mpcos,__mpcos1,__mpsin,__mpsin1 dbl-64/s_sincos:__sincos
+  flt-32/e_expf:__expf flt-32/e_logf:__logf flt-32/e_powf:__powf flt-32/e_exp2f:__exp2f flt-32/e_log2f:__log2f
+  flt-32/s_sinf:SINF=__sinf flt-32/s_cosf:COSF=__cosf flt-32/s_sincosf:SINCOSF=__sincosf"
+
+build_glibc() {
+  local out=$work/glibc-math ieee=$src/glibc/sysdeps/ieee754 h entry file names variant flags defs n o
+  rm -rf "$out"
+  mkdir -p "$out/include"
+  for h in math-barriers math-narrow-eval math-svid-compat math-underflow libm-alias-finite libm-alias-double \
+           libm-alias-float fenv_private nan-high-order-bit fix-int-fp-convert-zero endian; do
+    echo '#include "math_private.h"' >"$out/include/$h.h"
+  done
+  cp "$repo/windows/glibc-math/math_private.h" "$out/include/"
+  # glibc's own flags for its math (Makeconfig), and -O2 as Debian builds it.
+  local cflags=(-O2 -std=gnu11 -frounding-math -fno-math-errno -fmerge-all-constants $no_build_paths)
+  compile_glibc() {  # compile_glibc SOURCE OBJECT FLAGS...
+    local source=$1 object=$2; shift 2
+    run_logged glibc-math $host-gcc-posix "${cflags[@]}" "$@" -I"$out/include" -I"$(dirname "$source")" \
+      -I"$ieee" -c "$source" -o "$object"
+  }
+  for file in $glibc_math_plain; do
+    compile_glibc "$ieee/$file.c" "$out/${file//\//-}.o"
+  done
+  for entry in $glibc_math_variants; do
+    file=${entry%%:*} names=${entry#*:}
+    for variant in sse2 fma fma4; do
+      case $variant in
+        sse2) flags=() ;;
+        fma) flags=(-mfma -mavx2) ;;
+        fma4) [ "${file%%/*}" = dbl-64 ] || continue; flags=(-mfma4) ;;
+      esac
+      defs=()
+      for n in ${names//,/ }; do
+        case $n in *=*) defs+=("-D${n%%=*}=${n#*=}_$variant") ;; *) defs+=("-D$n=${n}_$variant") ;; esac
+      done
+      compile_glibc "$ieee/$file.c" "$out/${file//\//-}-$variant.o" "${flags[@]}" "${defs[@]}"
+    done
+  done
+  compile_glibc "$repo/windows/glibc-math/dispatch.c" "$out/dispatch.o" -fno-builtin
+  rm -f "$prefix/lib/libglibc-math.a"
+  run_logged glibc-math $host-ar rcs "$prefix/lib/libglibc-math.a" "$out"/*.o
+  local symbols; symbols=$($host-nm "$prefix/lib/libglibc-math.a")
+  for o in exp pow sin log10 log10f sincosf cbrt; do
+    grep -q " T $o\$" <<<"$symbols" || die "libglibc-math.a has no $o"
+  done
+}
+
 # LAME's encoder library alone. Debian's CFLAGS (-O2, none of LAME's own
 # -ffast-math set) keep the encoder's arithmetic that of the Linux library.
+# So does its plain C quantizer: MinGW-w64's headers define _M_X64, for which
+# LAME would take its SSE sums (init_xrpow_core_sse), which Debian's build
+# never takes on x86-64 and which round differently: with HAVE_XMMINTRIN_H
+# taken out of its config.h, LAME builds no SSE code at all.
 build_lame() {
   rm -rf "$work/lame"
   mkdir -p "$work/lame"
@@ -340,6 +406,8 @@ build_lame() {
   run_logged lame "$src/lame/configure" --host=$host CC=$host-gcc-posix CFLAGS=-O2 CPPFLAGS="$no_build_paths" \
     --prefix="$prefix" --enable-static --disable-shared \
     --disable-frontend --disable-decoder --disable-gtktest
+  sed -i '/^#define HAVE_XMMINTRIN_H /d' config.h
+  ! grep -q HAVE_XMMINTRIN_H config.h || die "LAME's config.h still asks for its SSE code"
   run_logged lame make -j "$jobs" -C libmp3lame
   install -d "$prefix/include/lame" "$prefix/lib/pkgconfig"
   install -m 644 libmp3lame/.libs/libmp3lame.a "$prefix/lib/"
@@ -387,6 +455,16 @@ install_xxhash() {
   install -m 644 /usr/include/xxhash.h "$prefix/include/xxhash.h"
 }
 
+# Every library that computes with the math functions takes glibc's
+# (build_glibc): their pkg-config files name it after themselves, so a static
+# link line (pkg-config --static) puts it where they need it.
+link_glibc_math() {
+  local pc
+  for pc in "$prefix"/lib/pkgconfig/{libavutil,lame,libmpg123,libebur128}.pc; do
+    grep -q -- '-lglibc-math' "$pc" || sed -i -E 's/^(Libs:.*)$/\1 -lglibc-math/' "$pc"
+  done
+}
+
 # --- Main ------------------------------------------------------------------
 
 mkdir -p "$src" "$work" "$prefix" "$stamps" "$logs"
@@ -404,9 +482,13 @@ toolchain_key="$(sha256sum "$toolchain" | cut -c1-16) $prefix"
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 
 declare -A version
-for pkg in zlib taglib mpg123 ffmpeg lame libebur128; do
+for pkg in zlib taglib mpg123 ffmpeg lame libebur128 glibc; do
   version[$pkg]=$(fetch_source "$pkg")
 done
+# The Linux build computes with the installed C library's math.
+libc_version=$(dpkg-query -W -f='${source:Version}' libc6)
+[ "${version[glibc]}" = "$libc_version" ] \
+  || log "note: glibc's math comes from glibc ${version[glibc]}; this machine runs $libc_version"
 
 # Debian switches TagLib to its own utf8cpp package; the bundled copy is used.
 taglib_skip=0001-Use-system-libutf8cpp-library.patch
@@ -419,18 +501,21 @@ lame_skip="msse.patch pkg-config.patch"
 unpack_ffmpeg() { run_logged src-ffmpeg unpack_source ffmpeg "${version[ffmpeg]}"; }
 unpack_lame()   { run_logged src-lame   unpack_source lame   "${version[lame]}" $lame_skip; }
 unpack_libebur128() { run_logged src-libebur128 unpack_source libebur128 "${version[libebur128]}"; }
+unpack_glibc()  { run_logged src-glibc  unpack_source glibc  "${version[glibc]}"; }
 src_key_zlib="${version[zlib]} $(recipe unpack_source)"
 src_key_taglib="${version[taglib]} $taglib_skip $(recipe unpack_source)"
 src_key_mpg123="${version[mpg123]} $(recipe unpack_source)"
 src_key_ffmpeg="${version[ffmpeg]} $(recipe unpack_source)"
 src_key_lame="${version[lame]} $lame_skip $(recipe unpack_source)"
 src_key_libebur128="${version[libebur128]} $(recipe unpack_source)"
+src_key_glibc="${version[glibc]} $(recipe unpack_source)"
 step src-zlib   "$src_key_zlib"   unpack_zlib
 step src-taglib "$src_key_taglib" unpack_taglib
 step src-mpg123 "$src_key_mpg123" unpack_mpg123
 step src-ffmpeg "$src_key_ffmpeg" unpack_ffmpeg
 step src-lame   "$src_key_lame"   unpack_lame
 step src-libebur128 "$src_key_libebur128" unpack_libebur128
+step src-glibc  "$src_key_glibc"  unpack_glibc
 
 zlib_key="$src_key_zlib $toolchain_key $(recipe build_zlib)"
 step zlib       "$zlib_key"                                                         build_zlib
@@ -440,9 +525,12 @@ ffmpeg_parts="$ffmpeg_demuxers $ffmpeg_decoders $ffmpeg_parsers"
 step ffmpeg     "$src_key_ffmpeg $toolchain_key $(recipe build_ffmpeg) $ffmpeg_parts"  build_ffmpeg
 step lame       "$src_key_lame $toolchain_key $(recipe build_lame)"                 build_lame
 step libebur128 "$src_key_libebur128 $toolchain_key $(recipe cmake_cross build_libebur128)" build_libebur128
+glibc_math_files="$(sha256sum "$repo"/windows/glibc-math/* | cut -c1-16 | tr '\n' ' ')"
+step glibc-math "$src_key_glibc $toolchain_key $(recipe build_glibc) $glibc_math_plain $glibc_math_variants $glibc_math_files" build_glibc
 step googletest "$gtest_version $toolchain_key $(recipe cmake_cross build_googletest)" build_googletest
 step cli11      "$(dpkg-query -W -f='${Version}' libcli11-dev) $prefix $(recipe install_cli11)" install_cli11
 step xxhash     "$(dpkg-query -W -f='${Version}' libxxhash-dev) $prefix $(recipe install_xxhash)" install_xxhash
+link_glibc_math
 
 log "prefix: $prefix"
 if [ ${#timings[@]} -gt 0 ]; then

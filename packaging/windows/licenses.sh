@@ -30,6 +30,7 @@ libraries=(
   "mpg123|libmpg123|MPEG audio frames and lengths|libmpg123.a|GNU LGPL 2.1"
   "ffmpeg|FFmpeg|decoding and resampling the tracks it converts|libavformat.a libavcodec.a libswresample.a libavutil.a|GNU LGPL 2.1 or later: built without FFmpeg's GPL and non-free parts"
   "lame|LAME|MP3 encoding of the tracks it converts|libmp3lame.a|GNU LGPL 2 or later"
+  "glibc|the GNU C Library's math functions|the same arithmetic as the Linux build (exp, log, pow, sin, cos...)|libglibc-math.a|GNU LGPL 2.1 or later"
   "libebur128|libebur128|measuring the loudness of tracks|libebur128.a|MIT licence (in its copyright file below);\nits bundled copy of BSD's sys/queue.h: BSD 3-clause licence"
 )
 

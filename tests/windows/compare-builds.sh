@@ -11,7 +11,8 @@
 #
 # The library is made here with lame: non-ASCII file names, folder names and
 # tags (UTF-16 and Latin-1 frames), a VBR track, and a file that is no MP3;
-# the sources that --convert takes with flac and ffmpeg.
+# the sources that --convert takes with flac, ffmpeg and oggenc, lossless and
+# lossy; MP3s of every kind of stream for --even-loudness.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/two-programs.sh" "$@"
@@ -157,11 +158,9 @@ LC_ALL=C grep -q $'^#EXTINF:[0-9]*,\xa3\xf3d\x9f Fabryczna\r$' "$work/game-windo
 # With --convert, what the game cannot play becomes CBR MP3s made by FFmpeg
 # and LAME, which must give the same bytes on both systems: lossless sources
 # (FLAC, ALAC in .m4a, AIFF, 24-bit WAV, a mono 22.05 kHz WAV that is
-# resampled) and a VBR MP3. Lossy sources decoded to floats (Opus, WMA) may
-# differ in their last bits between the two systems' maths libraries, and
-# their copies with them, so none is here. The sources are made anew each
-# run, so the first build converts them all; the second takes the copies
-# from each program's cache.
+# resampled) and a VBR MP3; music-like and lossy sources follow below. The
+# sources are made anew each run, so the first build converts them all; the
+# second takes the copies from each program's cache.
 conv=$work/convert
 rm -rf "$conv" "$work/cache-linux"
 mkdir -p "$conv"
@@ -181,6 +180,82 @@ run convert-again --game-folder @GAME --convert --debug --use-file-names @WORK/c
 for expected in 'convert:# Converted: 6, from the cache: 0' 'convert-again:# Converted: 0, from the cache: 6'; do
   grep -qxF "${expected#*:}" "$work/out/${expected%%:*}.linux.txt" \
     || { echo "FAIL ${expected%%:*}: no line \"${expected#*:}\"" >&2; exit 1; }
+done
+
+# --- music-like sources, lossless and lossy ----------------------------------
+# Noise with a tone, where LAME's psychoacoustic model and quantizer decide
+# on every granule, and lossy sources whose decoders compute in floats: each
+# converted copy the same bytes on both systems (the Windows build computes
+# with glibc's math functions, as the Linux build does). Every case is a
+# source made from the WAV of its seed.
+music=$work/music
+rm -rf "$music"
+mkdir -p "$music"
+music_wav() {  # music_wav OUT SEED
+  ffmpeg -v error -nostdin -y -f lavfi -i "anoisesrc=d=5:c=pink:seed=$2:a=0.25" \
+    -f lavfi -i "sine=f=$((220 + 31 * $2)):d=5" \
+    -filter_complex '[0][1]amix=inputs=2,aformat=channel_layouts=stereo' -ar 44100 -c:a pcm_s16le "$1"
+}
+music_sources=(
+  # name             seed  how it is made from the seed's WAV
+  "noise-1.flac      1     flac"
+  "noise-2.flac      2     flac"
+  "noise-3.flac      3     flac"
+  "noise-4.flac      4     flac"
+  "noise-5.wav       5     copy"
+  "noise-6.wav       6     ffmpeg -af volume=0.3 -c:a pcm_s24le"
+  "aac.m4a           7     ffmpeg -c:a aac -b:a 160k"
+  "wma.wma           8     ffmpeg -c:a wmav2 -b:a 128k"
+  "opus.opus         9     ffmpeg -c:a libopus -b:a 96k"
+  "vbr.mp3           10    lame -V 2"
+  "vorbis.ogg        11    oggenc -q 4"
+)
+for entry in "${music_sources[@]}"; do
+  read -r name seed how args <<<"$entry"
+  music_wav "$work/seed.wav" "$seed"
+  case $how in
+    flac) flac --silent -f -o "$music/$name" "$work/seed.wav" ;;
+    copy) cp "$work/seed.wav" "$music/$name" ;;
+    # shellcheck disable=SC2086  # the table's arguments, word by word
+    ffmpeg) ffmpeg -v error -nostdin -y -i "$work/seed.wav" $args "$music/$name" ;;
+    lame) lame --quiet $args "$work/seed.wav" "$music/$name" ;;
+    oggenc) oggenc -Q $args -o "$music/$name" "$work/seed.wav" ;;
+  esac
+done
+# Vorbis is copied as it is here; the game plays it. The VBR MP3 is converted.
+run music         --game-folder @GAME --convert --debug @WORK/music
+
+# --- even loudness --------------------------------------------------------------
+# MP3s that are copied get whole 1.5 dB steps in every granule's global_gain:
+# the same measurements (the debug lines), the same gains (the loudness
+# lines) and the same bytes on both systems, for every kind of MPEG stream.
+# Tracks that are converted get the exact gain before LAME, Vorbis among
+# them, and must match as well; the VBR MP3, allowed, is a copy.
+loud=$work/loudness
+rm -rf "$loud"
+mkdir -p "$loud"
+loud_sources=(
+  # name                    seed  volume  lame arguments
+  "cbr-320-joint.mp3        12    8.0     -b 320"
+  "cbr-128-stereo-crc.mp3   13    0.5     -b 128 -m s -p"
+  "cbr-64-mono.mp3          14    0.03    -b 64 -m m"
+  "cbr-160-dual.mp3         15    0.2     -b 160 -m d"
+  "mpeg2-22khz.mp3          16    0.1     -b 64 --resample 22.05"
+  "mpeg25-11khz-crc.mp3     17    0.4     -b 32 --resample 11.025 -p"
+)
+for entry in "${loud_sources[@]}"; do
+  read -r name seed volume args <<<"$entry"
+  music_wav "$work/seed.wav" "$seed"
+  ffmpeg -v error -nostdin -y -i "$work/seed.wav" -af "volume=$volume" "$work/loud.wav"
+  # shellcheck disable=SC2086  # the table's arguments, word by word
+  lame --quiet $args "$work/loud.wav" "$loud/$name"
+done
+run loudness      --game-folder @GAME --even-loudness --debug @WORK/loudness
+run loudness-convert --game-folder @GAME --even-loudness --convert --allow-vbr --debug @WORK/loudness @WORK/music
+# Alike is not enough: the copies must have been changed.
+for expected in 'loudness:lowered by' 'loudness:raised by' 'loudness-convert:Loudness of vorbis.ogg: '; do
+  grep -qF "${expected#*:}" "$work/out/${expected%%:*}.linux.txt" \
+    || { echo "FAIL ${expected%%:*}: no line with \"${expected#*:}\"" >&2; exit 1; }
 done
 
 echo "Linux and Windows builds left identical files in $work"
