@@ -41,6 +41,7 @@ public:
     [[nodiscard]] size_t Measured();
     [[nodiscard]] size_t FromCache() const { return fromCache_; }
     [[nodiscard]] size_t Workers() const { return workers_.size(); }
+    [[nodiscard]] size_t Tracks() const { return paths_.size(); }
 
     // An MP3 is measured as libmpg123 decodes it, any other format through FFmpeg.
     [[nodiscard]] static LoudnessDecoder DecoderFor(const std::string& path);
