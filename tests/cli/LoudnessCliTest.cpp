@@ -240,7 +240,11 @@ TEST(LoudnessCli, SilentShortAndUnmeasurableTracksAreCopiedAsTheyAre) {
     const std::string quiet = cli.dir.Join("quiet.mp3");
     fs::copy_file(MakeTrack(kSources[0], -18), quiet);
     const std::string vorbis = fixtures::EncodeOgg(cli.dir, "vorbis.ogg", 2.0);
-    const std::vector<std::string> paths = {silent, brief, quiet, vorbis};
+    // Cut off halfway: its info frame tells the length it had, and the decoder finds less.
+    const std::string whole = MakeTrack(kSources[1], -11);
+    const std::string cut = cli.dir.Join("cut.mp3");
+    fixtures::WriteBytes(cut, fixtures::ReadBytes(whole).substr(0, fs::file_size(whole) / 2));
+    const std::vector<std::string> paths = {silent, brief, quiet, vorbis, cut};
     const Outcome run = cli.Run(Args(cli, {"--even-loudness", "--debug"}, paths));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(LoudnessLine(run.out, "silent.mp3"), "Loudness of silent.mp3 is left as it is: it is silent.");
@@ -254,7 +258,11 @@ TEST(LoudnessCli, SilentShortAndUnmeasurableTracksAreCopiedAsTheyAre) {
     char oggCopy[64];
     std::snprintf(oggCopy, sizeof oggCopy, "/HVRFileG%.5d.ogg", 3);
     EXPECT_EQ(fixtures::ReadBytes(cli.music + oggCopy), fixtures::ReadBytes(vorbis));
-    EXPECT_NE(run.out.find("Finished\nLoudness: 1 track evened out, 3 tracks left as they were, 0 tracks held back "
+    EXPECT_EQ(LoudnessLine(run.out, "cut.mp3"),
+              "Loudness of cut.mp3 cannot be measured (the audio ends after 3.0 s of the 6.0 s its file states); "
+              "copying it as it is.");
+    EXPECT_EQ(fixtures::ReadBytes(CopyOf(cli, 4)), fixtures::ReadBytes(cut));
+    EXPECT_NE(run.out.find("Finished\nLoudness: 1 track evened out, 4 tracks left as they were, 0 tracks held back "
                            "by their peaks.\n"),
               std::string::npos)
         << run.out;
