@@ -375,6 +375,19 @@ void Count(TrackOutcome outcome, LeftOutCounts& counts) {
     if (outcome == TrackOutcome::Failed) ++counts.failed;
 }
 
+// Each track, once examined, to the measuring, then to the conversions: a
+// track the build is sure to leave out is not measured.
+InspectionAhead::Examined HandInToMeasuring(const RunContext& run, InspectionAhead::Examined then) {
+    if (!run.loudness) return then;
+    return [loudness = run.loudness, then = std::move(then), convert = run.options.convert,
+            maxSizeMb = run.options.maxSizeMb, allowVbr = run.options.allowVbr](size_t index, const TrackInfo& info) {
+        const bool leftOut = convert ? !info.size || info.readFailure
+                                     : LeftOutWhenCopied(info, maxSizeMb, allowVbr ? 1 : 0);
+        loudness->HandIn(index, !leftOut);
+        if (then) then(index, info);
+    };
+}
+
 // The measurements' cache beside the converted copies; null, with a debug
 // line, when it cannot be used: the tracks are measured all the same.
 LoudnessCache* OpenLoudnessCache(const RunContext& run, std::optional<LoudnessCache>& cache) {
@@ -395,13 +408,13 @@ std::optional<LeftOutCounts> BuildTracks(RunContext& run, const std::vector<std:
     std::optional<LoudnessAhead> loudness;
     if (run.options.evenLoudness) {
         const size_t workers = FitMeasuringToOpenFiles(ConversionAhead::DefaultWorkers(), platform::OpenFilesLeft());
-        loudness.emplace(trackPaths, workers, OpenLoudnessCache(run, loudnessCache), progress.cancelled);
+        loudness.emplace(trackPaths, workers, OpenLoudnessCache(run, loudnessCache), progress.cancelled, true);
         run.loudness = &*loudness;
         run.measuring = loudness->Workers();
     }
     Conversions conversions;
     size_t depth = InspectionAhead::kDefaultDepth;
-    InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
+    InspectionAhead::Examined examined = HandInToMeasuring(run, StartConversions(run, progress, conversions, depth));
     if (!conversions.ahead) {
         depth = FitToOpenFiles({0, depth}, LeftBesideMeasuring(platform::OpenFilesLeft(), run.measuring)).depth;
     }

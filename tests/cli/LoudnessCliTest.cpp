@@ -404,3 +404,37 @@ TEST(LoudnessCli, AnUnusableCacheMeansMeasuringWithoutIt) {
 }
 
 }  // namespace
+
+// A track the build leaves out (VBR, too large) is not measured; taken, it is.
+TEST(LoudnessCli, OnlyTheTracksTheBuildTakesAreMeasured) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;
+        const char* measured;
+    };
+    const std::vector<Case> cases = {
+        {"VBR and large left out", {}, "# Loudness measured: 2, from the cache: 0\n"},
+        {"VBR taken", {"--allow-vbr"}, "# Loudness measured: 3, from the cache: 0\n"},
+        {"large taken", {"--max-size-mb", "512"}, "# Loudness measured: 3, from the cache: 0\n"},
+        {"both taken", {"--allow-vbr", "--max-size-mb", "512"}, "# Loudness measured: 4, from the cache: 0\n"},
+    };
+    fixtures::TempDir made;
+    WriteMusic(made.Join("vbr.wav"), -11, 44100, 2, 4);
+    RunTool({"lame", "--silent", "-V", "2", made.Join("vbr.wav"), made.Join("vbr.mp3")});
+    // Over the default size limit of 10 MB: five minutes at 320 kbit/s.
+    WriteMusic(made.Join("long.wav"), -11, 44100, 2, 300);
+    RunTool({"lame", "--silent", "-b", "320", made.Join("long.wav"), made.Join("large.mp3")});
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        Cli cli;
+        std::vector<std::string> paths;
+        for (const char* name : {"a.mp3", "b.mp3", "vbr.mp3", "large.mp3"}) {
+            paths.push_back(cli.dir.Join(name));
+            fs::copy_file(std::string(name).size() == 5 ? MakeTrack(kSources[0], -11) : made.Join(name), paths.back());
+        }
+        std::vector<std::string> options = {"--even-loudness", "--debug"};
+        options.insert(options.end(), test.options.begin(), test.options.end());
+        const Outcome run = cli.Run(Args(cli, options, paths));
+        EXPECT_NE(run.out.find(test.measured), std::string::npos) << run.out;
+    }
+}
