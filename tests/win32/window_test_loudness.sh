@@ -78,5 +78,6 @@ cmp -s "$music/inflight.m3u" "$fixtures/previous.m3u" || fail "the previous play
 cmp -s "$music/HVRFileG00000.mp3" "$fixtures/previous-copy.mp3" || fail "a previous copy changed"
 ! ls -A "$music" | grep -q harvola-part || fail "a temporary is left in the music folder: $(ls "$music")"
 pass "the progress view showed '$label'; its Cancel ended the build, the previous playlist whole"
+click_control 1002   # the dialog again
 xdotool key Escape
 probe wait-closed "$caption" 20 || fail "Escape did not close the window"
