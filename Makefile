@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := g++ cmake make pkg-config qt6-base-dev libtag1-dev libmpg123-dev \
             libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libmp3lame-dev libxxhash-dev libebur128-dev \
             lame vorbis-tools ffmpeg flac fonts-dejavu-core libgtest-dev libgmock-dev zlib1g-dev libcli11-dev \
-            xvfb xdotool python3 strace
+            xvfb xdotool python3 strace mp3gain loudgain
 SUDO     := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps configure build run test bench clean windows-deps windows test-windows

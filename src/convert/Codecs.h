@@ -26,10 +26,12 @@ struct Codecs {
     // A track's loudness and peaks, for evening out loudness.
     LoudnessResult (*measureLoudness)(const std::string& path, LoudnessDecoder decoder,
                                       const std::function<bool()>& stopRequested, PeakMetering peaks) = nullptr;
+    // The versions of the libraries a measurement depends on, for its cache key.
+    std::string (*meterVersions)() = nullptr;
 };
 
 // Changes whenever the table or a type it passes changes.
-inline constexpr int kCodecsVersion = 2;
+inline constexpr int kCodecsVersion = 3;
 
 // The table made from the code linked with it: what the module exports.
 [[nodiscard]] Codecs LinkedCodecs();

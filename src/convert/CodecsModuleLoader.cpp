@@ -39,6 +39,7 @@ Codecs MissingCodecs() {
                                 PeakMetering) -> LoudnessResult {
         return LoudnessFailure{LoudnessFailure::Kind::Unreadable, Unavailable()};
     };
+    codecs.meterVersions = [] { return std::string(); };
     return codecs;
 }
 

@@ -10,6 +10,7 @@ Codecs LinkedCodecs() {
     codecs.convertToMp3 = &ConvertToMp3;
     codecs.versions = &CodecVersions;
     codecs.measureLoudness = &MeasureTrackLoudness;
+    codecs.meterVersions = &MeterVersions;
     return codecs;
 }
 

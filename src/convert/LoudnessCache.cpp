@@ -1,11 +1,18 @@
 #include "convert/LoudnessCache.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <limits>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <filesystem>
 #include <random>
 
 #include "convert/CacheNames.h"
+#include "convert/Codecs.h"
 #include "platform/FileError.h"
 #include "platform/PathText.h"
 #define XXH_INLINE_ALL
@@ -23,7 +30,21 @@ constexpr size_t kFieldsSize = 8 + 8 + 4 * 8 + 32;
 constexpr size_t kEntrySize = kFieldsSize + 8;
 using EntryBytes = std::array<unsigned char, kEntrySize>;
 
-std::string EntryNameOf(const std::string& hash) { return hash + ".loudness"; }
+constexpr std::string_view kEntryEnd = ".loudness";
+
+std::string EntryNameOf(const std::string& hash) { return hash + std::string(kEntryEnd); }
+
+// The conversion key's hash with the measuring libraries' versions.
+std::string MeasurementHash(const ConversionKey& key) {
+    const std::string text = KeyHash(key) + '\0' + ConversionCodecs().meterVersions();
+    const XXH128_hash_t digest = XXH3_128bits(text.data(), text.size());
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hash;
+    for (uint64_t half : {digest.high64, digest.low64}) {
+        for (int shift = 60; shift >= 0; shift -= 4) hash += kDigits[(half >> shift) & 15];
+    }
+    return hash;
+}
 
 void Put(EntryBytes& bytes, size_t at, const void* value, size_t size) { std::memcpy(bytes.data() + at, value, size); }
 
@@ -84,7 +105,7 @@ bool LoudnessCache::Open(std::string* reason) {
 
 std::optional<TrackLoudness> LoudnessCache::Find(const ConversionKey& key) {
     if (!open_) return std::nullopt;
-    const std::string hash = KeyHash(key);
+    const std::string hash = MeasurementHash(key);
     const std::string name = EntryNameOf(hash);
     std::optional<platform::File> file = open_->OpenFile(name, platform::File::Mode::Read);
     if (!file) return std::nullopt;
@@ -99,13 +120,17 @@ std::optional<TrackLoudness> LoudnessCache::Find(const ConversionKey& key) {
         return std::nullopt;
     }
     file.reset();
-    if (!found) open_->RemoveFile(name);  // damaged: measured and written again
+    if (!found) {
+        open_->RemoveFile(name);  // damaged: measured and written again
+    } else {
+        Used(name);
+    }
     return found;
 }
 
 void LoudnessCache::Keep(const ConversionKey& key, const TrackLoudness& loudness) {
     if (!open_) return;
-    const std::string hash = KeyHash(key);
+    const std::string hash = MeasurementHash(key);
     std::string temporary;
     {
         std::lock_guard lock(mutex_);
@@ -122,7 +147,45 @@ void LoudnessCache::Keep(const ConversionKey& key, const TrackLoudness& loudness
         open_->RemoveFile(temporary);
         return;
     }
-    if (!open_->Rename(temporary, EntryNameOf(hash))) open_->RemoveFile(temporary);
+    if (!open_->Rename(temporary, EntryNameOf(hash))) {
+        open_->RemoveFile(temporary);
+    } else {
+        Used(EntryNameOf(hash));
+    }
+}
+
+void LoudnessCache::Used(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    used_.insert(name);
+}
+
+void LoudnessCache::Trim(size_t maxEntries) {
+    if (!open_) return;
+    // A temporary older than an hour, or dated in the future, was left by a killed build.
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const int64_t staleBefore = now - int64_t{3600} * 1000000000;
+    std::vector<std::pair<int64_t, std::string>> entries;  // by age, then name
+    for (const platform::FolderEntry& item : open_->List().value_or(std::vector<platform::FolderEntry>{})) {
+        if (item.isFolder || item.isLink) continue;
+        const std::optional<platform::EntryStamp> stamp = open_->Stamp(item.name);
+        if (!stamp) continue;
+        if (IsTemporaryName(item.name)) {
+            if (stamp->modifiedNs < staleBefore || stamp->modifiedNs > now) open_->RemoveFile(item.name);
+        } else if (item.name.ends_with(kEntryEnd)) {
+            entries.emplace_back(stamp->modifiedNs > now ? std::numeric_limits<int64_t>::min() : stamp->modifiedNs,
+                                 item.name);
+        }
+    }
+    if (entries.size() <= maxEntries) return;
+    std::sort(entries.begin(), entries.end());
+    size_t left = entries.size();
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : entries) {
+        if (left <= maxEntries) break;
+        if (!used_.contains(entry.second) && open_->RemoveFile(entry.second)) --left;
+    }
 }
 
 }  // namespace harvola

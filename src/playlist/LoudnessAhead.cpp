@@ -11,8 +11,13 @@
 namespace harvola {
 
 LoudnessAhead::LoudnessAhead(std::vector<std::string> paths, size_t workers, LoudnessCache* cache,
-                             std::function<bool()> cancelled)
-    : paths_(std::move(paths)), cache_(cache), cancelled_(std::move(cancelled)), results_(paths_.size()) {
+                             std::function<bool()> cancelled, bool handedIn)
+    : paths_(std::move(paths)),
+      cache_(cache),
+      cancelled_(std::move(cancelled)),
+      results_(paths_.size()),
+      passedOver_(paths_.size(), false),
+      gated_(handedIn) {
     workers_.reserve(workers);
     for (size_t i = 0; i < workers && i < paths_.size(); ++i) {
         std::optional<std::thread> worker = platform::StartThread([this] { Work(); }, &threadFailure_);
@@ -23,7 +28,19 @@ LoudnessAhead::LoudnessAhead(std::vector<std::string> paths, size_t workers, Lou
 
 LoudnessAhead::~LoudnessAhead() {
     stopping_ = true;
+    handedIn_.notify_all();
     for (std::thread& worker : workers_) worker.join();
+}
+
+void LoudnessAhead::HandIn(size_t index, bool measure) {
+    {
+        std::lock_guard lock(mutex_);
+        if (index >= paths_.size() || index < handed_) return;
+        for (size_t skipped = handed_; skipped < index; ++skipped) passedOver_[skipped] = true;
+        passedOver_[index] = !measure;
+        handed_ = index + 1;
+    }
+    handedIn_.notify_all();
 }
 
 LoudnessDecoder LoudnessAhead::DecoderFor(const std::string& path) {
@@ -76,9 +93,13 @@ void LoudnessAhead::Work() {
     for (;;) {
         size_t index = 0;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            while (gated_ && next_ >= handed_ && next_ < paths_.size() && !StopAsked()) {
+                handedIn_.wait_for(lock, std::chrono::milliseconds(50));
+            }
             if (next_ >= paths_.size() || StopAsked()) break;
             index = next_++;
+            if (passedOver_[index]) continue;
         }
         LoudnessResult result = Measure(index);
         {
@@ -102,6 +123,11 @@ LoudnessResult LoudnessAhead::Take(size_t index, const std::function<void()>& wh
         lock.unlock();
         return Measure(index);
     }
+    // Passed over, yet taken: no worker measures it.
+    if (passedOver_[index] && !results_[index]) {
+        lock.unlock();
+        return Measure(index);
+    }
     while (!results_[index]) {
         if (StopAsked() && next_ <= index) return LoudnessFailure{LoudnessFailure::Kind::Stopped, {}};
         finished_.wait_for(lock, std::chrono::milliseconds(50));
@@ -117,6 +143,17 @@ LoudnessResult LoudnessAhead::Take(size_t index, const std::function<void()>& wh
 }
 
 LoudnessResult LoudnessAhead::Peek(size_t index) {
+    bool passedOver = false;
+    {
+        std::lock_guard lock(mutex_);
+        passedOver = passedOver_[index] && !results_[index];
+    }
+    if (passedOver) {
+        LoudnessResult result = Measure(index);
+        std::lock_guard lock(mutex_);
+        if (!results_[index]) results_[index] = result;
+        return result;
+    }
     if (workers_.empty()) {
         LoudnessResult result = Measure(index);
         std::lock_guard lock(mutex_);

@@ -20,4 +20,10 @@ struct AheadSizes {
 // depth of 2.
 AheadSizes FitToOpenFiles(AheadSizes wanted, std::optional<std::size_t> left);
 
+// The loudness workers, each holding a source and an entry of the
+// measurements' cache, cut down to half the descriptors left at most,
+// keeping one; and the descriptors left for the rest of the build beside them.
+std::size_t FitMeasuringToOpenFiles(std::size_t wanted, std::optional<std::size_t> left);
+std::optional<std::size_t> LeftBesideMeasuring(std::optional<std::size_t> left, std::size_t measuring);
+
 }  // namespace harvola

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -120,6 +121,8 @@ struct RunContext {
     size_t fromCache = 0;   // converted copies an earlier build left in the cache
     LoudnessAhead* loudness = nullptr;  // with evenLoudness
     LoudnessTally loudnessTally;
+    const BuildProgress* progress = nullptr;
+    size_t measuring = 0;  // loudness workers, each holding files open
 };
 
 // Lists the copy name, made under its temporary name, with info's entry.
@@ -178,7 +181,18 @@ bool ListDirectCopy(RunContext& run, DirectCopy& copy, const TrackInfo& info, co
 // plan of 0 steps without it, nullopt when the build was stopped.
 std::optional<PlannedGain> PlanGain(RunContext& run, const TrackInfo& info, size_t index) {
     if (!run.loudness) return PlannedGain{};
-    return PlanMp3Gain(run.loudness->Take(index), info.baseName + info.extension, run.options.loudnessTarget, run.log);
+    std::function<void()> report;
+    if (run.progress && run.progress->whileConverting) {
+        // Only while the build waits: a measurement at hand shows nothing.
+        report = [&run, &info, index] {
+            ConversionProgress now{run.loudness->Measured() + run.loudness->FromCache(), run.loudness->Tracks(),
+                                   platform::DisplayName(info.sourcePath), ConversionProgress::Stage::Measuring,
+                                   index + 1};
+            run.progress->whileConverting(now);
+        };
+    }
+    return PlanMp3Gain(run.loudness->Take(index, report), info.baseName + info.extension, run.options.loudnessTarget,
+                       run.log);
 }
 
 // Copies an accepted track under its temporary name, with the gain planned
@@ -301,7 +315,8 @@ InspectionAhead::Examined StartConversions(const RunContext& run, const BuildPro
     const ConversionPlace place = PlaceConversions(run, conversions);
     const uint64_t maxBytes = options.maxSizeMb < 0 ? 0 : static_cast<uint64_t>(options.maxSizeMb) * kBytesPerMb;
     const size_t cores = ConversionAhead::DefaultWorkers();
-    const AheadSizes sizes = FitToOpenFiles({cores, std::max(depth, 2 * cores + 2)}, platform::OpenFilesLeft());
+    const AheadSizes sizes = FitToOpenFiles({cores, std::max(depth, 2 * cores + 2)},
+                                            LeftBesideMeasuring(platform::OpenFilesLeft(), run.measuring));
     if (sizes.workers < cores) LogOpenFileLimit(sizes.workers, cores, run.log);
     const size_t workers = sizes.workers;
     conversions.ahead = std::make_unique<ConversionAhead>(place, maxBytes, workers, progress.cancelled);
@@ -360,6 +375,19 @@ void Count(TrackOutcome outcome, LeftOutCounts& counts) {
     if (outcome == TrackOutcome::Failed) ++counts.failed;
 }
 
+// Each track, once examined, to the measuring, then to the conversions: a
+// track the build is sure to leave out is not measured.
+InspectionAhead::Examined HandInToMeasuring(const RunContext& run, InspectionAhead::Examined then) {
+    if (!run.loudness) return then;
+    return [loudness = run.loudness, then = std::move(then), convert = run.options.convert,
+            maxSizeMb = run.options.maxSizeMb, allowVbr = run.options.allowVbr](size_t index, const TrackInfo& info) {
+        const bool leftOut = convert ? !info.size || info.readFailure
+                                     : LeftOutWhenCopied(info, maxSizeMb, allowVbr ? 1 : 0);
+        loudness->HandIn(index, !leftOut);
+        if (then) then(index, info);
+    };
+}
+
 // The measurements' cache beside the converted copies; null, with a debug
 // line, when it cannot be used: the tracks are measured all the same.
 LoudnessCache* OpenLoudnessCache(const RunContext& run, std::optional<LoudnessCache>& cache) {
@@ -375,17 +403,21 @@ LoudnessCache* OpenLoudnessCache(const RunContext& run, std::optional<LoudnessCa
 // when a stop was requested.
 std::optional<LeftOutCounts> BuildTracks(RunContext& run, const std::vector<std::string>& trackPaths,
                                          const BuildProgress& progress) {
+    run.progress = &progress;
     std::optional<LoudnessCache> loudnessCache;
     std::optional<LoudnessAhead> loudness;
     if (run.options.evenLoudness) {
-        loudness.emplace(trackPaths, ConversionAhead::DefaultWorkers(), OpenLoudnessCache(run, loudnessCache),
-                         progress.cancelled);
+        const size_t workers = FitMeasuringToOpenFiles(ConversionAhead::DefaultWorkers(), platform::OpenFilesLeft());
+        loudness.emplace(trackPaths, workers, OpenLoudnessCache(run, loudnessCache), progress.cancelled, true);
         run.loudness = &*loudness;
+        run.measuring = loudness->Workers();
     }
     Conversions conversions;
     size_t depth = InspectionAhead::kDefaultDepth;
-    InspectionAhead::Examined examined = StartConversions(run, progress, conversions, depth);
-    if (!conversions.ahead) depth = FitToOpenFiles({0, depth}, platform::OpenFilesLeft()).depth;
+    InspectionAhead::Examined examined = HandInToMeasuring(run, StartConversions(run, progress, conversions, depth));
+    if (!conversions.ahead) {
+        depth = FitToOpenFiles({0, depth}, LeftBesideMeasuring(platform::OpenFilesLeft(), run.measuring)).depth;
+    }
     InspectionAhead ahead(trackPaths, depth, std::move(examined));
     LogThreadRefused(ahead, run.log);
     const std::vector<size_t> otherFormatsFrom = OtherFormatsFrom(trackPaths);
@@ -410,6 +442,9 @@ std::optional<LeftOutCounts> BuildTracks(RunContext& run, const std::vector<std:
         run.log.LogLine("# Loudness measured: " + std::to_string(loudness->Measured()) +
                             ", from the cache: " + std::to_string(loudness->FromCache()),
                         true);
+        run.loudness = nullptr;
+        loudness.reset();  // its workers are done with the cache
+        loudnessCache->Trim();
     }
     if (conversions.cache) {
         run.log.LogLine("# Converted: " + std::to_string(run.converted) +

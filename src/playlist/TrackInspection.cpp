@@ -120,6 +120,12 @@ TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeM
     return TrackVerdict::Accepted;
 }
 
+bool LeftOutWhenCopied(const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr) {
+    if (!info.size || info.readFailure || maxSizeMb < 0) return true;
+    return *info.size > static_cast<uint64_t>(maxSizeMb) * kBytesPerMb || (info.audioBytes && *info.audioBytes == 0) ||
+           FailsVbrTest(info, allowVbr);
+}
+
 bool FailsVbrTest(const TrackInfo& info, int32_t allowVbr) {
     return info.vbrBitrate != 0 && !(info.vbrBitrate > 0 && allowVbr != 0);
 }

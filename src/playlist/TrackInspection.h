@@ -30,6 +30,8 @@ TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeM
 
 // Whether the VBR test leaves the track out.
 bool FailsVbrTest(const TrackInfo& info, int32_t allowVbr);
+// Whether CheckTrack leaves the track out, known from its examination alone.
+bool LeftOutWhenCopied(const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr);
 // The lines of a track over the size limit.
 void LogTooLarge(const TrackInfo& info, StatusLog& log);
 

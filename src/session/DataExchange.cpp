@@ -39,6 +39,7 @@ bool DataExchange::UpdateData(bool saveAndValidate) {
     exchangeCheck(controls_.saveLog, settings_.m_bSaveLog);
     exchangeCheck(controls_.debug, settings_.m_bDebug);
     exchangeCheck(controls_.convert, settings_.m_bConvert);
+    exchangeCheck(controls_.evenLoudness, settings_.m_bEvenLoudness);
     return true;
 }
 

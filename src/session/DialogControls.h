@@ -18,6 +18,7 @@ struct DialogControls {
     CheckControl& debug;           // IDC_DEBUG
     LineListControl& statusList;   // IDC_STATUS_LIST
     CheckControl& convert;         // IDC_CONVERT
+    CheckControl& evenLoudness;    // IDC_EVEN_LOUDNESS
 };
 
 // One object of each bound control, for a front end or a test to own; Bind
@@ -36,10 +37,12 @@ struct BoundControls {
     Check debug;
     Lines statusList;
     Check convert;
+    Check evenLoudness;
 
     DialogControls Bind() {
         return DialogControls{comboType, gameFolder, trackList, allowVbr,   useFileNames, linkWeb,
-                              linkMail,  maxSize,    saveLog,   debug,      statusList,   convert};
+                              linkMail,  maxSize,    saveLog,   debug,      statusList,   convert,
+                              evenLoudness};
     }
 };
 

@@ -14,7 +14,7 @@
 
 #define HARVOLA_DIALOG_CAPTION "Harvola"
 #define HARVOLA_DIALOG_WIDTH 276
-#define HARVOLA_DIALOG_HEIGHT 299
+#define HARVOLA_DIALOG_HEIGHT 312
 
 // clang-format off
 #define HARVOLA_DIALOG_CONTROLS(ROW) \
@@ -27,20 +27,21 @@
     ROW(IDC_ALLOW_VBR,      MultiLineCheck, "Allow VBR encoded files\n(may cause playback problems)",  14, 223, 122, 20) \
     ROW(IDC_USE_FILE_NAMES, MultiLineCheck, "Use filenames instead of ID3 tags for playlist entries", 143, 223, 113, 20) \
     ROW(IDC_CONVERT,        MultiLineCheck, "Convert other formats and VBR files to MP3 (slower)",     14, 246, 242, 10) \
-    ROW(IDC_START,          PushButton,     "Start",                                                    7, 270,  50, 16) \
-    ROW(IDC_RESET_PLAYLIST, PushButton,     "Reset playlist",                                          66, 270,  50, 16) \
-    ROW(IDOK,               DefaultButton,  "Exit",                                                   124, 270,  50, 16) \
+    ROW(IDC_EVEN_LOUDNESS,  AutoCheck,      "Even out loudness",                                       14, 259, 242, 10) \
+    ROW(IDC_START,          PushButton,     "Start",                                                    7, 283,  50, 16) \
+    ROW(IDC_RESET_PLAYLIST, PushButton,     "Reset playlist",                                          66, 283,  50, 16) \
+    ROW(IDOK,               DefaultButton,  "Exit",                                                   124, 283,  50, 16) \
     ROW(IDC_TRACK_LIST,     TrackList,      "",                                                        14,  37, 250, 46) \
     ROW(IDC_STATIC,         Text,           "Please drag all mp3 files you want to have in the playlist into the white window below.", \
                                                                                                        14,  18, 250, 19) \
     ROW(IDC_STATIC,         Text,           "ZAQ Folder:",                                             14, 189,  42,  9) \
     ROW(IDC_STATIC,         Text,           "Playlist Type:",                                          14, 208,  44,  8) \
     ROW(IDC_STATIC,         Group,          "Status",                                                   7, 108, 261, 66) \
-    ROW(IDC_STATIC,         Group,          "Settings",                                                 7, 176, 261, 87) \
+    ROW(IDC_STATIC,         Group,          "Settings",                                                 7, 176, 261, 100) \
     ROW(IDC_STATIC,         Group,          "Music files",                                              7,   7, 261, 97) \
-    ROW(IDC_LINK_WEB,       Link,           "harvola.dev",                                            179, 266,  85,  8) \
-    ROW(IDC_LINK_MAIL,      Link,           "team@harvola.dev",                                       179, 275,  83,  8) \
-    ROW(IDC_STATIC,         Text,           "Build #11 (2003-07-22)",                                 179, 284,  76,  8) \
+    ROW(IDC_LINK_WEB,       Link,           "harvola.dev",                                            179, 279,  85,  8) \
+    ROW(IDC_LINK_MAIL,      Link,           "team@harvola.dev",                                       179, 288,  83,  8) \
+    ROW(IDC_STATIC,         Text,           "Build #11 (2003-07-22)",                                 179, 297,  76,  8) \
     ROW(IDC_STATIC,         Text,           "Dont allow files larger than",                           136, 208,  86,  8) \
     ROW(IDC_STATIC,         Text,           "MB",                                                     254, 208,  10,  8) \
     ROW(IDC_STATUS_LIST,    StatusList,     "",                                                        14, 119, 250, 40) \

@@ -28,11 +28,11 @@ public:
     // loop, in order, to be handled as if it came now.
     virtual void ReleaseHeldInput() = 0;
 
-    // A build's conversions: the progress view (a bar of done out of
+    // A build's conversions and measurements: the progress view (a bar of done out of
     // toConvert, the track's name, and Cancel, which calls
     // PlaylistSession::OnCancelBuild) shows at the first call and follows
     // each further one; HideProgress takes it away. A build that converts
-    // nothing never shows it.
+    // nothing and waits for no measurement never shows it.
     virtual void ShowProgress(const ConversionProgress& progress) = 0;
     virtual void HideProgress() = 0;
 

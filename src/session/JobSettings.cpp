@@ -11,6 +11,7 @@ BuildOptions ToBuildOptions(const JobSettings& settings, PlaylistType type, cons
     options.allowVbr = settings.m_bAllowVbr != 0;
     options.useFileNames = settings.m_bUseFileNames != 0;
     options.convert = settings.m_bConvert != 0;
+    options.evenLoudness = settings.m_bEvenLoudness != 0;
     options.codePage = codePage;
     options.log = settings;
     options.logFileName = logFileName;

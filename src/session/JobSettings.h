@@ -24,6 +24,8 @@ struct JobSettings : LogSwitches {
     // Converts what the game cannot play, or cannot take at its size, to MP3;
     // drops then take the other audio formats too.
     int32_t m_bConvert = 0;
+    // Brings every track to the default loudness target.
+    int32_t m_bEvenLoudness = 0;
 };
 
 // The engine's options for a build of the given type with these settings.

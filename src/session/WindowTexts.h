@@ -13,8 +13,10 @@ inline constexpr const char* kMailTarget = "mailto:team@harvola.dev";
 inline constexpr int kPauseAfterTrackMs = 50;
 // After the engine's own line of a build stopped by the progress view's Cancel.
 inline constexpr const char* kBuildCancelled = "The build was cancelled.";
-// The progress view while a build converts.
+// The progress view's caption while a build converts, and while it waits
+// for a measurement of loudness.
 inline constexpr const char* kProgressTitle = "Converting";
+inline constexpr const char* kMeasuringTitle = "Measuring";
 inline constexpr const char* kCancel = "Cancel";
 // The track list's context menu.
 inline constexpr const char* kRemoveTracks = "Remove";

@@ -96,7 +96,8 @@ void CPlaylistDlg::Bind() {
         qt::ButtonCheck(Control<QAbstractButton>(IDC_SAVE_LOG)),
         qt::ButtonCheck(Control<QAbstractButton>(IDC_DEBUG)),
         qt::ListLines(Control<QListWidget>(IDC_STATUS_LIST)),
-        qt::ButtonCheck(Control<QAbstractButton>(IDC_CONVERT))}});
+        qt::ButtonCheck(Control<QAbstractButton>(IDC_CONVERT)),
+        qt::ButtonCheck(Control<QAbstractButton>(IDC_EVEN_LOUDNESS))}});
     DialogWindow& window = *this;
     session_ = std::make_unique<PlaylistSession>(bindings_->controls, window, messages_, clock_,
                                                  bindings_->gameFolderStore);
@@ -111,7 +112,7 @@ void CPlaylistDlg::Connect() {
     onClick(IDC_RESET_PLAYLIST, [this] { session_->OnResetPlaylist(); });
     onClick(IDC_RANDOMIZE, [this] { session_->OnRandomizeTracks(); });
     onClick(IDOK, [this] { session_->OnOK(); });
-    for (int box : {IDC_ALLOW_VBR, IDC_USE_FILE_NAMES, IDC_DEBUG, IDC_SAVE_LOG, IDC_CONVERT}) {
+    for (int box : {IDC_ALLOW_VBR, IDC_USE_FILE_NAMES, IDC_DEBUG, IDC_SAVE_LOG, IDC_CONVERT, IDC_EVEN_LOUDNESS}) {
         onClick(box, [this] { session_->OnOptionChanged(); });
     }
     connect(&Control<QLineEdit>(IDC_MAX_SIZE), &QLineEdit::textChanged, this, [this] { session_->OnOptionChanged(); });

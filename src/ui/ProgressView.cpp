@@ -16,7 +16,6 @@ ProgressView::~ProgressView() = default;
 void ProgressView::Show(const ConversionProgress& progress) {
     if (!dialog_) {
         dialog_ = std::make_unique<QProgressDialog>(&owner_);
-        dialog_->setWindowTitle(QString::fromUtf8(window_texts::kProgressTitle));
         dialog_->setCancelButtonText(QString::fromUtf8(window_texts::kCancel));
         dialog_->setWindowModality(Qt::NonModal);
         dialog_->setAutoClose(false);
@@ -37,6 +36,7 @@ void ProgressView::Show(const ConversionProgress& progress) {
     const auto clamp = [](size_t value) { return static_cast<int>(value > INT_MAX ? INT_MAX : value); };
     dialog_->setMaximum(clamp(progress.toConvert));
     dialog_->setValue(clamp(progress.done));
+    dialog_->setWindowTitle(QString::fromUtf8(ProgressTitle(progress)));
     dialog_->setLabelText(QString::fromStdString(ProgressText(progress)));
 }
 

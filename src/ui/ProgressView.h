@@ -1,7 +1,7 @@
 #pragma once
-// The progress of a build's conversions, beside the window: a bar of the
-// tracks converted out of those to convert, the track in progress, and
-// Cancel. Not modal: Qt would throw away the window's input meanwhile,
+// The progress of a build's conversions (or measurements), beside the
+// window: a bar of the tracks converted out of those to convert, the track
+// in progress, and Cancel. Not modal: Qt would throw away the window's input meanwhile,
 // which is held for after the build instead.
 #include <QProgressDialog>
 #include <functional>

@@ -121,7 +121,8 @@ void CPlaylistDlg::BindControls() {
         win32::CheckBox(item(IDC_USE_FILE_NAMES)),         win32::LinkTarget(m_linkWeb),
         win32::LinkTarget(m_linkMail),                     win32::NumberEdit(item(IDC_MAX_SIZE)),
         win32::CheckBox(item(IDC_SAVE_LOG)),               win32::CheckBox(item(IDC_DEBUG)),
-        win32::ListBoxLines(item(IDC_STATUS_LIST)),        win32::CheckBox(item(IDC_CONVERT))});
+        win32::ListBoxLines(item(IDC_STATUS_LIST)),        win32::CheckBox(item(IDC_CONVERT)),
+        win32::CheckBox(item(IDC_EVEN_LOUDNESS))});
     bound_ = std::make_unique<DialogControls>(controls_->Bind());
     DialogWindow& window = *this;
     session_ = std::make_unique<PlaylistSession>(*bound_, window, messages_, clock_, gameFolderStore_);
@@ -163,6 +164,7 @@ void CPlaylistDlg::OnCommand(int id, int code) {
         case IDC_DEBUG:
         case IDC_SAVE_LOG:
         case IDC_CONVERT:
+        case IDC_EVEN_LOUDNESS:
             if (clicked) session_->OnOptionChanged();
             break;
         case IDC_MAX_SIZE:

@@ -23,6 +23,7 @@ void ProgressView::Show(HWND owner, const ConversionProgress& progress) {
     // Set again only when it changed: it is asked about every 50 ms.
     std::wstring text = Widen(ProgressText(progress));
     if (text != shownText_) {
+        SetWindowTextW(window, Widen(ProgressTitle(progress)).c_str());
         SetDlgItemTextW(window, IDC_PROGRESS_TEXT, text.c_str());
         shownText_ = std::move(text);
     }
@@ -42,7 +43,6 @@ bool ProgressView::Create(HWND owner) {
     window_ = platform::win::ScopedWindow(CreateDialogParamW(
         instance_, MAKEINTRESOURCEW(IDD_HARVOLA_PROGRESS), owner, DialogProc, reinterpret_cast<LPARAM>(this)));
     if (!window_) return false;
-    SetWindowTextW(window_.get(), Widen(window_texts::kProgressTitle).c_str());
     SetDlgItemTextW(window_.get(), IDCANCEL, Widen(window_texts::kCancel).c_str());
     CenterOver(owner);
     return true;

@@ -1,5 +1,5 @@
 #pragma once
-// The progress view while a build converts: a small modeless dialog (template
+// The progress view while a build converts or measures: a small modeless dialog (template
 // IDD_HARVOLA_PROGRESS) owned by the main dialog and centred over it, with a
 // bar of the conversions done out of those to do, the track the build is at,
 // and Cancel, the one control that acts during a build.

@@ -240,7 +240,11 @@ TEST(LoudnessCli, SilentShortAndUnmeasurableTracksAreCopiedAsTheyAre) {
     const std::string quiet = cli.dir.Join("quiet.mp3");
     fs::copy_file(MakeTrack(kSources[0], -18), quiet);
     const std::string vorbis = fixtures::EncodeOgg(cli.dir, "vorbis.ogg", 2.0);
-    const std::vector<std::string> paths = {silent, brief, quiet, vorbis};
+    // Cut off halfway: its info frame tells the length it had, and the decoder finds less.
+    const std::string whole = MakeTrack(kSources[1], -11);
+    const std::string cut = cli.dir.Join("cut.mp3");
+    fixtures::WriteBytes(cut, fixtures::ReadBytes(whole).substr(0, fs::file_size(whole) / 2));
+    const std::vector<std::string> paths = {silent, brief, quiet, vorbis, cut};
     const Outcome run = cli.Run(Args(cli, {"--even-loudness", "--debug"}, paths));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(LoudnessLine(run.out, "silent.mp3"), "Loudness of silent.mp3 is left as it is: it is silent.");
@@ -254,7 +258,11 @@ TEST(LoudnessCli, SilentShortAndUnmeasurableTracksAreCopiedAsTheyAre) {
     char oggCopy[64];
     std::snprintf(oggCopy, sizeof oggCopy, "/HVRFileG%.5d.ogg", 3);
     EXPECT_EQ(fixtures::ReadBytes(cli.music + oggCopy), fixtures::ReadBytes(vorbis));
-    EXPECT_NE(run.out.find("Finished\nLoudness: 1 track evened out, 3 tracks left as they were, 0 tracks held back "
+    EXPECT_EQ(LoudnessLine(run.out, "cut.mp3"),
+              "Loudness of cut.mp3 cannot be measured (the audio ends after 3.0 s of the 6.0 s its file states); "
+              "copying it as it is.");
+    EXPECT_EQ(fixtures::ReadBytes(CopyOf(cli, 4)), fixtures::ReadBytes(cut));
+    EXPECT_NE(run.out.find("Finished\nLoudness: 1 track evened out, 4 tracks left as they were, 0 tracks held back "
                            "by their peaks.\n"),
               std::string::npos)
         << run.out;
@@ -396,3 +404,37 @@ TEST(LoudnessCli, AnUnusableCacheMeansMeasuringWithoutIt) {
 }
 
 }  // namespace
+
+// A track the build leaves out (VBR, too large) is not measured; taken, it is.
+TEST(LoudnessCli, OnlyTheTracksTheBuildTakesAreMeasured) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> options;
+        const char* measured;
+    };
+    const std::vector<Case> cases = {
+        {"VBR and large left out", {}, "# Loudness measured: 2, from the cache: 0\n"},
+        {"VBR taken", {"--allow-vbr"}, "# Loudness measured: 3, from the cache: 0\n"},
+        {"large taken", {"--max-size-mb", "512"}, "# Loudness measured: 3, from the cache: 0\n"},
+        {"both taken", {"--allow-vbr", "--max-size-mb", "512"}, "# Loudness measured: 4, from the cache: 0\n"},
+    };
+    fixtures::TempDir made;
+    WriteMusic(made.Join("vbr.wav"), -11, 44100, 2, 4);
+    RunTool({"lame", "--silent", "-V", "2", made.Join("vbr.wav"), made.Join("vbr.mp3")});
+    // Over the default size limit of 10 MB: five minutes at 320 kbit/s.
+    WriteMusic(made.Join("long.wav"), -11, 44100, 2, 300);
+    RunTool({"lame", "--silent", "-b", "320", made.Join("long.wav"), made.Join("large.mp3")});
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        Cli cli;
+        std::vector<std::string> paths;
+        for (const char* name : {"a.mp3", "b.mp3", "vbr.mp3", "large.mp3"}) {
+            paths.push_back(cli.dir.Join(name));
+            fs::copy_file(std::string(name).size() == 5 ? MakeTrack(kSources[0], -11) : made.Join(name), paths.back());
+        }
+        std::vector<std::string> options = {"--even-loudness", "--debug"};
+        options.insert(options.end(), test.options.begin(), test.options.end());
+        const Outcome run = cli.Run(Args(cli, options, paths));
+        EXPECT_NE(run.out.find(test.measured), std::string::npos) << run.out;
+    }
+}

@@ -40,6 +40,7 @@ struct LimitCase {
     int status;
     std::vector<std::string> lines;  // each a whole line of the output
     size_t listed;                   // tracks in the playlist
+    bool evenLoudness = false;       // the build measures every track too
 };
 
 constexpr size_t kMp3s = 4, kFlacs = 6;
@@ -65,6 +66,8 @@ std::vector<LimitCase> Cases() {
         {"ulimit -u 2, the user busy", {{RLIMIT_NPROC, 2}}, true, true, 0, noThread, kMp3s + kFlacs},
         // Twenty open files: fewer workers and tracks ahead, none left out with "Too many open files".
         {"ulimit -n 20", {{RLIMIT_NOFILE, 20}}, false, false, 0, {}, kMp3s + kFlacs},
+        // The measuring workers take their share of the descriptors beside the conversions'.
+        {"ulimit -n 20, loudness evened out", {{RLIMIT_NOFILE, 20}}, false, false, 0, {}, kMp3s + kFlacs, true},
         // Workers get a stack of their own size whatever the limit gives the program.
         {"ulimit -s 32", {{RLIMIT_STACK, 32 << 10}}, false, false, 0, {}, kMp3s + kFlacs},
         // Files past 100 KB cannot be written: the converted copies are left out, the MP3s fit.
@@ -141,7 +144,8 @@ TEST(ResourceLimitCli, ALimitSlowsABuildOrCostsItTracksWithALineButNeverAbortsIt
             options.userId = kLimitedUser;
             for (const std::string& folder : {cli.config, cli.work, cli.out, cli.game}) GiveTo(folder, kLimitedUser);
         }
-        const std::vector<std::string> args = {"--convert", "--game-folder", cli.game, cli.dir.Join("lib")};
+        std::vector<std::string> args = {"--convert", "--game-folder", cli.game, cli.dir.Join("lib")};
+        if (test.evenLoudness) args.insert(args.begin(), "--even-loudness");
         const Outcome outcome =
             test.busyUser ? RunBesideABusyUser(cli, args, options, kLimitedUser) : cli.Run(args, options);
         EXPECT_EQ(outcome.status, test.status) << outcome.err;

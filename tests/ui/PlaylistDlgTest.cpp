@@ -90,7 +90,7 @@ TEST_F(DialogTest, StartsWithTheStoredFolderGameplayTenAndReady) {
 
 TEST_F(DialogTest, TabWalksTheControlsInTemplateOrder) {
     const QStringList expected = {"id1014", "id1003", "id1004", "id1006", "id1012", "id1008", "id1009", "id1020",
-                                  "id1000", "id1018", "id1",    "id1002", "id1017", "id1019", "id1016"};
+                                  "id1021", "id1000", "id1018", "id1",    "id1002", "id1017", "id1019", "id1016"};
     QStringList visited;
     for (int step = 0; step < expected.size(); ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -69,8 +69,8 @@ window=$(xdotool search --sync --onlyvisible --name '^Harvola$' | awk 'NR == 1')
 [ -n "$window" ] || fail "no window captioned Harvola"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
 # The centre of a control, from its place in dialog units (the window is
-# 276 by 299 of them).
-centre() { echo "$((X + ($1 + $3 / 2) * WIDTH / 276)) $((Y + ($2 + $4 / 2) * HEIGHT / 299))"; }
+# 276 by 312 of them).
+centre() { echo "$((X + ($1 + $3 / 2) * WIDTH / 276)) $((Y + ($2 + $4 / 2) * HEIGHT / 312))"; }
 
 click() { local x y; read -r x y <<<"$(centre "$@")"; xdotool mousemove --sync "$x" "$y" click 1; }
 # The folder typed is remembered at once: the window takes input.
@@ -108,7 +108,7 @@ drag() {
 finished() { cat "$log" 2>/dev/null | grep -c '^Finished' || true; }
 start_and_wait() {
   local before; before=$(finished)
-  click 7 270 50 16   # Start
+  click 7 283 50 16   # Start
   for _ in $(seq 600); do [ "$(finished)" -gt "$before" ] && return 0; grep -q '^The build was cancelled' "$log" 2>/dev/null && return 0; sleep 0.2; done
   fail "the build did not end"
 }
@@ -152,7 +152,7 @@ pass "a FLAC and a -V0 MP3 dropped with the box ticked became CBR MP3 copies in 
 cp "$music/inflight.m3u" "$work/previous.m3u"
 cp "$music/HVRFileG00000.mp3" "$work/previous-copy.mp3"
 drag "$work/lib/many"
-click 7 270 50 16   # Start
+click 7 283 50 16   # Start
 progress=$(timeout 60 xdotool search --sync --onlyvisible --name '^Converting$' | awk 'NR == 1') \
   || fail "no progress view appeared"
 sleep 1

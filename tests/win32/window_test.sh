@@ -36,7 +36,12 @@
 #     once the build has finished.
 # 11. With frames drawn by Wine, a click on the close box during a build
 #     closes the window only once the build has finished.
-# 8. to 11. are in window_test_converting.sh, which this script runs.
+# 12. With "Even out loudness" ticked, dropped MP3s are copied at -18 LUFS
+#     (FFmpeg's ebur128 filter), as large as their sources; a build of long
+#     tracks shows the progress view captioned "Measuring", whose Cancel ends
+#     the build.
+# 8. to 11. are in window_test_converting.sh, 12. in window_test_loudness.sh,
+# which this script runs.
 # HARVOLA_EXE is the window tests' build of harvola.exe (tests/win32, made by
 # `make test-windows`): it shows no message box; HARVOLA_MESSAGE_LOG collects
 # their texts.
@@ -222,8 +227,8 @@ pass "typed folder stored in $settings_key"
 
 # --- 4. Start from the keyboard, then Reset --------------------------------------
 # Tab order from the folder edit: Browse, type, size, VBR, file names,
-# convert, Start.
-xdotool key Tab Tab Tab Tab Tab Tab Tab space
+# convert, even loudness, Start.
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab space
 probe wait-line "$caption" 1017 Finished 60 || fail "the build did not finish: $(probe lines "$caption" 1017)"
 for copy in HVRFileG00000.mp3 HVRFileG00001.mp3 inflight.m3u; do
   [ -s "$music/$copy" ] || fail "$copy missing in $music: $(ls "$music" 2>&1)"
@@ -398,3 +403,7 @@ pass "the titles are in Windows-1250 on a Polish system"
 # --- 8. to 11. Converting builds, and closing during a build ---------------------
 # shellcheck source=tests/win32/window_test_converting.sh
 . "$here/window_test_converting.sh"
+
+# --- 12. Even out loudness ------------------------------------------------------------
+# shellcheck source=tests/win32/window_test_loudness.sh
+. "$here/window_test_loudness.sh"
