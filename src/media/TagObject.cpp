@@ -13,7 +13,7 @@ struct TagObject::State {
     struct Findings {
         bool linked = false;
         std::optional<Mp3HeaderInfo> mp3;
-        TagTexts texts;
+        TrackTexts texts;
     };
     Findings found;
     StreamProbe probe;  // keeps its decoder from file to file
@@ -61,7 +61,7 @@ TagObject::LinkResult TagObject::Link(WindowedFile& file) {
 
 std::optional<Mp3HeaderInfo> TagObject::GetMp3HeaderInfo() const { return state_->found.mp3; }
 
-TagTexts TagObject::GetTexts() const { return state_->found.texts; }
+TrackTexts TagObject::GetTexts() const { return state_->found.texts; }
 
 void TagObject::Clear() { state_->found = {}; }
 

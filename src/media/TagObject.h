@@ -38,7 +38,7 @@ public:
 
     // nullopt when no MPEG audio frame was found (Ogg and other files).
     std::optional<Mp3HeaderInfo> GetMp3HeaderInfo() const;
-    TagTexts GetTexts() const;
+    TrackTexts GetTexts() const;
 
     void Clear();
     bool IsEmpty() const;

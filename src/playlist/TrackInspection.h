@@ -37,7 +37,7 @@ void LogTooLarge(const TrackInfo& info, StatusLog& log);
 void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log);
 // The four texts from texts when given (a source's own, which its
 // conversion read), else as ReadTagFields; empties the tag object and logs.
-void TakeTagFields(TagObject& tags, TrackInfo& info, const SourceTexts* texts, StatusLog& log);
+void TakeTagFields(TagObject& tags, TrackInfo& info, const TrackTexts* texts, StatusLog& log);
 // Logs the four tag texts info holds, as ReadTagFields does.
 void LogTagFields(const TrackInfo& info, StatusLog& log);
 

@@ -37,7 +37,7 @@ bool IsValidUtf8(const std::string& text) {
 }
 
 // Texts as one string, so a mismatch shows every field.
-std::string Show(const TagTexts& t) {
+std::string Show(const TrackTexts& t) {
     return "title \"" + t.title + "\", subtitle \"" + t.subtitle + "\", artist \"" + t.artist + "\", album \"" +
            t.album + "\"";
 }
@@ -352,7 +352,7 @@ struct TextCase {
     const char* name;
     std::string front;  // tags in front of the audio
     std::string back;   // tags behind it
-    TagTexts expected;
+    TrackTexts expected;
 };
 
 std::vector<TextCase> TextCases() {
@@ -495,7 +495,7 @@ TEST(TagGarbageTest, BrokenTagsNeverCrashAndGiveValidUtf8) {
         fixtures::WriteBytes(path, fronts[i] + audio + id3v1);
         TagObject tags;
         ASSERT_TRUE(tags.Link(path));
-        TagTexts texts = tags.GetTexts();
+        TrackTexts texts = tags.GetTexts();
         for (const std::string* field : {&texts.title, &texts.subtitle, &texts.artist, &texts.album}) {
             EXPECT_TRUE(IsValidUtf8(*field)) << *field;
         }

@@ -247,8 +247,8 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
 
     ReadTagFields(tags, info, log);
     FUZZ_CHECK(tags.IsEmpty(), "the tag object still holds the track after its texts were read");
-    for (const auto& [name, text] : {std::pair{"title", &info.title}, std::pair{"subtitle", &info.subtitle},
-                                     std::pair{"artist", &info.artist}, std::pair{"album", &info.album}}) {
+    for (const auto& [name, text] : {std::pair{"title", &info.texts.title}, std::pair{"subtitle", &info.texts.subtitle},
+                                     std::pair{"artist", &info.texts.artist}, std::pair{"album", &info.texts.album}}) {
         FUZZ_CHECK(IsValidUtf8(*text), std::string(name) + " is not valid UTF-8: " + Escaped(*text));
         if (!text->empty()) outcome.anyTagText = true;
     }
