@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "media/AudioRange.h"
-#include "media/TagStrip.h"
 #include "media/TextDecoding.h"
 #include "media/WindowedFile.h"
 
@@ -66,7 +65,5 @@ TrackTexts TagObject::GetTexts() const { return state_->found.texts; }
 void TagObject::Clear() { state_->found = {}; }
 
 bool TagObject::IsEmpty() const { return !state_->found.linked; }
-
-bool TagObject::Strip(const std::string& path) { return StripTags(path); }
 
 }  // namespace harvola

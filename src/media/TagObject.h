@@ -43,11 +43,6 @@ public:
     void Clear();
     bool IsEmpty() const;
 
-    // Removes every tag (all ID3v2 tags in front, ID3v1, APE, Lyrics3 v1/v2)
-    // from the file in place, leaving exactly its audio bytes. False when the
-    // file could not be read or rewritten; a file without tags is not written.
-    static bool Strip(const std::string& path);
-
 private:
     struct State;
     std::unique_ptr<State> state_;

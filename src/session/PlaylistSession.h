@@ -57,10 +57,9 @@ public:
     void OnOptionChanged();
     // Every change of the game folder's text is remembered at once.
     void OnChangeGameFolder();
-    // "Browse": the window's folder browser, then OnGameFolderChosen.
+    // "Browse": the window's folder browser; the folder chosen there is
+    // shown, taken and remembered.
     void OnBrowse();
-    // A folder chosen in the browser: shown, taken and remembered.
-    void OnGameFolderChosen(const std::string& folder);
     // Adds the tracks of a drop; each path left out (a link that leads
     // nowhere, a path too long) gets a status line saying why.
     void OnDropFiles(const std::vector<std::string>& droppedPaths);
@@ -93,8 +92,6 @@ public:
 
     // The pause after each track of a build; kPauseAfterTrackMs unless set.
     void SetPauseAfterTrack(int milliseconds) { pauseAfterTrackMs_ = milliseconds; }
-    // The code page of the playlist; DefaultPlaylistCodePage() unless changed.
-    void SetCodePage(const std::string& name) { codePage_ = {name, "set by the program"}; }
 
 private:
     void Act(std::function<void()> action);

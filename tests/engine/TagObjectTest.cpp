@@ -1,5 +1,6 @@
 // Stream facts, tag texts and stripping, on MP3 files made by lame.
 #include "media/TagObject.h"
+#include "media/TagStrip.h"
 
 #include <gtest/gtest.h>
 
@@ -548,7 +549,7 @@ TEST_P(StripTest, LeavesExactlyTheAudio) {
     const std::string audio = fixtures::ReadBytes(fixtures::EncodeMp3(dir_, "bare.mp3", 3.1, {"-V", "2"}));
     std::string path = dir_.Join("tagged.mp3");
     fixtures::WriteBytes(path, c.front + audio + c.back);
-    ASSERT_TRUE(TagObject::Strip(path));
+    ASSERT_TRUE(StripTags(path));
     EXPECT_TRUE(fixtures::ReadBytes(path) == audio);
     // Nothing is left behind next to the file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator{}), 2);
@@ -564,7 +565,7 @@ TEST(StripFileTest, FileWithoutTagsIsNotWritten) {
     // Whole seconds: Windows keeps file times in steps of 100 ns.
     const auto old = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(48));
     fs::last_write_time(path, old);
-    ASSERT_TRUE(TagObject::Strip(path));
+    ASSERT_TRUE(StripTags(path));
     EXPECT_EQ(fs::last_write_time(path), old);
     EXPECT_TRUE(fixtures::ReadBytes(path) == before);
 }
@@ -587,7 +588,7 @@ TEST(StripFileTest, MalformedTagsKeepTheAudio) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Join("m.mp3");
         fixtures::WriteBytes(path, c.bytes);
-        EXPECT_TRUE(TagObject::Strip(path));
+        EXPECT_TRUE(StripTags(path));
         EXPECT_TRUE(fixtures::ReadBytes(path) == c.expected);
     }
 }
@@ -599,16 +600,16 @@ TEST(StripFileTest, LinkKeepsLeadingToTheStrippedFile) {
     fixtures::AddId3v2(mp3, {"t", "", "", ""});
     std::string link = dir.Join("link.mp3");
     fs::create_symlink(mp3, link);
-    ASSERT_TRUE(TagObject::Strip(link));
+    ASSERT_TRUE(StripTags(link));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(fixtures::ReadBytes(mp3) == audio);
 }
 
 TEST(StripFileTest, MissingFileAndFolderFail) {
     fixtures::TempDir dir;
-    EXPECT_FALSE(TagObject::Strip(dir.Join("missing.mp3")));
+    EXPECT_FALSE(StripTags(dir.Join("missing.mp3")));
     EXPECT_FALSE(fs::exists(dir.Join("missing.mp3")));
-    EXPECT_FALSE(TagObject::Strip(dir.Path()));
+    EXPECT_FALSE(StripTags(dir.Path()));
 }
 
 }  // namespace

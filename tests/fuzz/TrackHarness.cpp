@@ -10,6 +10,7 @@
 
 #include "media/CodePage.h"
 #include "media/TagObject.h"
+#include "media/TagStrip.h"
 #include "playlist/TrackCopy.h"
 #include "playlist/TrackInspection.h"
 #include "playlist/TrackSource.h"
@@ -289,7 +290,7 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     FUZZ_CHECK(stripped && stripped == copied, "stripping the tag-free copy changed it");
 
     // The source is done with; stripping it in place must give the copy.
-    FUZZ_CHECK(TagObject::Strip(source), "stripping the source failed");
+    FUZZ_CHECK(StripTags(source), "stripping the source failed");
     std::optional<std::string> strippedSource = ReadAll(source);
     FUZZ_CHECK(strippedSource && *strippedSource == audio, "stripping the source does not leave the copy's bytes");
     return outcome;
