@@ -22,7 +22,7 @@ TagObject::TagObject() : state_(std::make_unique<State>()) { InstallTagTextDecod
 
 TagObject::~TagObject() = default;
 
-TagObject::LinkResult TagObject::Link(const std::string& path) {
+TagObject::LinkResult TagObject::Read(const std::string& path) {
     Clear();
     std::string reason;
     std::optional<WindowedFile> file;
@@ -34,10 +34,10 @@ TagObject::LinkResult TagObject::Link(const std::string& path) {
     if (!file) {
         return {false, platform::FileError("The file " + path + " cannot be opened: " + reason + ".", path, reason)};
     }
-    return Link(*file);
+    return Read(*file);
 }
 
-TagObject::LinkResult TagObject::Link(WindowedFile& file) {
+TagObject::LinkResult TagObject::Read(WindowedFile& file) {
     Clear();
     try {
         const AudioRange range = FindAudioRange(file);

@@ -55,7 +55,7 @@ TrackInfo ExamineTrack(TagObject& tags, TrackSource& source, bool readStream) {
     TrackInfo info;
     info.sourcePath = source.path;
     if (source.file && readStream) {
-        if (TagObject::LinkResult linked = tags.Link(*source.file); linked.readFailure) {
+        if (TagObject::LinkResult linked = tags.Read(*source.file); linked.readFailure) {
             const platform::FileError& failure = *linked.readFailure;
             info.readFailure = failure.Reason().empty() ? std::string(failure.what()) : failure.Reason();
         }

@@ -14,7 +14,7 @@ struct TrackSource;
 
 inline constexpr uint64_t kBytesPerMb = 1048576;
 
-// Links the source to the tag object (which keeps its tags) and fills
+// Reads the source into the tag object (which keeps its tags) and fills
 // everything but the tag texts. Reads the source and nothing else, so it may
 // run ahead of the build on another thread. Without readStream only the
 // name parts and the size are filled and the tag object is emptied: a

@@ -83,7 +83,7 @@ TEST_P(Mp3HeaderInfoTest, LengthAndBitRateMatchTheEncoding) {
     const Encoding& e = GetParam();
     std::string path = fixtures::EncodeMp3(dir_, "a.mp3", e.seconds, e.lameArgs, e.sampleRate);
     TagObject tags;
-    ASSERT_TRUE(tags.Link(path));
+    ASSERT_TRUE(tags.Read(path));
     auto info = tags.GetMp3HeaderInfo();
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->time, std::lround(e.seconds));
@@ -120,7 +120,7 @@ class StreamTest : public testing::Test {
 protected:
     std::optional<Mp3HeaderInfo> Inspect(const std::string& path) {
         TagObject tags;
-        EXPECT_TRUE(tags.Link(path));
+        EXPECT_TRUE(tags.Read(path));
         return tags.GetMp3HeaderInfo();
     }
 
@@ -253,7 +253,7 @@ TEST_F(StreamTest, FilesWithoutMpegAudioHaveNoHeaderInfo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.path);
         TagObject tags;
-        EXPECT_TRUE(tags.Link(c.path));
+        EXPECT_TRUE(tags.Read(c.path));
         EXPECT_FALSE(tags.IsEmpty());
         EXPECT_FALSE(tags.GetMp3HeaderInfo().has_value());
     }
@@ -269,8 +269,8 @@ TEST(TagObjectLinkTest, UnreadablePathLeavesTheObjectEmpty) {
     for (const std::string& bad : {dir.Join("missing.mp3"), dir.Path()}) {
         SCOPED_TRACE(bad);
         TagObject tags;
-        ASSERT_TRUE(tags.Link(mp3));
-        EXPECT_FALSE(tags.Link(bad));
+        ASSERT_TRUE(tags.Read(mp3));
+        EXPECT_FALSE(tags.Read(bad));
         EXPECT_TRUE(tags.IsEmpty());
         EXPECT_FALSE(tags.GetMp3HeaderInfo().has_value());
         EXPECT_EQ(Show(tags.GetTexts()), Show({}));
@@ -283,7 +283,7 @@ TEST(TagObjectLinkTest, ClearForgetsEverything) {
     fixtures::AddId3v2(mp3, {"Title", "", "Artist", ""});
     TagObject tags;
     EXPECT_TRUE(tags.IsEmpty());
-    ASSERT_TRUE(tags.Link(mp3));
+    ASSERT_TRUE(tags.Read(mp3));
     EXPECT_FALSE(tags.IsEmpty());
     EXPECT_EQ(tags.GetTexts().title, "Title");
     tags.Clear();
@@ -298,8 +298,8 @@ TEST(TagObjectLinkTest, RelinkingReplacesWhatWasRead) {
     fixtures::AddId3v2(tagged, {"Title", "Sub", "Artist", "Album"});
     std::string ogg = fixtures::EncodeOgg(dir, "b.ogg", 2.0);
     TagObject tags;
-    ASSERT_TRUE(tags.Link(tagged));
-    ASSERT_TRUE(tags.Link(ogg));
+    ASSERT_TRUE(tags.Read(tagged));
+    ASSERT_TRUE(tags.Read(ogg));
     EXPECT_FALSE(tags.GetMp3HeaderInfo().has_value());
     EXPECT_EQ(Show(tags.GetTexts()), Show({}));
 }
@@ -321,8 +321,8 @@ TEST(TagObjectLinkTest, AReusedObjectReadsEachFileAsAFreshOneWould) {
     for (int round = 0; round < 2; ++round) {
         for (const std::string& path : paths) {
             TagObject fresh;
-            ASSERT_TRUE(fresh.Link(path));
-            ASSERT_TRUE(reused.Link(path));
+            ASSERT_TRUE(fresh.Read(path));
+            ASSERT_TRUE(reused.Read(path));
             auto expected = fresh.GetMp3HeaderInfo();
             auto got = reused.GetMp3HeaderInfo();
             ASSERT_EQ(got.has_value(), expected.has_value()) << path;
@@ -461,7 +461,7 @@ TEST_P(TextTest, ReadsTheTexts) {
     std::string path = dir_.Join("a.mp3");
     fixtures::WriteBytes(path, c.front + audio_ + c.back);
     TagObject tags;
-    ASSERT_TRUE(tags.Link(path));
+    ASSERT_TRUE(tags.Read(path));
     EXPECT_EQ(Show(tags.GetTexts()), Show(c.expected));
     EXPECT_TRUE(tags.GetMp3HeaderInfo().has_value());
 }
@@ -495,7 +495,7 @@ TEST(TagGarbageTest, BrokenTagsNeverCrashAndGiveValidUtf8) {
             fixtures::Id3v1TagRaw(PseudoRandomBytes(uint32_t(i), 30), PseudoRandomBytes(uint32_t(i + 99), 30), "");
         fixtures::WriteBytes(path, fronts[i] + audio + id3v1);
         TagObject tags;
-        ASSERT_TRUE(tags.Link(path));
+        ASSERT_TRUE(tags.Read(path));
         TrackTexts texts = tags.GetTexts();
         for (const std::string* field : {&texts.title, &texts.subtitle, &texts.artist, &texts.album}) {
             EXPECT_TRUE(IsValidUtf8(*field)) << *field;
