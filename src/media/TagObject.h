@@ -16,8 +16,6 @@ class TagObject {
 public:
     TagObject();
     ~TagObject();
-    TagObject(const TagObject&) = delete;
-    TagObject& operator=(const TagObject&) = delete;
 
     // How a read went. A broken tag or stream is no failure: the file is
     // read, with what could be made of it.
