@@ -1,10 +1,11 @@
 #pragma once
 // The main dialog without its window: the settings, the track list, the
-// status log, the start-up steps and the handler behind each user action,
-// each run as one action at a time inside the one error boundary. Each
+// status log, the start-up steps and the handler behind each user action.
+// Every action but a build's Cancel runs one at a time, and a
+// platform::FileError that escapes one ends it with an error box. Each
 // window makes its controls from the dialog template, binds them to this and
-// forwards every notification to one call here; the work itself is the
-// engine's.
+// forwards every notification to one call here; the build, with its
+// progress while it converts, is the engine's.
 #include <atomic>
 #include <cstddef>
 #include <functional>
