@@ -12,20 +12,11 @@
 #include <random>
 #include <stdexcept>
 
-#ifndef _WIN32
-#include <spawn.h>
-#include <sys/wait.h>
-#endif
-
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
 #include "convert/FfmpegPtr.h"
-
-#ifndef _WIN32
-extern char** environ;
-#endif
 
 namespace convertfixtures {
 
@@ -191,28 +182,6 @@ void WriteMusic(const std::string& wav, double volumeDb, int rate, int channels,
     RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", noise(7), "-f", "lavfi", "-i", noise(8), "-f", "lavfi",
              "-i", tone(220), "-f", "lavfi", "-i", tone(1320), "-filter_complex", graph, "-c:a", "pcm_s16le", wav});
 }
-
-#ifdef _WIN32
-void RunTool(const std::vector<std::string>& argv) {
-    throw std::runtime_error("cannot run " + argv[0] +
-                             " here: run the Linux tests with the same HARVOLA_FIXTURE_CACHE first");
-}
-#else
-void RunTool(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-        throw std::runtime_error("cannot start " + argv[0]);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
-}
-#endif
 
 namespace {
 

@@ -68,16 +68,17 @@ std::string PathText(const fs::path& path) {
 #endif
 }
 
+}  // namespace
+
 #ifdef _WIN32
 // The Windows build of the tests runs under Wine, where lame and oggenc are
 // not at hand: it reads the encodings a Linux run left in the shared cache.
-[[noreturn]] void Run(const std::vector<std::string>& argv) {
+void RunProgram(const std::vector<std::string>& argv) {
     throw std::runtime_error("cannot run " + argv[0] +
                              " here: run the Linux tests with the same HARVOLA_FIXTURE_CACHE first");
 }
 #else
-// Runs a program found on PATH with exactly these arguments (no shell).
-void Run(const std::vector<std::string>& argv) {
+void RunProgram(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -91,6 +92,8 @@ void Run(const std::vector<std::string>& argv) {
     Require(WIFEXITED(status) && WEXITSTATUS(status) == 0, argv[0] + " failed");
 }
 #endif
+
+namespace {
 
 // Where encodings are also kept between processes, when the environment
 // names a folder: a Linux run fills it, a Windows run reads it. Files are
@@ -395,7 +398,7 @@ std::string EncodeMp3(const TempDir& dir, const std::string& name, double second
             argv.insert(argv.end(), lameArgs.begin(), lameArgs.end());
             argv.push_back(wav);
             argv.push_back(out);
-            Run(argv);
+            RunProgram(argv);
         });
     return CopyTo(cached, dir, name);
 }
@@ -411,7 +414,7 @@ std::string EncodeOgg(const TempDir& dir, const std::string& name, double second
             std::vector<std::string> argv{"oggenc", "-Q"};
             argv.insert(argv.end(), oggencArgs.begin(), oggencArgs.end());
             argv.insert(argv.end(), {"-o", out, wav});
-            Run(argv);
+            RunProgram(argv);
         });
     return CopyTo(cached, dir, name);
 }
