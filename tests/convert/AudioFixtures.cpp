@@ -117,19 +117,7 @@ void Check(int status, const std::string& what) {
 
 void WriteSignalWav(const std::string& path, double seconds, int sampleRate, int channels) {
     const auto frames = static_cast<uint32_t>(std::lround(seconds * sampleRate));
-    const uint32_t dataSize = frames * uint32_t(channels) * 2;
-    std::string wav = "RIFF";
-    PutLittle(wav, 36 + dataSize, 4);
-    wav += "WAVEfmt ";
-    PutLittle(wav, 16, 4);
-    PutLittle(wav, 1, 2);
-    PutLittle(wav, uint32_t(channels), 2);
-    PutLittle(wav, uint32_t(sampleRate), 4);
-    PutLittle(wav, uint32_t(sampleRate * channels * 2), 4);
-    PutLittle(wav, uint32_t(channels * 2), 2);
-    PutLittle(wav, 16, 2);
-    wav += "data";
-    PutLittle(wav, dataSize, 4);
+    std::string wav = fixtures::PcmWavHeader(frames, sampleRate, channels);
     const double pi = std::acos(-1.0);
     const double sweep = (5000.0 - 200.0) / seconds;  // Hz per second
     // A little noise of its own in each channel, as music has: lame -V 2

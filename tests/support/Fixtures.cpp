@@ -352,8 +352,7 @@ void AppendBytes(const std::string& path, const std::string& bytes) {
     Require(!out.fail(), "cannot append to " + path);
 }
 
-void WriteWav(const std::string& path, double seconds, int sampleRate, int channels) {
-    const auto frames = static_cast<uint32_t>(std::lround(seconds * sampleRate));
+std::string PcmWavHeader(uint32_t frames, int sampleRate, int channels) {
     const uint32_t dataSize = frames * uint32_t(channels) * 2;
     std::string wav = "RIFF";
     PutLittle(wav, 36 + dataSize, 4);
@@ -367,6 +366,13 @@ void WriteWav(const std::string& path, double seconds, int sampleRate, int chann
     PutLittle(wav, 16, 2);
     wav += "data";
     PutLittle(wav, dataSize, 4);
+    return wav;
+}
+
+void WriteWav(const std::string& path, double seconds, int sampleRate, int channels) {
+    const auto frames = static_cast<uint32_t>(std::lround(seconds * sampleRate));
+    const uint32_t dataSize = frames * uint32_t(channels) * 2;
+    std::string wav = PcmWavHeader(frames, sampleRate, channels);
     wav.reserve(wav.size() + dataSize);
 
     // Quiet tone, with loud noise in every third quarter second: the
