@@ -30,9 +30,10 @@ namespace harvola {
 
 class ConversionAhead {
 public:
-    // Starts workers threads (one at least, fewer when the system refuses
-    // them) converting into place with the size limit maxBytes. What place names must outlive this object. A conversion
-    // under way ends as stopped once a stop signal came or cancelled says so.
+    // Starts workers threads (at least one; fewer when the system refuses
+    // them) converting into place with the size limit maxBytes. What place
+    // names must outlive this object. A conversion under way ends as stopped
+    // once a stop signal came or cancelled says so.
     ConversionAhead(ConversionPlace place, uint64_t maxBytes, size_t workers,
                     std::function<bool()> cancelled = {});
     // Stops the conversions under way (they leave nothing behind) and waits
