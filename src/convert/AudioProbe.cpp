@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "convert/FfmpegPtr.h"
 #include "convert/SourceInput.h"
 
 namespace harvola {
@@ -27,14 +28,13 @@ bool StatesMeasuredBitRate(const SourceInput& input) {
 // without decoding them. 0 when it cannot tell.
 int64_t AverageFromPackets(SourceInput& input, double seconds) {
     if (!(seconds > 0)) return 0;
-    AVPacket* packet = av_packet_alloc();
-    if (packet == nullptr) return 0;
+    const PacketPtr packet(av_packet_alloc());
+    if (!packet) return 0;
     uint64_t bytes = 0;
-    while (av_read_frame(input.Format(), packet) >= 0) {
+    while (av_read_frame(input.Format(), packet.get()) >= 0) {
         if (packet->stream_index == input.Audio()->index) bytes += static_cast<uint64_t>(packet->size);
-        av_packet_unref(packet);
+        av_packet_unref(packet.get());
     }
-    av_packet_free(&packet);
     return std::llround(static_cast<double>(bytes) * 8 / seconds);
 }
 

@@ -238,12 +238,6 @@ std::optional<CacheEntry> ConversionCache::Find(const ConversionKey& key, std::s
     return CacheEntry{open_->PathOf(name), facts->seconds, facts->audioBytes, std::move(file)};
 }
 
-std::optional<std::string> ConversionCache::Lookup(const ConversionKey& key) {
-    std::optional<CacheEntry> entry = Find(key);
-    if (!entry) return std::nullopt;
-    return entry->path;
-}
-
 ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes,
                                         bool* cacheFault) {
     ConvertOutcome outcome;

@@ -76,7 +76,6 @@ public:
     // The whole entry of key. An entry that is not what was written (cut
     // short, replaced, a link, ...) is removed, with the reason in *damage.
     std::optional<CacheEntry> Find(const ConversionKey& key, std::string* damage = nullptr);
-    std::optional<std::string> Lookup(const ConversionKey& key);  // path of a whole entry
 
     // The entry of key, converted now unless it is there already. A failure,
     // a stop or a copy past maxBytes leaves no entry and no temporary. When

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "convert/ConvertedBitRate.h"
+#include "convert/FfmpegPtr.h"
 #include "convert/FullScale.h"
 #include "convert/SourceInput.h"
 #include "convert/StreamLimits.h"
@@ -19,19 +20,6 @@ extern "C" {
 namespace harvola {
 
 namespace {
-
-struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ResamplerFree {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
-};
 
 // The frame's channel layout; one that names only a count gets the usual
 // layout for that count, so the resampler knows how to mix it down.
@@ -49,10 +37,10 @@ AVChannelLayout LayoutOf(const AVFrame& frame) {
 
 struct DecodedSource::State {
     std::unique_ptr<SourceInput> input;
-    std::unique_ptr<AVCodecContext, CodecFree> codec;
-    std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
-    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
-    std::unique_ptr<SwrContext, ResamplerFree> resampler;
+    CodecPtr codec;
+    FramePtr frame{av_frame_alloc()};
+    PacketPtr packet{av_packet_alloc()};
+    ResamplerPtr resampler;
     // What the resampler was set up for: a stream may change mid-way.
     AVChannelLayout resamplerLayout{};
     int resamplerRate = 0;

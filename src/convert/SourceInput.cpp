@@ -89,14 +89,15 @@ bool SourceInput::OpenDemuxer(const std::string& path, std::string* failure) {
         *failure = FfmpegErrorText(AVERROR(ENOMEM));
         return false;
     }
-    io_ = avio_alloc_context(buffer, kReadBufferSize, 0, this, &SourceInput::ReadPacket, nullptr, &SourceInput::Seek);
-    format_ = io_ != nullptr ? avformat_alloc_context() : nullptr;
+    io_.reset(avio_alloc_context(buffer, kReadBufferSize, 0, this, &SourceInput::ReadPacket, nullptr,
+                                 &SourceInput::Seek));
+    if (io_ != nullptr) format_.reset(avformat_alloc_context());
     if (format_ == nullptr) {
         if (io_ == nullptr) av_free(buffer);
         *failure = FfmpegErrorText(AVERROR(ENOMEM));
         return false;
     }
-    format_->pb = io_;
+    format_->pb = io_.get();
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     format_->opaque = this;
     format_->io_open = &SourceInput::RefuseNestedOpen;
@@ -110,17 +111,19 @@ bool SourceInput::OpenDemuxer(const std::string& path, std::string* failure) {
     }
     const AVInputFormat* demuxer = nullptr;
     if (!ProbeDemuxer(path, &demuxer, failure)) return false;
-    int result = avformat_open_input(&format_, path.c_str(), demuxer, nullptr);
-    if (result < 0) {  // format_ is freed and set to nullptr
-        *failure = FailureText(result);
-        return false;
-    }
-    result = avformat_find_stream_info(format_, nullptr);
+    AVFormatContext* opening = format_.release();
+    int result = avformat_open_input(&opening, path.c_str(), demuxer, nullptr);
+    format_.reset(opening);  // nullptr when it failed: FFmpeg freed it
     if (result < 0) {
         *failure = FailureText(result);
         return false;
     }
-    const int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    result = avformat_find_stream_info(format_.get(), nullptr);
+    if (result < 0) {
+        *failure = FailureText(result);
+        return false;
+    }
+    const int index = av_find_best_stream(format_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) {
         *failure = readFailure_.empty() ? "no audio stream" : readFailure_;
         return false;
@@ -132,7 +135,7 @@ bool SourceInput::OpenDemuxer(const std::string& path, std::string* failure) {
 // The probe looks at every demuxer there is, and the best one it finds must
 // be one of ours: the file is then opened with that one, never probed again.
 bool SourceInput::ProbeDemuxer(const std::string& path, const AVInputFormat** demuxer, std::string* failure) {
-    const int score = av_probe_input_buffer2(io_, demuxer, path.c_str(), nullptr, 0, 0);
+    const int score = av_probe_input_buffer2(io_.get(), demuxer, path.c_str(), nullptr, 0, 0);
     if (score < 0) {
         *failure = FailureText(score);
         return false;
@@ -190,14 +193,6 @@ double SourceInput::StatedSeconds() const {
 
 bool SourceInput::LengthIsEstimated() const {
     return format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-}
-
-SourceInput::~SourceInput() {
-    avformat_close_input(&format_);  // leaves a custom io_ alone
-    if (io_ != nullptr) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
-    }
 }
 
 bool SourceInput::AudioIsLossless() const {

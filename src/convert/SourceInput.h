@@ -7,14 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "convert/FfmpegPtr.h"
 #include "platform/File.h"
-
-struct AVCodec;
-struct AVDictionary;
-struct AVFormatContext;
-struct AVInputFormat;
-struct AVIOContext;
-struct AVStream;
 
 namespace harvola {
 
@@ -28,11 +22,10 @@ public:
     // is not understood, "no audio stream" when it holds none, and ours for
     // another format, a codec without a decoder here or impossible facts.
     static std::unique_ptr<SourceInput> Open(const std::string& path, std::string* failure);
-    ~SourceInput();
     SourceInput(const SourceInput&) = delete;
     SourceInput& operator=(const SourceInput&) = delete;
 
-    AVFormatContext* Format() const { return format_; }
+    AVFormatContext* Format() const { return format_.get(); }
     AVStream* Audio() const { return audio_; }
     const AVCodec* Decoder() const { return decoder_; }
     // The length the container states, 0 when it states none.
@@ -63,8 +56,8 @@ private:
     uint64_t size_ = 0;
     uint64_t position_ = 0;
     std::string readFailure_;
-    AVIOContext* io_ = nullptr;
-    AVFormatContext* format_ = nullptr;
+    CustomIoPtr io_;
+    FormatPtr format_;  // gone before io_, which it reads through
     AVStream* audio_ = nullptr;
     const AVCodec* decoder_ = nullptr;
 };

@@ -76,7 +76,7 @@ std::string FirstValue(const TagLib::PropertyMap& properties, const char* key) {
 
 }  // namespace
 
-SourceTexts ReadSourceTexts(const std::string& path) {
+TrackTexts ReadSourceTexts(const std::string& path) {
     InstallTagTextDecoders();  // ID3v2 tags inside WAV and AIFF files
     std::optional<WindowedFile> file = WindowedFile::Open(path);
     if (!file) return {};
@@ -85,8 +85,7 @@ SourceTexts ReadSourceTexts(const std::string& path) {
     if (reference.isNull()) return {};
     if (dynamic_cast<TagLib::MPEG::File*>(reference.file()) != nullptr) {
         try {
-            const TagTexts texts = ReadTagTexts(*file, FindAudioRange(*file));
-            return {texts.title, texts.subtitle, texts.artist, texts.album};
+            return ReadTagTexts(*file, FindAudioRange(*file));
         } catch (const platform::FileError&) {
             return {};
         }

@@ -19,8 +19,6 @@ public:
     // error, and from then on this log only shows its lines.
     void LogLine(const std::string& text, bool debugOnly);
 
-    const std::string& LogFileName() const { return logFileName_; }
-
 private:
     void AppendToFile(const std::string& text);
     void StopSaving(const std::string& fullPath, const std::string& reason);

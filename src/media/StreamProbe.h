@@ -19,8 +19,6 @@ class StreamProbe {
 public:
     StreamProbe();
     ~StreamProbe();
-    StreamProbe(const StreamProbe&) = delete;
-    StreamProbe& operator=(const StreamProbe&) = delete;
 
     // nullopt when range holds no MPEG audio stream (Ogg and other files).
     // Read errors throw platform::FileError.

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "media/AudioRange.h"
-#include "media/TagStrip.h"
 #include "media/TextDecoding.h"
 #include "media/WindowedFile.h"
 
@@ -13,7 +12,7 @@ struct TagObject::State {
     struct Findings {
         bool linked = false;
         std::optional<Mp3HeaderInfo> mp3;
-        TagTexts texts;
+        TrackTexts texts;
     };
     Findings found;
     StreamProbe probe;  // keeps its decoder from file to file
@@ -23,7 +22,7 @@ TagObject::TagObject() : state_(std::make_unique<State>()) { InstallTagTextDecod
 
 TagObject::~TagObject() = default;
 
-TagObject::LinkResult TagObject::Link(const std::string& path) {
+TagObject::LinkResult TagObject::Read(const std::string& path) {
     Clear();
     std::string reason;
     std::optional<WindowedFile> file;
@@ -35,10 +34,10 @@ TagObject::LinkResult TagObject::Link(const std::string& path) {
     if (!file) {
         return {false, platform::FileError("The file " + path + " cannot be opened: " + reason + ".", path, reason)};
     }
-    return Link(*file);
+    return Read(*file);
 }
 
-TagObject::LinkResult TagObject::Link(WindowedFile& file) {
+TagObject::LinkResult TagObject::Read(WindowedFile& file) {
     Clear();
     try {
         const AudioRange range = FindAudioRange(file);
@@ -61,12 +60,10 @@ TagObject::LinkResult TagObject::Link(WindowedFile& file) {
 
 std::optional<Mp3HeaderInfo> TagObject::GetMp3HeaderInfo() const { return state_->found.mp3; }
 
-TagTexts TagObject::GetTexts() const { return state_->found.texts; }
+TrackTexts TagObject::GetTexts() const { return state_->found.texts; }
 
 void TagObject::Clear() { state_->found = {}; }
 
 bool TagObject::IsEmpty() const { return !state_->found.linked; }
-
-bool TagObject::Strip(const std::string& path) { return StripTags(path); }
 
 }  // namespace harvola

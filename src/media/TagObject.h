@@ -16,11 +16,9 @@ class TagObject {
 public:
     TagObject();
     ~TagObject();
-    TagObject(const TagObject&) = delete;
-    TagObject& operator=(const TagObject&) = delete;
 
-    // How a link went. A broken tag or stream is no failure: the file is
-    // linked, with what could be made of it.
+    // How a read went. A broken tag or stream is no failure: the file is
+    // read, with what could be made of it.
     struct LinkResult {
         bool linked = false;
         // When a read of the file failed: what failed, on which file and
@@ -30,23 +28,18 @@ public:
     };
 
     // Reads the tags and stream facts of path, replacing what was held; not
-    // linked when the file cannot be opened or read (the object is then
+    // read when the file cannot be opened or read (the object is then
     // empty).
-    LinkResult Link(const std::string& path);
+    LinkResult Read(const std::string& path);
     // The same for a file already open.
-    LinkResult Link(WindowedFile& file);
+    LinkResult Read(WindowedFile& file);
 
     // nullopt when no MPEG audio frame was found (Ogg and other files).
     std::optional<Mp3HeaderInfo> GetMp3HeaderInfo() const;
-    TagTexts GetTexts() const;
+    TrackTexts GetTexts() const;
 
     void Clear();
     bool IsEmpty() const;
-
-    // Removes every tag (all ID3v2 tags in front, ID3v1, APE, Lyrics3 v1/v2)
-    // from the file in place, leaving exactly its audio bytes. False when the
-    // file could not be read or rewritten; a file without tags is not written.
-    static bool Strip(const std::string& path);
 
 private:
     struct State;

@@ -92,10 +92,10 @@ void MaskBrokenUtf8InTextFrames(TagLib::ByteVector& tag) {
 
 }  // namespace
 
-TagTexts ReadTagTexts(WindowedFile& file, const AudioRange& range) {
+TrackTexts ReadTagTexts(WindowedFile& file, const AudioRange& range) {
     InstallTagTextDecoders();
     const uint64_t fileSize = file.Size();
-    TagTexts texts;
+    TrackTexts texts;
     // The first tag in front is the one players read; later ones are left
     // over from taggers that prepended instead of replacing. Without one, an
     // ID3v2.4 tag appended behind the audio takes its place.

@@ -1,9 +1,13 @@
 #pragma once
-// Converts a build's tracks on every core, ahead of the build loop, as
+// Converts a build's tracks on worker threads, one per usable core unless
+// open files or the system allow fewer, ahead of the build loop, as
 // InspectionAhead examines them ahead of it: each track is handed in once
 // its examination is known and taken out, in order, by the build, which
-// still logs and copies every track itself. A track that needs no
-// conversion is answered at once, without a worker.
+// logs, lists and puts in place every track itself. A copy goes into the
+// cache, or under its temporary name into the music folder when the cache
+// cannot be used. A track that needs no conversion is answered at once,
+// without a worker; with no worker at all, Take converts on its caller's
+// thread.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -26,9 +30,10 @@ namespace harvola {
 
 class ConversionAhead {
 public:
-    // Starts workers threads converting into place with the size limit
-    // maxBytes. What place names must outlive this object. A conversion
-    // under way ends as stopped once a stop signal came or cancelled says so.
+    // Starts workers threads (at least one; fewer when the system refuses
+    // them) converting into place with the size limit maxBytes. What place
+    // names must outlive this object. A conversion under way ends as stopped
+    // once a stop signal came or cancelled says so.
     ConversionAhead(ConversionPlace place, uint64_t maxBytes, size_t workers,
                     std::function<bool()> cancelled = {});
     // Stops the conversions under way (they leave nothing behind) and waits

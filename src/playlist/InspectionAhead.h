@@ -24,7 +24,7 @@ namespace harvola {
 
 struct ExaminedTrack {
     std::unique_ptr<TrackSource> source;
-    std::unique_ptr<TagObject> tags;  // linked to source; give it back with Recycle
+    std::unique_ptr<TagObject> tags;  // holds what source read; give it back with Recycle
     TrackInfo info;
     std::exception_ptr failure;  // what opening or examining threw, rethrown by Next
 };

@@ -1,6 +1,10 @@
 #pragma once
-// One complete playlist build: folder preparation, cleaning of the type's old
-// copies, and per track inspection, verdict, copy, playlist entry and strip.
+// One complete playlist build in the music folder it opens and locks: what a
+// cut-off build left there is completed or removed, then each track is
+// examined, judged, copied (or converted, ahead of the loop, and its gain
+// set when loudness is evened out) and listed. Every file is written under
+// a temporary name and put in place only once all are whole; the type's old
+// copies go after that.
 #include <string>
 #include <vector>
 
@@ -15,7 +19,8 @@ class StatusLog;
 
 // Runs the steps in order with options already checked. Read or write
 // failures while copying or writing the playlist throw platform::FileError;
-// everything written until then stays, except a partial copy.
+// what was written until then under temporary names is removed, and the
+// previous playlist and its copies stay as they were.
 JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::string>& trackPaths,
                            CodePage& codePage, StatusLog& log, const BuildProgress& progress);
 

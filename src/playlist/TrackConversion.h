@@ -83,7 +83,7 @@ struct TrackConversion {
     std::string cacheFailure;            // why the cache failed this track, which was converted without it
     double seconds = 0;                  // the source's decoded length
     bool fromCache = false;              // the entry was there before this build
-    std::optional<SourceTexts> texts;    // the source's own texts; an MP3's come from its tag object
+    std::optional<TrackTexts> texts;     // the source's own texts; an MP3's come from its tag object
     double gainDb = 0;                   // the gain the converted copy took
     std::string failure;
 };

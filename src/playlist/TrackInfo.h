@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "media/TrackTexts.h"
+
 namespace harvola {
 
 struct TrackInfo {
@@ -20,7 +22,7 @@ struct TrackInfo {
     // Bytes of audio between the tags; nullopt when the file would not open
     // (its copy then fails with the reason).
     std::optional<uint64_t> audioBytes;
-    std::string artist, album, title, subtitle;
+    TrackTexts texts;
 };
 
 // Each refusal but Unreadable leaves a track out by rule: the file is there

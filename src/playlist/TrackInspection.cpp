@@ -55,7 +55,7 @@ TrackInfo ExamineTrack(TagObject& tags, TrackSource& source, bool readStream) {
     TrackInfo info;
     info.sourcePath = source.path;
     if (source.file && readStream) {
-        if (TagObject::LinkResult linked = tags.Link(*source.file); linked.readFailure) {
+        if (TagObject::LinkResult linked = tags.Read(*source.file); linked.readFailure) {
             const platform::FileError& failure = *linked.readFailure;
             info.readFailure = failure.Reason().empty() ? std::string(failure.what()) : failure.Reason();
         }
@@ -137,44 +137,39 @@ void LogTooLarge(const TrackInfo& info, StatusLog& log) {
 }
 
 void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log) {
-    TagTexts texts = tags.GetTexts();
-    info.title = texts.title;
-    info.subtitle = texts.subtitle;
-    info.artist = texts.artist;
-    info.album = texts.album;
+    info.texts = tags.GetTexts();
     tags.Clear();
     LogTagFields(info, log);
 }
 
-void TakeTagFields(TagObject& tags, TrackInfo& info, const SourceTexts* texts, StatusLog& log) {
+void TakeTagFields(TagObject& tags, TrackInfo& info, const TrackTexts* texts, StatusLog& log) {
     if (!texts) {
         ReadTagFields(tags, info, log);
         return;
     }
-    info.title = texts->title;
-    info.subtitle = texts->subtitle;
-    info.artist = texts->artist;
-    info.album = texts->album;
+    info.texts = *texts;
     tags.Clear();
     LogTagFields(info, log);
 }
 
 void LogTagFields(const TrackInfo& info, StatusLog& log) {
-    log.LogLine("# MP3 Song Title: " + info.title, true);
-    log.LogLine("# MP3 Song Subtitle: " + info.subtitle, true);
-    log.LogLine("# MP3 Lead Artist: " + info.artist, true);
-    log.LogLine("# MP3 Album: " + info.album, true);
+    const TrackTexts& texts = info.texts;
+    log.LogLine("# MP3 Song Title: " + texts.title, true);
+    log.LogLine("# MP3 Song Subtitle: " + texts.subtitle, true);
+    log.LogLine("# MP3 Lead Artist: " + texts.artist, true);
+    log.LogLine("# MP3 Album: " + texts.album, true);
 }
 
 std::string FormatExtinf(const TrackInfo& info, int32_t useFileNames) {
     const std::string start = "#EXTINF:" + std::to_string(info.length) + ",";
     const std::string fileNameForm = start + WithoutControlCharacters(info.baseName);
     if (useFileNames != 0) return fileNameForm;
+    const TrackTexts& texts = info.texts;
     std::string line = start;
-    if (!info.artist.empty()) line += info.artist + " - ";
-    if (!info.album.empty()) line += info.album + " - ";
-    if (!info.title.empty()) line += info.title;
-    if (!info.subtitle.empty()) line += " (" + info.subtitle + ")";
+    if (!texts.artist.empty()) line += texts.artist + " - ";
+    if (!texts.album.empty()) line += texts.album + " - ";
+    if (!texts.title.empty()) line += texts.title;
+    if (!texts.subtitle.empty()) line += " (" + texts.subtitle + ")";
     line = WithoutControlCharacters(line);
     return CharacterCount(line) < 19 ? fileNameForm : line;
 }

@@ -14,7 +14,7 @@ struct TrackSource;
 
 inline constexpr uint64_t kBytesPerMb = 1048576;
 
-// Links the source to the tag object (which keeps its tags) and fills
+// Reads the source into the tag object (which keeps its tags) and fills
 // everything but the tag texts. Reads the source and nothing else, so it may
 // run ahead of the build on another thread. Without readStream only the
 // name parts and the size are filled and the tag object is emptied: a
@@ -39,7 +39,7 @@ void LogTooLarge(const TrackInfo& info, StatusLog& log);
 void ReadTagFields(TagObject& tags, TrackInfo& info, StatusLog& log);
 // The four texts from texts when given (a source's own, which its
 // conversion read), else as ReadTagFields; empties the tag object and logs.
-void TakeTagFields(TagObject& tags, TrackInfo& info, const SourceTexts* texts, StatusLog& log);
+void TakeTagFields(TagObject& tags, TrackInfo& info, const TrackTexts* texts, StatusLog& log);
 // Logs the four tag texts info holds, as ReadTagFields does.
 void LogTagFields(const TrackInfo& info, StatusLog& log);
 

@@ -61,10 +61,6 @@ void PlaylistSession::OnBrowse() {
     });
 }
 
-void PlaylistSession::OnGameFolderChosen(const std::string& folder) {
-    Act([this, folder] { TakeGameFolder(folder); });
-}
-
 void PlaylistSession::OnDropFiles(const std::vector<std::string>& droppedPaths) {
     Act([this, droppedPaths] {
         // A path left out is said in the status list, and in the log file when saved.

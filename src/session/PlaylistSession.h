@@ -1,10 +1,11 @@
 #pragma once
 // The main dialog without its window: the settings, the track list, the
-// status log, the start-up steps and the handler behind each user action,
-// each run as one action at a time inside the one error boundary. Each
+// status log, the start-up steps and the handler behind each user action.
+// Every action but a build's Cancel runs one at a time, and a
+// platform::FileError that escapes one ends it with an error box. Each
 // window makes its controls from the dialog template, binds them to this and
-// forwards every notification to one call here; the work itself is the
-// engine's.
+// forwards every notification to one call here; the build, with its
+// progress while it converts, is the engine's.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -57,10 +58,9 @@ public:
     void OnOptionChanged();
     // Every change of the game folder's text is remembered at once.
     void OnChangeGameFolder();
-    // "Browse": the window's folder browser, then OnGameFolderChosen.
+    // "Browse": the window's folder browser; the folder chosen there is
+    // shown, taken and remembered.
     void OnBrowse();
-    // A folder chosen in the browser: shown, taken and remembered.
-    void OnGameFolderChosen(const std::string& folder);
     // Adds the tracks of a drop; each path left out (a link that leads
     // nowhere, a path too long) gets a status line saying why.
     void OnDropFiles(const std::vector<std::string>& droppedPaths);
@@ -93,8 +93,6 @@ public:
 
     // The pause after each track of a build; kPauseAfterTrackMs unless set.
     void SetPauseAfterTrack(int milliseconds) { pauseAfterTrackMs_ = milliseconds; }
-    // The code page of the playlist; DefaultPlaylistCodePage() unless changed.
-    void SetCodePage(const std::string& name) { codePage_ = {name, "set by the program"}; }
 
 private:
     void Act(std::function<void()> action);

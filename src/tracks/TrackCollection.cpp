@@ -101,8 +101,6 @@ void TrackCollection::AddListedFile(const std::string& path) {
     tracks_.Append(path);
 }
 
-bool TrackCollection::IsAcceptedExtension(const std::string& path) { return IsGameFormat(path); }
-
 bool TrackCollection::IsTrack(const std::string& path) const {
     return IsGameFormat(path) || (takeConvertible_ && IsConvertibleFormat(path));
 }

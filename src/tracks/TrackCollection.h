@@ -55,7 +55,6 @@ public:
     // What the last drop passed over.
     const PassedOverFiles& PassedOver() const { return passedOver_; }
 
-    static bool IsAcceptedExtension(const std::string& path);
     bool IsTrack(const std::string& path) const;
     // The line that says why path, which leads nowhere, is left out.
     static std::string LeftOutLine(const std::string& path);

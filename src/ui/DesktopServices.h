@@ -1,6 +1,6 @@
 #pragma once
-// What the window asks of the desktop: opening a link, the folder and file
-// pickers, and running a message box. The window's creator hands it in, so
+// What the window asks of the desktop: opening a link, the folder picker,
+// and running a message box. The window's creator hands it in, so
 // the program uses the real desktop (QtDesktopServices) and the tests answer
 // in the user's place.
 #include <QString>
@@ -16,7 +16,6 @@ namespace harvola::qt {
 struct FolderRequest {
     QString title;
     QString startFolder;  // empty: no folder preselected
-    unsigned flags = 0;   // the browser option bits, passed through unchanged
     QWidget* owner = nullptr;
 };
 
@@ -28,9 +27,6 @@ public:
     virtual bool OpenUrl(const QUrl& url) = 0;
     // The chosen folder, or nullopt when the user cancelled.
     virtual std::optional<QString> ChooseFolder(const FolderRequest& request) = 0;
-    // The open dialog when open is set, else the save dialog; the chosen
-    // file, or nullopt when the user cancelled.
-    virtual std::optional<QString> ChooseFile(bool open) = 0;
     // Shows a fully built box modally until the user closes it.
     virtual void RunMessageBox(QMessageBox& box) = 0;
 };

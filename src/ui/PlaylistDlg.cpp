@@ -147,8 +147,7 @@ void CPlaylistDlg::SetBigIcon() { setWindowIcon(qt::HarvolaIcon()); }
 
 std::optional<std::string> CPlaylistDlg::ChooseGameFolder() {
     CPathDialog dialog(desktop_);
-    const int result = dialog.BrowseForFolder(QString::fromLatin1(window_texts::kBrowseTitle), QString(),
-                                              CPathDialog::kReturnOnlyFsDirs | CPathDialog::kReturnFsAncestors, this);
+    const int result = dialog.BrowseForFolder(QString::fromLatin1(window_texts::kBrowseTitle), QString(), this);
     if (result != CPathDialog::kOk) return std::nullopt;
     return QFile::encodeName(dialog.GetPath()).toStdString();
 }

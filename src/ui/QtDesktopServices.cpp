@@ -16,12 +16,6 @@ std::optional<QString> QtDesktopServices::ChooseFolder(const FolderRequest& requ
     return folder;
 }
 
-std::optional<QString> QtDesktopServices::ChooseFile(bool open) {
-    QString file = open ? QFileDialog::getOpenFileName() : QFileDialog::getSaveFileName();
-    if (file.isEmpty()) return std::nullopt;
-    return file;
-}
-
 void QtDesktopServices::RunMessageBox(QMessageBox& box) { box.exec(); }
 
 }  // namespace harvola::qt

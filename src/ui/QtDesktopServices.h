@@ -8,7 +8,6 @@ class QtDesktopServices final : public DesktopServices {
 public:
     bool OpenUrl(const QUrl& url) override;
     std::optional<QString> ChooseFolder(const FolderRequest& request) override;
-    std::optional<QString> ChooseFile(bool open) override;
     void RunMessageBox(QMessageBox& box) override;
 };
 

@@ -18,8 +18,6 @@ int CALLBACK SelectStartFolder(HWND browser, UINT message, LPARAM, LPARAM startF
 
 }  // namespace
 
-CPathDialog::CPathDialog() : fileDialog_{} {}
-
 int CPathDialog::BrowseForFolder(const wchar_t* title, const wchar_t* startFolder, UINT flags, HWND owner) {
     BROWSEINFOW info{};
     info.hwndOwner = owner;
@@ -34,12 +32,6 @@ int CPathDialog::BrowseForFolder(const wchar_t* title, const wchar_t* startFolde
     const platform::win::ScopedCoTaskMem<PIDLIST_ABSOLUTE> chosen(SHBrowseForFolderW(&info));
     if (!chosen) return kCancel;
     return SHGetPathFromIDListW(chosen.get(), folder_) ? kOk : kCancel;
-}
-
-int CPathDialog::ChooseFile() {
-    fileDialog_.lStructSize = sizeof(fileDialog_);
-    const BOOL chosen = openFile_ ? GetOpenFileNameW(&fileDialog_) : GetSaveFileNameW(&fileDialog_);
-    return chosen ? kOk : kCancel;
 }
 
 }  // namespace harvola::win32

@@ -1,10 +1,7 @@
 #pragma once
-// The shell's folder browser (and the common file dialog) behind "Browse".
-// Results are the dialog codes: 1 (IDOK) for a usable choice, 2 (IDCANCEL)
-// for everything else.
+// The shell's folder browser behind "Browse". Results are the dialog codes:
+// 1 (IDOK) for a usable choice, 2 (IDCANCEL) for everything else.
 #include <windows.h>
-
-#include <commdlg.h>
 
 #include <string>
 
@@ -15,22 +12,14 @@ public:
     static constexpr int kOk = IDOK;
     static constexpr int kCancel = IDCANCEL;
 
-    CPathDialog();
-    virtual ~CPathDialog() = default;
 
     // Shows the modal browser; startFolder (may be null) is selected when it
     // opens. flags are BIF_... bits, passed on unchanged.
     int BrowseForFolder(const wchar_t* title, const wchar_t* startFolder, UINT flags, HWND owner);
     // The chosen folder's full path.
     std::wstring GetPath() const { return folder_; }
-    // The open or save dialog over fileDialog_, as openFile_ says.
-    virtual int ChooseFile();
 
 private:
-    OPENFILENAMEW fileDialog_;
-    BOOL openFile_ = TRUE;
-    wchar_t filePath_[MAX_PATH] = {};
-    wchar_t fileTitle_[MAX_PATH] = {};
     wchar_t folder_[MAX_PATH] = {};
 };
 

@@ -12,21 +12,11 @@
 #include <random>
 #include <stdexcept>
 
-#ifndef _WIN32
-#include <spawn.h>
-#include <sys/wait.h>
-#endif
-
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
-#ifndef _WIN32
-extern char** environ;
-#endif
+#include "convert/FfmpegPtr.h"
 
 namespace convertfixtures {
 
@@ -119,22 +109,6 @@ private:
     std::map<std::string, std::string> files_;
 };
 
-struct FormatClose {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct ResamplerFree {
-    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
 void Check(int status, const std::string& what) {
     if (status < 0) throw std::runtime_error(what + " failed (" + std::to_string(status) + ")");
 }
@@ -143,19 +117,7 @@ void Check(int status, const std::string& what) {
 
 void WriteSignalWav(const std::string& path, double seconds, int sampleRate, int channels) {
     const auto frames = static_cast<uint32_t>(std::lround(seconds * sampleRate));
-    const uint32_t dataSize = frames * uint32_t(channels) * 2;
-    std::string wav = "RIFF";
-    PutLittle(wav, 36 + dataSize, 4);
-    wav += "WAVEfmt ";
-    PutLittle(wav, 16, 4);
-    PutLittle(wav, 1, 2);
-    PutLittle(wav, uint32_t(channels), 2);
-    PutLittle(wav, uint32_t(sampleRate), 4);
-    PutLittle(wav, uint32_t(sampleRate * channels * 2), 4);
-    PutLittle(wav, uint32_t(channels * 2), 2);
-    PutLittle(wav, 16, 2);
-    wav += "data";
-    PutLittle(wav, dataSize, 4);
+    std::string wav = fixtures::PcmWavHeader(frames, sampleRate, channels);
     const double pi = std::acos(-1.0);
     const double sweep = (5000.0 - 200.0) / seconds;  // Hz per second
     // A little noise of its own in each channel, as music has: lame -V 2
@@ -209,32 +171,10 @@ void WriteMusic(const std::string& wav, double volumeDb, int rate, int channels,
              "-i", tone(220), "-f", "lavfi", "-i", tone(1320), "-filter_complex", graph, "-c:a", "pcm_s16le", wav});
 }
 
-#ifdef _WIN32
-void RunTool(const std::vector<std::string>& argv) {
-    throw std::runtime_error("cannot run " + argv[0] +
-                             " here: run the Linux tests with the same HARVOLA_FIXTURE_CACHE first");
-}
-#else
-void RunTool(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-        throw std::runtime_error("cannot start " + argv[0]);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
-}
-#endif
-
 namespace {
 
 // A resampler from frame's format to float planes of channels at rate.
-SwrContext* MakeResampler(const AVFrame& frame, int channels, int rate) {
+harvola::ResamplerPtr MakeResampler(const AVFrame& frame, int channels, int rate) {
     AVChannelLayout in{}, out{};
     av_channel_layout_default(&in, frame.ch_layout.nb_channels);
     if (frame.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_copy(&in, &frame.ch_layout);
@@ -243,10 +183,11 @@ SwrContext* MakeResampler(const AVFrame& frame, int channels, int rate) {
     Check(swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_FLTP, rate, &in, AVSampleFormat(frame.format),
                               frame.sample_rate, 0, nullptr),
           "resampler set-up");
+    harvola::ResamplerPtr owned(resampler);
     av_channel_layout_uninit(&in);
     av_channel_layout_uninit(&out);
     Check(swr_init(resampler), "resampler start");
-    return resampler;
+    return owned;
 }
 
 // Appends frame resampled (nullptr: what the resampler still holds) to pcm.
@@ -268,12 +209,12 @@ void AppendResampled(SwrContext* resampler, const AVFrame* frame, Pcm& pcm) {
 Pcm Decode(const std::string& path, int sampleRate) {
     AVFormatContext* opened = nullptr;
     Check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "opening " + path);
-    std::unique_ptr<AVFormatContext, FormatClose> format(opened);
+    harvola::FormatPtr format(opened);
     Check(avformat_find_stream_info(format.get(), nullptr), "reading the streams of " + path);
     const AVCodec* decoder = nullptr;
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     Check(index, "finding the audio of " + path);
-    std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(decoder));
+    harvola::CodecPtr codec(avcodec_alloc_context3(decoder));
     Check(avcodec_parameters_to_context(codec.get(), format->streams[index]->codecpar), "decoder set-up");
     codec->pkt_timebase = format->streams[index]->time_base;
     Check(avcodec_open2(codec.get(), decoder, nullptr), "opening the decoder");
@@ -281,12 +222,12 @@ Pcm Decode(const std::string& path, int sampleRate) {
     Pcm pcm;
     pcm.sampleRate = sampleRate != 0 ? sampleRate : codec->sample_rate;
     pcm.channels.resize(codec->ch_layout.nb_channels == 1 ? 1 : 2);
-    std::unique_ptr<SwrContext, ResamplerFree> resampler;
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    harvola::ResamplerPtr resampler;
+    harvola::PacketPtr packet(av_packet_alloc());
+    harvola::FramePtr frame(av_frame_alloc());
     auto receive = [&] {
         while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
-            if (!resampler) resampler.reset(MakeResampler(*frame, int(pcm.channels.size()), pcm.sampleRate));
+            if (!resampler) resampler = MakeResampler(*frame, int(pcm.channels.size()), pcm.sampleRate);
             AppendResampled(resampler.get(), frame.get(), pcm);
             av_frame_unref(frame.get());
         }

@@ -57,7 +57,7 @@ std::string MadeOnce(const std::string& key, const std::string& extension,
 
 // Runs a program found on PATH with exactly these arguments; throws
 // std::runtime_error when it fails.
-void RunTool(const std::vector<std::string>& argv);
+inline void RunTool(const std::vector<std::string>& argv) { fixtures::RunProgram(argv); }
 
 // wav, music-like with ffmpeg: pink noise with a low and a high tone, each
 // side its own noise, levelled by volumeDb and held under full scale by a

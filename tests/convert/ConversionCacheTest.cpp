@@ -83,7 +83,7 @@ TEST(ConversionCache, ASecondBuildFindsTheEntryAndConvertsNothing) {
     const std::string folder = dir.Join("cache/harvola/converted");
     const ConversionKey key = KeyOf(source, 256);
     ConversionCache first(folder);
-    EXPECT_FALSE(first.Lookup(key).has_value());
+    EXPECT_FALSE(first.Find(key).has_value());
     const ConvertOutcome made = first.Convert(key, kGoOn);
     ASSERT_EQ(made.failure, "");
     ASSERT_TRUE(made.entryPath.has_value());
@@ -92,9 +92,9 @@ TEST(ConversionCache, ASecondBuildFindsTheEntryAndConvertsNothing) {
     const Identity identity = IdentityOf(*made.entryPath);
 
     ConversionCache second(folder);  // the next build
-    EXPECT_EQ(second.Lookup(key), made.entryPath);
     const std::optional<CacheEntry> found = second.Find(key);
     ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->path, made.entryPath);
     EXPECT_DOUBLE_EQ(found->seconds, made.seconds);
     int asked = 0;
     const ConvertOutcome again = second.Convert(key, [&] { return ++asked, false; });
@@ -112,14 +112,14 @@ TEST(ConversionCache, AChangedSourceOrAnotherRateOrPathIsAnotherEntry) {
     ConversionCache cache(dir.Join("cache"));
     const ConversionKey key = KeyOf(source, 192);
     ASSERT_EQ(cache.Convert(key, kGoOn).failure, "");
-    EXPECT_TRUE(cache.Lookup(KeyOf(source, 192)).has_value());
-    EXPECT_FALSE(cache.Lookup(KeyOf(source, 160)).has_value());
-    EXPECT_FALSE(cache.Lookup(KeyOf(elsewhere, 192)).has_value()) << "same bytes, another path";
+    EXPECT_TRUE(cache.Find(KeyOf(source, 192)).has_value());
+    EXPECT_FALSE(cache.Find(KeyOf(source, 160)).has_value());
+    EXPECT_FALSE(cache.Find(KeyOf(elsewhere, 192)).has_value()) << "same bytes, another path";
     fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(1));
-    EXPECT_FALSE(cache.Lookup(KeyOf(source, 192)).has_value()) << "touched";
+    EXPECT_FALSE(cache.Find(KeyOf(source, 192)).has_value()) << "touched";
     ConversionKey grown = key;
     grown.size += 4;
-    EXPECT_FALSE(cache.Lookup(grown).has_value()) << "another size";
+    EXPECT_FALSE(cache.Find(grown).has_value()) << "another size";
 }
 
 TEST(ConversionCache, TwoBuildsConvertingTheSameTrackAtOnceLeaveOneWholeEntry) {

@@ -22,7 +22,7 @@ class SourceTexts : public ::testing::TestWithParam<TextsCase> {};
 TEST_P(SourceTexts, ComeFromTheSourcesOwnTags) {
     const TextsCase& test = GetParam();
     fixtures::TempDir dir;
-    const harvola::SourceTexts texts = ReadSourceTexts(convertfixtures::MakeSource(dir, test.kind, test.name));
+    const harvola::TrackTexts texts = ReadSourceTexts(convertfixtures::MakeSource(dir, test.kind, test.name));
     EXPECT_EQ(texts.title, convertfixtures::kTitle);
     EXPECT_EQ(texts.subtitle, test.subtitle);
     EXPECT_EQ(texts.artist, convertfixtures::kArtist);
@@ -47,7 +47,7 @@ TEST(SourceTextsMp3, AnMp3IsReadAsTheBuildReadsOneLastFrameOfAKindAndId3v1ForThe
                                                               frame("TPE1", "Artist", fixtures::TextEncoding::Utf16)},
                                                              3));
     fixtures::AddId3v1(mp3, {.title = "Old title", .subtitle = {}, .artist = "Old artist", .album = "Old album"});
-    const harvola::SourceTexts texts = ReadSourceTexts(mp3);
+    const harvola::TrackTexts texts = ReadSourceTexts(mp3);
     EXPECT_EQ(texts.title, "Second");
     EXPECT_EQ(texts.subtitle, "");
     EXPECT_EQ(texts.artist, "Artist");
@@ -59,7 +59,7 @@ TEST(SourceTextsUntagged, AFileWithoutTagsOrAudioOrThereAtAllGivesEmptyTexts) {
     fixtures::WriteBytes(dir.Join("notes.m4a"), "not audio\n");
     for (const std::string& path :
          {convertfixtures::MakeSource(dir, SourceKind::Wav, "a.wav"), dir.Join("notes.m4a"), dir.Join("gone.flac")}) {
-        const harvola::SourceTexts texts = ReadSourceTexts(path);
+        const harvola::TrackTexts texts = ReadSourceTexts(path);
         EXPECT_EQ(texts.title + texts.subtitle + texts.artist + texts.album, "") << path;
     }
 }

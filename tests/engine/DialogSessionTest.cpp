@@ -220,7 +220,8 @@ TEST(DialogErrorBoundary, AFileErrorThatEndsAnActionIsOneErrorBoxAndTheNextActio
               std::vector<std::string>{"An error occurred while reading /games: Input/output error."});
     EXPECT_EQ(dialog.session.Settings().m_strGameFolder, "");
     EXPECT_FALSE(dialog.session.Busy());
-    dialog.session.OnGameFolderChosen("/games/zaq");
+    dialog.window.chooseGameFolder = [] { return std::optional<std::string>("/games/zaq"); };
+    dialog.session.OnBrowse();
     EXPECT_EQ(dialog.held.gameFolder.text, "/games/zaq");
     EXPECT_EQ(dialog.store.folder, "/games/zaq");
 }

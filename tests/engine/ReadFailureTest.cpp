@@ -144,7 +144,7 @@ TEST(MediaReadFailure, AReadThatFailsIsReportedWithTheFileAndTheSystemsReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = disk + "/" + c.name;
-        const TagObject::LinkResult linked = tags.Link(path);
+        const TagObject::LinkResult linked = tags.Read(path);
         EXPECT_FALSE(linked);
         EXPECT_TRUE(tags.IsEmpty());
         ASSERT_TRUE(linked.readFailure.has_value());
@@ -153,7 +153,7 @@ TEST(MediaReadFailure, AReadThatFailsIsReportedWithTheFileAndTheSystemsReason) {
                   "An error occurred while reading " + path + ": Input/output error.");
     }
     // The same track where nothing is broken.
-    const TagObject::LinkResult linked = tags.Link(disk + "/whole.mp3");
+    const TagObject::LinkResult linked = tags.Read(disk + "/whole.mp3");
     EXPECT_TRUE(linked);
     EXPECT_FALSE(linked.readFailure.has_value());
     ASSERT_TRUE(tags.GetMp3HeaderInfo().has_value());

@@ -1,5 +1,6 @@
 // Stream facts, tag texts and stripping, on MP3 files made by lame.
 #include "media/TagObject.h"
+#include "media/TagStrip.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ bool IsValidUtf8(const std::string& text) {
 }
 
 // Texts as one string, so a mismatch shows every field.
-std::string Show(const TagTexts& t) {
+std::string Show(const TrackTexts& t) {
     return "title \"" + t.title + "\", subtitle \"" + t.subtitle + "\", artist \"" + t.artist + "\", album \"" +
            t.album + "\"";
 }
@@ -82,7 +83,7 @@ TEST_P(Mp3HeaderInfoTest, LengthAndBitRateMatchTheEncoding) {
     const Encoding& e = GetParam();
     std::string path = fixtures::EncodeMp3(dir_, "a.mp3", e.seconds, e.lameArgs, e.sampleRate);
     TagObject tags;
-    ASSERT_TRUE(tags.Link(path));
+    ASSERT_TRUE(tags.Read(path));
     auto info = tags.GetMp3HeaderInfo();
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->time, std::lround(e.seconds));
@@ -119,7 +120,7 @@ class StreamTest : public testing::Test {
 protected:
     std::optional<Mp3HeaderInfo> Inspect(const std::string& path) {
         TagObject tags;
-        EXPECT_TRUE(tags.Link(path));
+        EXPECT_TRUE(tags.Read(path));
         return tags.GetMp3HeaderInfo();
     }
 
@@ -252,7 +253,7 @@ TEST_F(StreamTest, FilesWithoutMpegAudioHaveNoHeaderInfo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.path);
         TagObject tags;
-        EXPECT_TRUE(tags.Link(c.path));
+        EXPECT_TRUE(tags.Read(c.path));
         EXPECT_FALSE(tags.IsEmpty());
         EXPECT_FALSE(tags.GetMp3HeaderInfo().has_value());
     }
@@ -268,8 +269,8 @@ TEST(TagObjectLinkTest, UnreadablePathLeavesTheObjectEmpty) {
     for (const std::string& bad : {dir.Join("missing.mp3"), dir.Path()}) {
         SCOPED_TRACE(bad);
         TagObject tags;
-        ASSERT_TRUE(tags.Link(mp3));
-        EXPECT_FALSE(tags.Link(bad));
+        ASSERT_TRUE(tags.Read(mp3));
+        EXPECT_FALSE(tags.Read(bad));
         EXPECT_TRUE(tags.IsEmpty());
         EXPECT_FALSE(tags.GetMp3HeaderInfo().has_value());
         EXPECT_EQ(Show(tags.GetTexts()), Show({}));
@@ -282,7 +283,7 @@ TEST(TagObjectLinkTest, ClearForgetsEverything) {
     fixtures::AddId3v2(mp3, {"Title", "", "Artist", ""});
     TagObject tags;
     EXPECT_TRUE(tags.IsEmpty());
-    ASSERT_TRUE(tags.Link(mp3));
+    ASSERT_TRUE(tags.Read(mp3));
     EXPECT_FALSE(tags.IsEmpty());
     EXPECT_EQ(tags.GetTexts().title, "Title");
     tags.Clear();
@@ -297,8 +298,8 @@ TEST(TagObjectLinkTest, RelinkingReplacesWhatWasRead) {
     fixtures::AddId3v2(tagged, {"Title", "Sub", "Artist", "Album"});
     std::string ogg = fixtures::EncodeOgg(dir, "b.ogg", 2.0);
     TagObject tags;
-    ASSERT_TRUE(tags.Link(tagged));
-    ASSERT_TRUE(tags.Link(ogg));
+    ASSERT_TRUE(tags.Read(tagged));
+    ASSERT_TRUE(tags.Read(ogg));
     EXPECT_FALSE(tags.GetMp3HeaderInfo().has_value());
     EXPECT_EQ(Show(tags.GetTexts()), Show({}));
 }
@@ -320,8 +321,8 @@ TEST(TagObjectLinkTest, AReusedObjectReadsEachFileAsAFreshOneWould) {
     for (int round = 0; round < 2; ++round) {
         for (const std::string& path : paths) {
             TagObject fresh;
-            ASSERT_TRUE(fresh.Link(path));
-            ASSERT_TRUE(reused.Link(path));
+            ASSERT_TRUE(fresh.Read(path));
+            ASSERT_TRUE(reused.Read(path));
             auto expected = fresh.GetMp3HeaderInfo();
             auto got = reused.GetMp3HeaderInfo();
             ASSERT_EQ(got.has_value(), expected.has_value()) << path;
@@ -352,7 +353,7 @@ struct TextCase {
     const char* name;
     std::string front;  // tags in front of the audio
     std::string back;   // tags behind it
-    TagTexts expected;
+    TrackTexts expected;
 };
 
 std::vector<TextCase> TextCases() {
@@ -460,7 +461,7 @@ TEST_P(TextTest, ReadsTheTexts) {
     std::string path = dir_.Join("a.mp3");
     fixtures::WriteBytes(path, c.front + audio_ + c.back);
     TagObject tags;
-    ASSERT_TRUE(tags.Link(path));
+    ASSERT_TRUE(tags.Read(path));
     EXPECT_EQ(Show(tags.GetTexts()), Show(c.expected));
     EXPECT_TRUE(tags.GetMp3HeaderInfo().has_value());
 }
@@ -494,8 +495,8 @@ TEST(TagGarbageTest, BrokenTagsNeverCrashAndGiveValidUtf8) {
             fixtures::Id3v1TagRaw(PseudoRandomBytes(uint32_t(i), 30), PseudoRandomBytes(uint32_t(i + 99), 30), "");
         fixtures::WriteBytes(path, fronts[i] + audio + id3v1);
         TagObject tags;
-        ASSERT_TRUE(tags.Link(path));
-        TagTexts texts = tags.GetTexts();
+        ASSERT_TRUE(tags.Read(path));
+        TrackTexts texts = tags.GetTexts();
         for (const std::string* field : {&texts.title, &texts.subtitle, &texts.artist, &texts.album}) {
             EXPECT_TRUE(IsValidUtf8(*field)) << *field;
         }
@@ -548,7 +549,7 @@ TEST_P(StripTest, LeavesExactlyTheAudio) {
     const std::string audio = fixtures::ReadBytes(fixtures::EncodeMp3(dir_, "bare.mp3", 3.1, {"-V", "2"}));
     std::string path = dir_.Join("tagged.mp3");
     fixtures::WriteBytes(path, c.front + audio + c.back);
-    ASSERT_TRUE(TagObject::Strip(path));
+    ASSERT_TRUE(StripTags(path));
     EXPECT_TRUE(fixtures::ReadBytes(path) == audio);
     // Nothing is left behind next to the file.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator{}), 2);
@@ -564,7 +565,7 @@ TEST(StripFileTest, FileWithoutTagsIsNotWritten) {
     // Whole seconds: Windows keeps file times in steps of 100 ns.
     const auto old = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(48));
     fs::last_write_time(path, old);
-    ASSERT_TRUE(TagObject::Strip(path));
+    ASSERT_TRUE(StripTags(path));
     EXPECT_EQ(fs::last_write_time(path), old);
     EXPECT_TRUE(fixtures::ReadBytes(path) == before);
 }
@@ -587,7 +588,7 @@ TEST(StripFileTest, MalformedTagsKeepTheAudio) {
         SCOPED_TRACE(c.name);
         std::string path = dir.Join("m.mp3");
         fixtures::WriteBytes(path, c.bytes);
-        EXPECT_TRUE(TagObject::Strip(path));
+        EXPECT_TRUE(StripTags(path));
         EXPECT_TRUE(fixtures::ReadBytes(path) == c.expected);
     }
 }
@@ -599,16 +600,16 @@ TEST(StripFileTest, LinkKeepsLeadingToTheStrippedFile) {
     fixtures::AddId3v2(mp3, {"t", "", "", ""});
     std::string link = dir.Join("link.mp3");
     fs::create_symlink(mp3, link);
-    ASSERT_TRUE(TagObject::Strip(link));
+    ASSERT_TRUE(StripTags(link));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_TRUE(fixtures::ReadBytes(mp3) == audio);
 }
 
 TEST(StripFileTest, MissingFileAndFolderFail) {
     fixtures::TempDir dir;
-    EXPECT_FALSE(TagObject::Strip(dir.Join("missing.mp3")));
+    EXPECT_FALSE(StripTags(dir.Join("missing.mp3")));
     EXPECT_FALSE(fs::exists(dir.Join("missing.mp3")));
-    EXPECT_FALSE(TagObject::Strip(dir.Path()));
+    EXPECT_FALSE(StripTags(dir.Path()));
 }
 
 }  // namespace

@@ -28,10 +28,7 @@ TrackInfo Info(std::string base, int32_t length, std::string artist = "", std::s
     info.baseName = std::move(base);
     info.extension = ".mp3";
     info.length = length;
-    info.artist = std::move(artist);
-    info.album = std::move(album);
-    info.title = std::move(title);
-    info.subtitle = std::move(subtitle);
+    info.texts = {std::move(title), std::move(subtitle), std::move(artist), std::move(album)};
     return info;
 }
 

@@ -10,6 +10,7 @@
 
 #include "media/CodePage.h"
 #include "media/TagObject.h"
+#include "media/TagStrip.h"
 #include "playlist/TrackCopy.h"
 #include "playlist/TrackInspection.h"
 #include "playlist/TrackSource.h"
@@ -247,8 +248,8 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
 
     ReadTagFields(tags, info, log);
     FUZZ_CHECK(tags.IsEmpty(), "the tag object still holds the track after its texts were read");
-    for (const auto& [name, text] : {std::pair{"title", &info.title}, std::pair{"subtitle", &info.subtitle},
-                                     std::pair{"artist", &info.artist}, std::pair{"album", &info.album}}) {
+    for (const auto& [name, text] : {std::pair{"title", &info.texts.title}, std::pair{"subtitle", &info.texts.subtitle},
+                                     std::pair{"artist", &info.texts.artist}, std::pair{"album", &info.texts.album}}) {
         FUZZ_CHECK(IsValidUtf8(*text), std::string(name) + " is not valid UTF-8: " + Escaped(*text));
         if (!text->empty()) outcome.anyTagText = true;
     }
@@ -289,7 +290,7 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
     FUZZ_CHECK(stripped && stripped == copied, "stripping the tag-free copy changed it");
 
     // The source is done with; stripping it in place must give the copy.
-    FUZZ_CHECK(TagObject::Strip(source), "stripping the source failed");
+    FUZZ_CHECK(StripTags(source), "stripping the source failed");
     std::optional<std::string> strippedSource = ReadAll(source);
     FUZZ_CHECK(strippedSource && *strippedSource == audio, "stripping the source does not leave the copy's bytes");
     return outcome;

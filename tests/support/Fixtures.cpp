@@ -68,16 +68,17 @@ std::string PathText(const fs::path& path) {
 #endif
 }
 
+}  // namespace
+
 #ifdef _WIN32
 // The Windows build of the tests runs under Wine, where lame and oggenc are
 // not at hand: it reads the encodings a Linux run left in the shared cache.
-[[noreturn]] void Run(const std::vector<std::string>& argv) {
+void RunProgram(const std::vector<std::string>& argv) {
     throw std::runtime_error("cannot run " + argv[0] +
                              " here: run the Linux tests with the same HARVOLA_FIXTURE_CACHE first");
 }
 #else
-// Runs a program found on PATH with exactly these arguments (no shell).
-void Run(const std::vector<std::string>& argv) {
+void RunProgram(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -91,6 +92,8 @@ void Run(const std::vector<std::string>& argv) {
     Require(WIFEXITED(status) && WEXITSTATUS(status) == 0, argv[0] + " failed");
 }
 #endif
+
+namespace {
 
 // Where encodings are also kept between processes, when the environment
 // names a folder: a Linux run fills it, a Windows run reads it. Files are
@@ -349,8 +352,7 @@ void AppendBytes(const std::string& path, const std::string& bytes) {
     Require(!out.fail(), "cannot append to " + path);
 }
 
-void WriteWav(const std::string& path, double seconds, int sampleRate, int channels) {
-    const auto frames = static_cast<uint32_t>(std::lround(seconds * sampleRate));
+std::string PcmWavHeader(uint32_t frames, int sampleRate, int channels) {
     const uint32_t dataSize = frames * uint32_t(channels) * 2;
     std::string wav = "RIFF";
     PutLittle(wav, 36 + dataSize, 4);
@@ -364,6 +366,13 @@ void WriteWav(const std::string& path, double seconds, int sampleRate, int chann
     PutLittle(wav, 16, 2);
     wav += "data";
     PutLittle(wav, dataSize, 4);
+    return wav;
+}
+
+void WriteWav(const std::string& path, double seconds, int sampleRate, int channels) {
+    const auto frames = static_cast<uint32_t>(std::lround(seconds * sampleRate));
+    const uint32_t dataSize = frames * uint32_t(channels) * 2;
+    std::string wav = PcmWavHeader(frames, sampleRate, channels);
     wav.reserve(wav.size() + dataSize);
 
     // Quiet tone, with loud noise in every third quarter second: the
@@ -395,7 +404,7 @@ std::string EncodeMp3(const TempDir& dir, const std::string& name, double second
             argv.insert(argv.end(), lameArgs.begin(), lameArgs.end());
             argv.push_back(wav);
             argv.push_back(out);
-            Run(argv);
+            RunProgram(argv);
         });
     return CopyTo(cached, dir, name);
 }
@@ -411,7 +420,7 @@ std::string EncodeOgg(const TempDir& dir, const std::string& name, double second
             std::vector<std::string> argv{"oggenc", "-Q"};
             argv.insert(argv.end(), oggencArgs.begin(), oggencArgs.end());
             argv.insert(argv.end(), {"-o", out, wav});
-            Run(argv);
+            RunProgram(argv);
         });
     return CopyTo(cached, dir, name);
 }

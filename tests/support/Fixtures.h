@@ -60,6 +60,14 @@ inline constexpr const char* kLineEnd = "\n";
 // ---------------------------------------------------------------------------
 // Audio
 
+// Runs a program found on PATH with exactly these arguments (no shell);
+// throws std::runtime_error when it fails. The Windows build of the tests
+// runs none: it reads what a Linux run left in the shared cache.
+void RunProgram(const std::vector<std::string>& argv);
+
+// The 44 bytes in front of frames of 16-bit PCM in a WAV file.
+std::string PcmWavHeader(uint32_t frames, int sampleRate, int channels);
+
 // 16-bit PCM: a tone with bursts of pseudo-random noise, so VBR encoders vary
 // the bit rate. The same arguments always give the same bytes.
 void WriteWav(const std::string& path, double seconds, int sampleRate = 44100, int channels = 2);

@@ -55,7 +55,6 @@ public:
 };
 
 using FolderAnswers = QueuedAnswers<qt::FolderRequest>;
-using FileAnswers = QueuedAnswers<bool>;  // the request: the open dialog, else the save dialog
 
 class FakeDesktop final : public qt::DesktopServices {
 public:
@@ -64,7 +63,6 @@ public:
         return openSucceeds;
     }
     std::optional<QString> ChooseFolder(const qt::FolderRequest& request) override { return folders.Answer(request); }
-    std::optional<QString> ChooseFile(bool open) override { return files.Answer(open); }
     void RunMessageBox(QMessageBox& box) override {
         if (realMessageBoxes) {
             real_.RunMessageBox(box);
@@ -76,7 +74,6 @@ public:
     std::vector<QUrl> opened;
     bool openSucceeds = true;
     FolderAnswers folders;
-    FileAnswers files;
     BoxRecorder boxes;
     // Runs the boxes as the program does (modal, until closed) instead of recording them.
     bool realMessageBoxes = false;

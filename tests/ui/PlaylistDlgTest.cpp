@@ -444,7 +444,6 @@ TEST_F(DialogTest, BrowseTakesTheChosenFolderShowsAndRemembersIt) {
     ASSERT_EQ(folders.requests.size(), 1u);
     EXPECT_EQ(folders.requests[0].title, "Please select the ZAQ installation folder (Example: C:\\WTM\\ZAQ\\)");
     EXPECT_EQ(folders.requests[0].startFolder, "");
-    EXPECT_EQ(folders.requests[0].flags, 9u);
     EXPECT_EQ(folders.requests[0].owner, dialog.get());
     EXPECT_EQ(Control<QLineEdit>("id1003")->text(), "/games/ZAQ");
     EXPECT_EQ(Settings().m_strGameFolder, "/games/ZAQ");
