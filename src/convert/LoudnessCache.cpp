@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 #include "convert/CacheNames.h"
 #include "platform/FileError.h"
@@ -86,20 +87,21 @@ std::optional<TrackLoudness> LoudnessCache::Find(const ConversionKey& key) {
     if (!open_) return std::nullopt;
     const std::string hash = KeyHash(key);
     const std::string name = EntryNameOf(hash);
-    std::optional<platform::File> file = open_->OpenFile(name, platform::File::Mode::Read);
-    if (!file) return std::nullopt;
     std::optional<TrackLoudness> found;
-    try {
-        EntryBytes bytes{};
-        unsigned char extra = 0;
-        if (file->ReadAt(0, bytes.data(), bytes.size()) && file->ReadUpTo(kEntrySize, &extra, 1) == 0) {
-            found = Decode(bytes, hash);
+    {
+        platform::Result<platform::File> file = open_->OpenFile(name, platform::File::Mode::Read);
+        if (!file) return std::nullopt;
+        try {
+            EntryBytes bytes{};
+            unsigned char extra = 0;
+            if (file->ReadAt(0, bytes.data(), bytes.size()) && file->ReadUpTo(kEntrySize, &extra, 1) == 0) {
+                found = Decode(bytes, hash);
+            }
+        } catch (const platform::FileError&) {
+            return std::nullopt;
         }
-    } catch (const platform::FileError&) {
-        return std::nullopt;
-    }
-    file.reset();
-    if (!found) open_->RemoveFile(name);  // damaged: measured and written again
+    }  // closed before it is removed
+    if (!found) std::ignore = open_->RemoveFile(name);  // damaged: measured and written again, gone or not
     return found;
 }
 
@@ -112,17 +114,17 @@ void LoudnessCache::Keep(const ConversionKey& key, const TrackLoudness& loudness
         temporary = TemporaryName(hash, RandomPart());
     }
     try {
-        std::optional<platform::File> file = open_->OpenFile(temporary, platform::File::Mode::NewWrite);
+        platform::Result<platform::File> file = open_->OpenFile(temporary, platform::File::Mode::NewWrite);
         if (!file) return;
         const EntryBytes bytes = Encode(hash, loudness);
         file->Write(bytes.data(), bytes.size());
         file->Sync();
         file->Close();
     } catch (const platform::FileError&) {
-        open_->RemoveFile(temporary);
+        std::ignore = open_->RemoveFile(temporary);  // a leftover temporary is trimmed later
         return;
     }
-    if (!open_->Rename(temporary, EntryNameOf(hash))) open_->RemoveFile(temporary);
+    if (!open_->Rename(temporary, EntryNameOf(hash))) std::ignore = open_->RemoveFile(temporary);
 }
 
 }  // namespace harvola

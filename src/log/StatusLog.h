@@ -19,7 +19,7 @@ public:
     // error, and from then on this log only shows its lines.
     void LogLine(const std::string& text, bool debugOnly);
 
-    const std::string& LogFileName() const { return logFileName_; }
+    [[nodiscard]] const std::string& LogFileName() const { return logFileName_; }
 
 private:
     void AppendToFile(const std::string& text);

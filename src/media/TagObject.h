@@ -1,6 +1,7 @@
 #pragma once
 // The build's tag object: the tags and MPEG stream facts of one file at a
 // time, read with TagLib (ID3v2.2-2.4, ID3v1) and libmpg123 (frame walk).
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,34 +20,37 @@ public:
     TagObject(const TagObject&) = delete;
     TagObject& operator=(const TagObject&) = delete;
 
-    // How a link went. A broken tag or stream is no failure: the file is
+    // Why a link failed. A broken tag or stream is no failure: the file is
     // linked, with what could be made of it.
-    struct LinkResult {
-        bool linked = false;
-        // When a read of the file failed: what failed, on which file and
-        // why. Other failures (no memory, no text converter) leave it empty.
-        std::optional<platform::FileError> readFailure;
-        explicit operator bool() const { return linked; }
+    struct LinkFailure {
+        enum class Kind {
+            Unreadable,  // a read of the file failed
+            Other,       // no memory, no text converter
+        };
+        Kind kind = Kind::Other;
+        // For Unreadable: what failed, on which file and why.
+        std::optional<platform::FileError> read;
     };
+    using LinkResult = std::expected<void, LinkFailure>;
 
-    // Reads the tags and stream facts of path, replacing what was held; not
-    // linked when the file cannot be opened or read (the object is then
+    // Reads the tags and stream facts of path, replacing what was held; a
+    // failure when the file cannot be opened or read (the object is then
     // empty).
-    LinkResult Link(const std::string& path);
+    [[nodiscard]] LinkResult Link(const std::string& path);
     // The same for a file already open.
-    LinkResult Link(WindowedFile& file);
+    [[nodiscard]] LinkResult Link(WindowedFile& file);
 
     // nullopt when no MPEG audio frame was found (Ogg and other files).
-    std::optional<Mp3HeaderInfo> GetMp3HeaderInfo() const;
-    TagTexts GetTexts() const;
+    [[nodiscard]] std::optional<Mp3HeaderInfo> GetMp3HeaderInfo() const;
+    [[nodiscard]] TagTexts GetTexts() const;
 
     void Clear();
-    bool IsEmpty() const;
+    [[nodiscard]] bool IsEmpty() const;
 
     // Removes every tag (all ID3v2 tags in front, ID3v1, APE, Lyrics3 v1/v2)
     // from the file in place, leaving exactly its audio bytes. False when the
     // file could not be read or rewritten; a file without tags is not written.
-    static bool Strip(const std::string& path);
+    [[nodiscard]] static bool Strip(const std::string& path);
 
 private:
     struct State;

@@ -21,6 +21,6 @@ struct TagTexts {
 // ID3v2.4 tag appended right behind it) and of an ID3v1 tag at the very end
 // of the file; empty fields where neither has one. Broken tags
 // give what can be read of them. Read errors throw platform::FileError.
-TagTexts ReadTagTexts(WindowedFile& file, const AudioRange& range);
+[[nodiscard]] TagTexts ReadTagTexts(WindowedFile& file, const AudioRange& range);
 
 }  // namespace harvola

@@ -18,6 +18,6 @@ struct AheadSizes {
 // wanted cut down, as little as may be, to fit in left descriptors (nullopt:
 // no limit), keeping at least one worker for a build that converts and a
 // depth of 2.
-AheadSizes FitToOpenFiles(AheadSizes wanted, std::optional<std::size_t> left);
+[[nodiscard]] AheadSizes FitToOpenFiles(AheadSizes wanted, std::optional<std::size_t> left);
 
 }  // namespace harvola

@@ -16,7 +16,7 @@ class StatusLog;
 // Runs the steps in order with options already checked. Read or write
 // failures while copying or writing the playlist throw platform::FileError;
 // everything written until then stays, except a partial copy.
-JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::string>& trackPaths,
+[[nodiscard]] JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::string>& trackPaths,
                            CodePage& codePage, StatusLog& log, const BuildProgress& progress);
 
 }  // namespace harvola

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 
 #include "media/AudioRange.h"
 #include "media/Mp3GlobalGain.h"
@@ -67,18 +68,21 @@ std::string MakeConvertedPath(const std::string& musicFolder, PlaylistType type,
 CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, const std::string& name,
                           CopyBuffer& buffer, int gainSteps) {
     using platform::File;
-    if (!source.file) return {false, "cannot open " + source.path + ": " + source.openFailure};
-    std::string reason;
+    if (!source.file) {
+        return std::unexpected(
+            CopyFailure{CopyFailure::Kind::SourceUnopened, "cannot open " + source.path + ": " + source.openFailure});
+    }
     // Created where nothing, a link included, has the name: whatever had it
     // (what a killed run left, mostly) goes first. Unbuffered, so the copy
     // can be read back with no flush in between.
-    std::optional<File> out = folder.OpenFile(name, File::Mode::NewReadWrite, &reason, File::Buffering::Direct);
-    if (!out && folder.RemoveFile(name)) {
-        out = folder.OpenFile(name, File::Mode::NewReadWrite, &reason, File::Buffering::Direct);
+    platform::Result<File> out = folder.OpenFile(name, File::Mode::NewReadWrite, File::Buffering::Direct);
+    if (!out && folder.RemoveFile(name)) out = folder.OpenFile(name, File::Mode::NewReadWrite, File::Buffering::Direct);
+    if (!out) {
+        return std::unexpected(
+            CopyFailure{CopyFailure::Kind::NotCreated, "cannot create " + folder.PathOf(name) + ": " + out.error().text});
     }
-    if (!out) return {false, "cannot create " + folder.PathOf(name) + ": " + reason};
     std::optional<WindowedFile> copy;
-    CopyOutcome outcome{true, {}};
+    TrackCopied outcome;
     try {
         const AudioRange range = FindAudioRange(*source.file);
         const uint64_t length = range.end - range.begin;
@@ -93,15 +97,15 @@ CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, c
         copy->File().StartSync(length);
         copy->File().Close();
     } catch (const platform::FileError&) {
-        out.reset();
+        out = platform::Fail(platform::Error::Kind::Other, {});  // closed before it is removed
         copy.reset();
-        folder.RemoveFile(name);
+        std::ignore = folder.RemoveFile(name);  // a leftover partial goes with the next build
         throw;
     }
     return outcome;
 }
 
-bool StripCopyTags(TagObject& tags, const platform::Folder& folder, const std::string& name, const CopyOutcome& copy,
+bool StripCopyTags(TagObject& tags, const platform::Folder& folder, const std::string& name, const TrackCopied& copy,
                    StatusLog& log) {
     log.LogLine("Removing ID3 tags from copy", false);
     tags.Clear();

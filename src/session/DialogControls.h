@@ -37,7 +37,7 @@ struct BoundControls {
     Lines statusList;
     Check convert;
 
-    DialogControls Bind() {
+    [[nodiscard]] DialogControls Bind() {
         return DialogControls{comboType, gameFolder, trackList, allowVbr,   useFileNames, linkWeb,
                               linkMail,  maxSize,    saveLog,   debug,      statusList,   convert};
     }

@@ -7,7 +7,7 @@
 namespace harvola {
 
 // "Converting b.flac (2 of 30 converted)"
-inline std::string ProgressText(const ConversionProgress& progress) {
+[[nodiscard]] inline std::string ProgressText(const ConversionProgress& progress) {
     return "Converting " + progress.trackName + " (" + std::to_string(progress.done) + " of " +
            std::to_string(progress.toConvert) + " converted)";
 }

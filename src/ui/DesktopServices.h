@@ -25,12 +25,12 @@ public:
     virtual ~DesktopServices() = default;
 
     // True when the desktop opened the target.
-    virtual bool OpenUrl(const QUrl& url) = 0;
+    [[nodiscard]] virtual bool OpenUrl(const QUrl& url) = 0;
     // The chosen folder, or nullopt when the user cancelled.
-    virtual std::optional<QString> ChooseFolder(const FolderRequest& request) = 0;
+    [[nodiscard]] virtual std::optional<QString> ChooseFolder(const FolderRequest& request) = 0;
     // The open dialog when open is set, else the save dialog; the chosen
     // file, or nullopt when the user cancelled.
-    virtual std::optional<QString> ChooseFile(bool open) = 0;
+    [[nodiscard]] virtual std::optional<QString> ChooseFile(bool open) = 0;
     // Shows a fully built box modally until the user closes it.
     virtual void RunMessageBox(QMessageBox& box) = 0;
 };

@@ -25,15 +25,15 @@ public:
 
     // Shows the folder picker; 1 when a folder was chosen, 2 otherwise.
     // An empty startFolder means no folder is preselected.
-    int BrowseForFolder(const QString& title, const QString& startFolder, unsigned flags, QWidget* owner);
+    [[nodiscard]] int BrowseForFolder(const QString& title, const QString& startFolder, unsigned flags, QWidget* owner);
     // The chosen folder, with native separators.
-    QString GetPath() const { return folder_; }
+    [[nodiscard]] QString GetPath() const { return folder_; }
 
     // The open dialog when the open flag is set, else the save dialog;
     // 1 when a file was chosen, 2 otherwise.
-    virtual int ChooseFile();
+    [[nodiscard]] virtual int ChooseFile();
     bool m_bOpenFileDialog = true;
-    QString GetFilePath() const { return file_; }
+    [[nodiscard]] QString GetFilePath() const { return file_; }
 
 private:
     qt::DesktopServices& desktop_;

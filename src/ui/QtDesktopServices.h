@@ -6,9 +6,9 @@ namespace harvola::qt {
 
 class QtDesktopServices final : public DesktopServices {
 public:
-    bool OpenUrl(const QUrl& url) override;
-    std::optional<QString> ChooseFolder(const FolderRequest& request) override;
-    std::optional<QString> ChooseFile(bool open) override;
+    [[nodiscard]] bool OpenUrl(const QUrl& url) override;
+    [[nodiscard]] std::optional<QString> ChooseFolder(const FolderRequest& request) override;
+    [[nodiscard]] std::optional<QString> ChooseFile(bool open) override;
     void RunMessageBox(QMessageBox& box) override;
 };
 

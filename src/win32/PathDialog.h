@@ -20,11 +20,11 @@ public:
 
     // Shows the modal browser; startFolder (may be null) is selected when it
     // opens. flags are BIF_... bits, passed on unchanged.
-    int BrowseForFolder(const wchar_t* title, const wchar_t* startFolder, UINT flags, HWND owner);
+    [[nodiscard]] int BrowseForFolder(const wchar_t* title, const wchar_t* startFolder, UINT flags, HWND owner);
     // The chosen folder's full path.
-    std::wstring GetPath() const { return folder_; }
+    [[nodiscard]] std::wstring GetPath() const { return folder_; }
     // The open or save dialog over fileDialog_, as openFile_ says.
-    virtual int ChooseFile();
+    [[nodiscard]] virtual int ChooseFile();
 
 private:
     OPENFILENAMEW fileDialog_;
