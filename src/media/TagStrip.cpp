@@ -57,7 +57,9 @@ bool StripTags(const platform::Folder& folder, const std::string& name) {
     std::ignore = folder.RemoveFile(temporary);  // a leftover of a run that was cut off, if any
     bool hasTags = false;
     try {
-        if (WriteStripped(folder, name, hasTags) && (!hasTags || folder.Rename(temporary, name).has_value())) return true;
+        if (WriteStripped(folder, name, hasTags) && (!hasTags || folder.Rename(temporary, name).has_value())) {
+            return true;
+        }
     } catch (const platform::FileError&) {
     }
     if (hasTags) std::ignore = folder.RemoveFile(temporary);  // the failure is the result already

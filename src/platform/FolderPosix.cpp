@@ -104,7 +104,9 @@ Result<std::vector<FolderEntry>> Folder::List() const {
 
 Result<EntryFacts> Folder::Examine(const std::string& name) const {
     struct stat info {};
-    if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return Fail(ErrorFromErrno(errno));
+    if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
     EntryFacts facts;
     if (S_ISLNK(info.st_mode)) {
         facts.kind = EntryFacts::Kind::Link;
@@ -160,7 +162,9 @@ namespace harvola::platform {
 
 Result<EntryStamp> Folder::Stamp(const std::string& name) const {
     struct stat info {};
-    if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return Fail(ErrorFromErrno(errno));
+    if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return Fail(ErrorFromErrno(errno));
+    }
     return EntryStamp{static_cast<uint64_t>(info.st_size),
                       static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }

@@ -99,7 +99,9 @@ size_t DeleteTree(const platform::Folder& folder, StatusLog& log) {
         if (!facts) {
             stays(entry.name, facts.error().text);
         } else if (facts->kind != platform::EntryFacts::Kind::Folder) {
-            if (platform::Done removed = folder.RemoveFile(entry.name); !removed) stays(entry.name, removed.error().text);
+            if (platform::Done removed = folder.RemoveFile(entry.name); !removed) {
+                stays(entry.name, removed.error().text);
+            }
         } else if (facts->mountPoint) {
             log.LogLine("Left alone: " + folder.PathOf(entry.name) + " has another file system mounted on it.", false);
             ++stayed;

@@ -103,7 +103,8 @@ std::expected<platform::File, std::string> OpenPlaylist(const platform::Folder& 
     if (std::optional<std::string> inTheWay = FolderInTheWay(folder, name)) {
         reason = *inTheWay;
     } else {
-        platform::Result<platform::File> playlist = folder.OpenFile(partials.Begin(name), platform::File::Mode::NewWrite);
+        platform::Result<platform::File> playlist =
+            folder.OpenFile(partials.Begin(name), platform::File::Mode::NewWrite);
         if (playlist) return std::move(*playlist);
         reason = playlist.error().text;
     }
@@ -154,15 +155,16 @@ Listed PlaceAndList(RunContext& run, TrackSource& source, TagObject& tags, const
                     const std::string& destination, CopyOf what, int gainSteps = 0) {
     const std::string name = platform::DisplayName(destination);
     const std::string partial = run.partials.Begin(name);
-    CopyOutcome copy = std::unexpected(CopyFailure{CopyFailure::Kind::NotCreated, {}});
-    if (std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name)) {
-        copy = std::unexpected(CopyFailure{CopyFailure::Kind::NotCreated, "cannot create " + destination + ": " + *inTheWay});
-    } else {
-        copy = CopyTrackFile(source, run.folder, partial, run.buffer, gainSteps);
+    const std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name);
+    CopyOutcome copy = inTheWay ? std::unexpected(CopyFailure{CopyFailure::Kind::NotCreated,
+                                                              "cannot create " + destination + ": " + *inTheWay})
+                                : CopyTrackFile(source, run.folder, partial, run.buffer, gainSteps);
+    const bool stripped =
+        !copy || (what == CopyOf::Conversion ? !copy->tagsLeft || StripTags(run.folder, partial)
+                                             : StripCopyTags(tags, run.folder, partial, *copy, run.log));
+    if (!stripped) {
+        copy = std::unexpected(CopyFailure{CopyFailure::Kind::TagsLeft, "its tags could not be removed from the copy"});
     }
-    const bool stripped = !copy || (what == CopyOf::Conversion ? !copy->tagsLeft || StripTags(run.folder, partial)
-                                                               : StripCopyTags(tags, run.folder, partial, *copy, run.log));
-    if (!stripped) copy = std::unexpected(CopyFailure{CopyFailure::Kind::TagsLeft, "its tags could not be removed from the copy"});
     if (!copy) {
         run.partials.Abandon(name);
         return std::unexpected(copy.error());
@@ -176,11 +178,13 @@ Listed PlaceAndList(RunContext& run, TrackSource& source, TagObject& tags, const
 Listed ListDirectCopy(RunContext& run, DirectCopy& copy, const TrackInfo& info, const std::string& destination) {
     const std::string name = platform::DisplayName(destination);
     if (std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name)) {
-        return std::unexpected(CopyFailure{CopyFailure::Kind::NotCreated, "cannot create " + destination + ": " + *inTheWay});
+        return std::unexpected(
+            CopyFailure{CopyFailure::Kind::NotCreated, "cannot create " + destination + ": " + *inTheWay});
     }
     if (run.partials.Begin(name) != copy.Name()) {
         run.partials.Abandon(name);
-        return std::unexpected(CopyFailure{CopyFailure::Kind::NotCreated, "the converted copy is not where it was made"});
+        return std::unexpected(
+            CopyFailure{CopyFailure::Kind::NotCreated, "the converted copy is not where it was made"});
     }
     copy.Keep();
     ListCopy(run, info, name);
@@ -204,7 +208,9 @@ Listed CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, const T
     if (conversion && conversion->audio) info.length = static_cast<int32_t>(std::lround(conversion->seconds));
     const std::string destination = MakeCopyPath(run.folder.Path(), run.options.type, index, info, run.log);
     const Listed listed = PlaceAndList(run, *track.source, *track.tags, info, destination, CopyOf::Track, plan.steps);
-    if (listed && run.loudness) LogAppliedGain(info.baseName + info.extension, plan, *listed, run.loudnessTally, run.log);
+    if (listed && run.loudness) {
+        LogAppliedGain(info.baseName + info.extension, plan, *listed, run.loudnessTally, run.log);
+    }
     return listed;
 }
 
@@ -247,9 +253,9 @@ TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConv
         MakeConvertedPath(run.folder.Path(), run.options.type, index, info, conversion.kbps, run.log);
     ++(conversion.fromCache ? run.fromCache : run.converted);
     // No steps: the conversion took the exact gain.
-    const Listed listed = conversion.direct
-                              ? ListDirectCopy(run, *conversion.direct, info, destination)
-                              : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, CopyOf::Conversion);
+    const Listed listed =
+        conversion.direct ? ListDirectCopy(run, *conversion.direct, info, destination)
+                          : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, CopyOf::Conversion);
     if (listed) {
         if (run.loudness) LogExactGain(info.baseName + info.extension, *plan, run.loudnessTally, run.log);
         return {TrackOutcome::Listed, true};

@@ -75,7 +75,8 @@ JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::stri
 
 JobResult ResetPlaylist(const std::string& gameFolder, StatusLog& log) {
     if (std::optional<JobError> error = CheckGameFolder(gameFolder)) return {error};
-    const MusicFolderOpening opening = OpenMusicFolder(gameFolder, platform::Folder::Links::Refuse, MissingFolders::Stop);
+    const MusicFolderOpening opening =
+        OpenMusicFolder(gameFolder, platform::Folder::Links::Refuse, MissingFolders::Stop);
     if (!opening) {
         const MusicFolderFailure& failure = opening.error();
         switch (failure.kind) {

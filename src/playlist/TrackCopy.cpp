@@ -75,12 +75,15 @@ CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, c
     // Created where nothing, a link included, has the name: whatever had it
     // (what a killed run left, mostly) goes first. Unbuffered, so the copy
     // can be read back with no flush in between.
-    platform::Result<File> out = folder.OpenFile(name, File::Mode::NewReadWrite, File::Buffering::Direct);
-    if (!out && folder.RemoveFile(name)) out = folder.OpenFile(name, File::Mode::NewReadWrite, File::Buffering::Direct);
-    if (!out) {
-        return std::unexpected(
-            CopyFailure{CopyFailure::Kind::NotCreated, "cannot create " + folder.PathOf(name) + ": " + out.error().text});
+    platform::Result<File> opened = folder.OpenFile(name, File::Mode::NewReadWrite, File::Buffering::Direct);
+    if (!opened && folder.RemoveFile(name)) {
+        opened = folder.OpenFile(name, File::Mode::NewReadWrite, File::Buffering::Direct);
     }
+    if (!opened) {
+        return std::unexpected(CopyFailure{CopyFailure::Kind::NotCreated,
+                                           "cannot create " + folder.PathOf(name) + ": " + opened.error().text});
+    }
+    std::optional<File> out(std::move(*opened));
     std::optional<WindowedFile> copy;
     TrackCopied outcome;
     try {
@@ -97,7 +100,7 @@ CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, c
         copy->File().StartSync(length);
         copy->File().Close();
     } catch (const platform::FileError&) {
-        out = platform::Fail(platform::Error::Kind::Other, {});  // closed before it is removed
+        out.reset();
         copy.reset();
         std::ignore = folder.RemoveFile(name);  // a leftover partial goes with the next build
         throw;

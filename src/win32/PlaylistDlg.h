@@ -37,7 +37,7 @@ public:
     CPlaylistDlg& operator=(const CPlaylistDlg&) = delete;
 
     // Runs the dialog until Exit (IDOK) or cancel (IDCANCEL).
-    [[nodiscard]] INT_PTR DoModal();
+    INT_PTR DoModal();
 
 private:
     using Controls = BoundControls<win32::ComboBoxSelection, win32::EditText, win32::ListBoxLines, win32::CheckBox,

@@ -18,6 +18,6 @@ namespace harvola::platform::win {
 // system's own message.
 [[nodiscard]] std::string SystemErrorText(unsigned long error);
 // SystemErrorText of GetLastError(), with errno set to the matching value.
-[[nodiscard]] std::string LastErrorText();
+std::string LastErrorText();
 
 }  // namespace harvola::platform::win
