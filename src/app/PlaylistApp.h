@@ -10,7 +10,7 @@ public:
     CPlaylistApp(int& argc, char** argv);
 
     // Runs the main dialog; returns the process exit code once it closes.
-    int InitInstance();
+    [[nodiscard]] int InitInstance();
 };
 
 }  // namespace harvola::qt

@@ -25,12 +25,12 @@ struct ScannedArguments {
     std::map<std::string_view, std::vector<std::string>> given;
     std::vector<std::string> paths;
 
-    bool IsSet(const CommandOption& option) const { return given.contains(option.longName); }
+    [[nodiscard]] bool IsSet(const CommandOption& option) const { return given.contains(option.longName); }
     // The last value given, or fallback when the option is not there.
-    std::string LastValue(const CommandOption& option, std::string_view fallback) const;
+    [[nodiscard]] std::string LastValue(const CommandOption& option, std::string_view fallback) const;
 };
 
 // words: the command line without the program's name.
-ScannedArguments ScanArguments(const std::vector<std::string>& words);
+[[nodiscard]] ScannedArguments ScanArguments(const std::vector<std::string>& words);
 
 }  // namespace harvola::cli

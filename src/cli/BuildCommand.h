@@ -26,7 +26,7 @@ struct ParsedCommand {
 // arguments: the command line as started, the program's name first.
 // storedGameFolder gives the folder the window remembers; it is asked only
 // when no --game-folder is given.
-ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments,
+[[nodiscard]] ParsedCommand ParseBuildCommand(const std::vector<std::string>& arguments,
                                 const std::function<std::string()>& storedGameFolder);
 
 }  // namespace harvola::cli

@@ -13,7 +13,7 @@ class StdoutStatusList : public LineListControl {
 public:
     void AddLine(const std::string& line) override;
     void Reset() override { count_ = 0; }
-    int Count() const override { return count_; }
+    [[nodiscard]] int Count() const override { return count_; }
     void SelectLine(int) override {}
 
 private:

@@ -7,6 +7,6 @@
 
 namespace harvola::cli {
 
-std::string HelpText(std::string_view programName);
+[[nodiscard]] std::string HelpText(std::string_view programName);
 
 }  // namespace harvola::cli

@@ -9,15 +9,15 @@
 namespace harvola::cli {
 
 std::string ReadRememberedGameFolder() {
-    const platform::ModuleSymbol entry =
+    const platform::Result<void*> entry =
         platform::LoadModuleSymbol(platform::ProgramModulePath("harvola-settings.so"), "harvola_read_remembered_game_folder");
-    if (entry.address == nullptr) {
+    if (!entry) {
         std::fprintf(stderr, "harvola-build: cannot read the remembered game folder: %s\n",
-                     VisibleText(entry.failure).c_str());
+                     VisibleText(entry.error().text).c_str());
         return {};
     }
     std::string folder;
-    reinterpret_cast<void (*)(std::string*)>(entry.address)(&folder);
+    reinterpret_cast<void (*)(std::string*)>(*entry)(&folder);
     return folder;
 }
 

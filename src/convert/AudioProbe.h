@@ -17,6 +17,6 @@ struct ProbeOutcome {
 // stream. The average bit rate of a lossy stream is the one MP4 and MP3
 // state, measured; for other containers its packets' bytes over its length
 // (the whole file is read).
-ProbeOutcome ProbeAudio(const std::string& path);
+[[nodiscard]] ProbeOutcome ProbeAudio(const std::string& path);
 
 }  // namespace harvola

@@ -28,6 +28,6 @@ void WriteEntryTrailer(platform::File& file, const std::string& keyHash, uint64_
 // What the open entry of keyHash holds when its size, trailer and digest
 // say it is whole and what was written; else nullopt with the reason it is
 // not. A read error throws platform::FileError.
-std::optional<EntryContents> CheckEntry(platform::File& file, const std::string& keyHash, std::string* reason);
+[[nodiscard]] std::optional<EntryContents> CheckEntry(platform::File& file, const std::string& keyHash, std::string* reason);
 
 }  // namespace harvola

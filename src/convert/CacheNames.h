@@ -15,13 +15,13 @@ inline constexpr const char* kCacheLockName = ".harvola-cache.lock";
 
 // 32 hex digits of XXH3-128 over the key and the versions of the libraries
 // that make the copy (LAME, libavcodec, libavformat, libswresample).
-std::string KeyHash(const ConversionKey& key);
+[[nodiscard]] std::string KeyHash(const ConversionKey& key);
 
-std::string EntryName(const std::string& hash);
-bool IsEntryName(const std::string& name);
-bool IsEarlierEntryName(const std::string& name);
+[[nodiscard]] std::string EntryName(const std::string& hash);
+[[nodiscard]] bool IsEntryName(const std::string& name);
+[[nodiscard]] bool IsEarlierEntryName(const std::string& name);
 
-std::string TemporaryName(const std::string& hash, const std::string& unique);
-bool IsTemporaryName(const std::string& name);
+[[nodiscard]] std::string TemporaryName(const std::string& hash, const std::string& unique);
+[[nodiscard]] bool IsTemporaryName(const std::string& name);
 
 }  // namespace harvola

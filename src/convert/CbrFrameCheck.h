@@ -19,9 +19,9 @@ public:
 
     // Why the bytes so far are not a whole copy of samples at 44.1 kHz, or
     // nullopt when they are.
-    std::optional<std::string> Failure(uint64_t samples) const;
+    [[nodiscard]] std::optional<std::string> Failure(uint64_t samples) const;
 
-    uint64_t Frames() const { return frames_; }
+    [[nodiscard]] uint64_t Frames() const { return frames_; }
 
 private:
     void Header();

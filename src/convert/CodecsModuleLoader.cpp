@@ -45,12 +45,12 @@ Codecs MissingCodecs() {
 
 Codecs LoadCodecs() {
     const std::string path = platform::ProgramModulePath(kModuleFile);
-    const platform::ModuleSymbol entry = platform::LoadModuleSymbol(path, kEntrySymbol);
-    if (entry.address == nullptr) {
-        LoadFailure() = entry.failure;
+    const platform::Result<void*> entry = platform::LoadModuleSymbol(path, kEntrySymbol);
+    if (!entry) {
+        LoadFailure() = entry.error().text;
         return MissingCodecs();
     }
-    const Codecs* codecs = reinterpret_cast<const Codecs* (*)()>(entry.address)();
+    const Codecs* codecs = reinterpret_cast<const Codecs* (*)()>(*entry)();
     if (codecs == nullptr || codecs->version != kCodecsVersion) {
         LoadFailure() = path + " belongs to another version of Harvola";
         return MissingCodecs();

@@ -7,6 +7,7 @@
 #include <random>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "convert/CacheEntryFormat.h"
@@ -42,12 +43,17 @@ public:
     TemporaryFile(const platform::Folder& folder, const std::string& hash, std::string* reason) : folder_(folder) {
         for (int attempt = 0; attempt < 4 && !file_; ++attempt) {
             name_ = TemporaryName(hash, UniqueSuffix());
-            file_ = folder.OpenFile(name_, platform::File::Mode::NewReadWrite, reason);
+            platform::Result<platform::File> opened = folder.OpenFile(name_, platform::File::Mode::NewReadWrite);
+            if (opened) {
+                file_.emplace(std::move(*opened));
+            } else if (reason != nullptr) {
+                *reason = opened.error().text;
+            }
         }
     }
     ~TemporaryFile() {
         file_.reset();
-        if (!renamed_) folder_.RemoveFile(name_);
+        if (!renamed_) std::ignore = folder_.RemoveFile(name_);  // gone already, if it fails
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -56,7 +62,9 @@ public:
     platform::File& File() { return *file_; }
     bool RenameTo(const std::string& name, std::string* reason) {
         file_.reset();
-        renamed_ = folder_.Rename(name_, name, reason);
+        const platform::Done renamed = folder_.Rename(name_, name);
+        if (!renamed && reason != nullptr) *reason = renamed.error().text;
+        renamed_ = renamed.has_value();
         return renamed_;
     }
 
@@ -114,17 +122,16 @@ std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::st
     const fs::path parent = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
     std::error_code error;
     fs::create_directories(parent, error);
-    std::optional<platform::Folder> above = platform::Folder::Open(platform::FromFsPath(parent), &reason);
-    if (!above) return refused(error ? error.message() : reason);
+    platform::Result<platform::Folder> above = platform::Folder::Open(platform::FromFsPath(parent));
+    if (!above) return refused(error ? error.message() : above.error().text);
     const std::string name = platform::FromFsPath(folder.filename());
     // Another build may make it at the same moment: only the open tells.
-    std::string notMade;
-    const std::optional<platform::EntryFacts> facts = above->Examine(name);
-    if (facts && facts->kind == platform::EntryFacts::Kind::Link) return refused("it is a link");
-    if (!facts) above->CreateChild(name, &notMade);
-    std::optional<platform::Folder> opened = above->OpenChild(name, platform::Folder::Links::Refuse, &reason);
-    if (!opened && !notMade.empty()) reason = notMade;
-    return opened;
+    const platform::Result<platform::EntryFacts> facts = above->Examine(name);
+    if (facts && facts->kind == platform::EntryFacts::Kind::Link) return refused(platform::kItIsALinkText);
+    const platform::Done made = facts ? platform::Done() : above->CreateChild(name);
+    platform::Result<platform::Folder> opened = above->OpenChild(name, platform::Folder::Links::Refuse);
+    if (!opened) return refused(made ? opened.error().text : made.error().text);
+    return std::move(*opened);
 }
 
 namespace {
@@ -132,8 +139,11 @@ namespace {
 // Whether files can be made in folder: a temporary is made and removed.
 bool CheckWritable(const platform::Folder& folder, std::string& reason) {
     const std::string name = TemporaryName(std::string(32, '0'), UniqueSuffix());
-    if (!folder.OpenFile(name, platform::File::Mode::NewWrite, &reason)) return false;
-    folder.RemoveFile(name);
+    if (platform::Result<platform::File> made = folder.OpenFile(name, platform::File::Mode::NewWrite); !made) {
+        reason = made.error().text;
+        return false;
+    }
+    std::ignore = folder.RemoveFile(name);  // a leftover temporary is trimmed later
     return true;
 }
 
@@ -141,16 +151,18 @@ bool CheckWritable(const platform::Folder& folder, std::string& reason) {
 // so a busy lock is asked again for a few seconds.
 std::optional<platform::FileLock> SharedLock(const platform::Folder& folder, std::string& reason) {
     using platform::FileLock;
-    FileLock::Outcome shared = FileLock::TryLock(folder, kCacheLockName, FileLock::Kind::Shared);
-    for (int wait = 0; !shared.lock && shared.refusal == FileLock::Refusal::Busy && wait < 200; ++wait) {
+    using platform::Error;
+    platform::Result<FileLock> shared = FileLock::TryLock(folder, kCacheLockName, FileLock::Kind::Shared);
+    for (int wait = 0; !shared && shared.error().Is(Error::Kind::Busy) && wait < 200; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         shared = FileLock::TryLock(folder, kCacheLockName, FileLock::Kind::Shared);
     }
-    if (!shared.lock) {
-        reason = shared.refusal == FileLock::Refusal::Busy ? "another build keeps it locked"
-                                                           : "its lock file cannot be used: " + shared.reason;
+    if (!shared) {
+        reason = shared.error().Is(Error::Kind::Busy) ? "another build keeps it locked"
+                                                      : "its lock file cannot be used: " + shared.error().text;
+        return std::nullopt;
     }
-    return std::move(shared.lock);
+    return std::move(*shared);
 }
 
 }  // namespace
@@ -216,8 +228,13 @@ std::optional<CacheEntry> ConversionCache::Find(const ConversionKey& key, std::s
     const std::string hash = KeyHash(key);
     const std::string name = EntryName(hash);
     std::string reason;
-    std::optional<platform::File> file =
-        open_->OpenFile(name, platform::File::Mode::Read, &reason, platform::File::Buffering::Direct);
+    std::optional<platform::File> file;
+    if (platform::Result<platform::File> opened =
+            open_->OpenFile(name, platform::File::Mode::Read, platform::File::Buffering::Direct)) {
+        file.emplace(std::move(*opened));
+    } else {
+        reason = opened.error().text;
+    }
     std::optional<EntryContents> facts;
     if (!file) {
         if (!open_->Examine(name)) return std::nullopt;  // no entry: the usual miss
@@ -230,7 +247,7 @@ std::optional<CacheEntry> ConversionCache::Find(const ConversionKey& key, std::s
     }
     if (!facts) {
         file.reset();
-        open_->RemoveFile(name);
+        std::ignore = open_->RemoveFile(name);  // damaged: made again, whether it goes now or not
         if (damage != nullptr) *damage = reason;
         return std::nullopt;
     }
@@ -281,9 +298,9 @@ void ConversionCache::Trim() {
     // is done with the cache.
     std::lock_guard lock(mutex_);
     sharedLock_.reset();
-    platform::FileLock::Outcome exclusive =
+    const platform::Result<platform::FileLock> exclusive =
         platform::FileLock::TryLock(*open_, kCacheLockName, platform::FileLock::Kind::Exclusive);
-    if (exclusive.lock) TrimUnderLock(*open_);  // else another build is running: the last one trims
+    if (exclusive) TrimUnderLock(*open_);  // else another build is running: the last one trims
 }
 
 void ConversionCache::TrimUnderLock(const platform::Folder& folder) {
@@ -302,12 +319,13 @@ void ConversionCache::TrimUnderLock(const platform::Folder& folder) {
     uint64_t total = 0;
     for (const platform::FolderEntry& item : folder.List().value_or(std::vector<platform::FolderEntry>{})) {
         if (item.isFolder || item.isLink) continue;
-        std::optional<platform::EntryStamp> stamp = folder.Stamp(item.name);
+        const platform::Result<platform::EntryStamp> stamp = folder.Stamp(item.name);
         if (!stamp) continue;
         if (IsTemporaryName(item.name)) {
-            if (stamp->modifiedNs < staleBefore || stamp->modifiedNs > now) folder.RemoveFile(item.name);
+            // What stays is tried again at the next trim.
+            if (stamp->modifiedNs < staleBefore || stamp->modifiedNs > now) std::ignore = folder.RemoveFile(item.name);
         } else if (IsEarlierEntryName(item.name)) {
-            folder.RemoveFile(item.name);
+            std::ignore = folder.RemoveFile(item.name);
         } else if (IsEntryName(item.name)) {
             // Dated in the future: written before the clock was set back, so older than any.
             const int64_t age = stamp->modifiedNs > now ? std::numeric_limits<int64_t>::min() : stamp->modifiedNs;
@@ -320,7 +338,7 @@ void ConversionCache::TrimUnderLock(const platform::Folder& folder) {
     });
     for (const Entry& entry : entries) {
         if (total <= capBytes_) break;
-        if (!used_.contains(entry.name) && folder.RemoveFile(entry.name)) total -= entry.size;
+        if (!used_.contains(entry.name) && folder.RemoveFile(entry.name).has_value()) total -= entry.size;
     }
 }
 

@@ -38,11 +38,11 @@ struct ConversionKey {
 
 // The key of the source at path as it is now; nullopt with the reason when
 // its facts cannot be read.
-std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason = nullptr);
+[[nodiscard]] std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason = nullptr);
 
 // The cache folder at path, made when missing with the folders above it;
 // its last step must be a real folder, not a link to one.
-std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason);
+[[nodiscard]] std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason);
 
 // A whole entry, opened and checked.
 struct CacheEntry {
@@ -59,12 +59,12 @@ public:
     // harvola/converted in the user's cache folder (XDG on Linux,
     // %LOCALAPPDATA%\Harvola\converted on Windows). Without one, the cache
     // cannot be used and Open says why.
-    static ConversionCache AtUserCacheFolder(uint64_t capBytes = kDefaultCap);
-    static std::string UserFolder();  // its path, empty without one
+    [[nodiscard]] static ConversionCache AtUserCacheFolder(uint64_t capBytes = kDefaultCap);
+    [[nodiscard]] static std::string UserFolder();  // its path, empty without one
     explicit ConversionCache(std::string folder, uint64_t capBytes = kDefaultCap);
     ConversionCache(ConversionCache&&) = delete;  // workers hold it by reference
 
-    const std::string& Folder() const { return folder_; }
+    [[nodiscard]] const std::string& Folder() const { return folder_; }
 
     // Makes the folder when missing, opens it (refusing a link or anything
     // but a folder there), checks that files can be made in it and takes
@@ -75,13 +75,13 @@ public:
 
     // The whole entry of key. An entry that is not what was written (cut
     // short, replaced, a link, ...) is removed, with the reason in *damage.
-    std::optional<CacheEntry> Find(const ConversionKey& key, std::string* damage = nullptr);
+    [[nodiscard]] std::optional<CacheEntry> Find(const ConversionKey& key, std::string* damage = nullptr);
 
     // The entry of key, converted now unless it is there already. A failure,
     // a stop or a copy past maxBytes leaves no entry and no temporary. When
     // the failure is the cache's own (no file could be made, written or put
     // in place there), *cacheFault is set too: the source may still convert.
-    ConvertOutcome Convert(const ConversionKey& key, const StopFlag& stop,
+    [[nodiscard]] ConvertOutcome Convert(const ConversionKey& key, const StopFlag& stop,
                            uint64_t maxBytes = std::numeric_limits<uint64_t>::max(), bool* cacheFault = nullptr);
 
     // The last call, once a build is done with the cache: it gives up its

@@ -12,15 +12,15 @@ inline constexpr int kConvertedSampleRate = 44100;
 
 // The lowest step not below the source's average bit rate; the highest step
 // for a lossless source, one of unknown rate and one above every step.
-int PreferredBitRate(const SourceAudio& source);
+[[nodiscard]] int PreferredBitRate(const SourceAudio& source);
 
 // The preferred rate, stepped down until the copy's size is within maxBytes;
 // 0 when even the lowest step is too large.
-int FittingBitRate(const SourceAudio& source, uint64_t maxBytes);
+[[nodiscard]] int FittingBitRate(const SourceAudio& source, uint64_t maxBytes);
 
 // Bytes of a CBR copy of seconds at kbps: whole MPEG-1 layer III frames at
 // 44.1 kHz, with the encoder's delay and last part-frame, rounded up. Never
 // below what the encoder writes.
-uint64_t ConvertedSize(double seconds, int kbps);
+[[nodiscard]] uint64_t ConvertedSize(double seconds, int kbps);
 
 }  // namespace harvola

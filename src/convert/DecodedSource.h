@@ -18,13 +18,13 @@ public:
 
     // nullptr and *failure when the source does not open, holds no audio, or
     // has no decoder here.
-    static std::unique_ptr<DecodedSource> Open(const std::string& path, std::string* failure);
+    [[nodiscard]] static std::unique_ptr<DecodedSource> Open(const std::string& path, std::string* failure);
     ~DecodedSource();
     DecodedSource(const DecodedSource&) = delete;
     DecodedSource& operator=(const DecodedSource&) = delete;
 
     // 1 for a mono source, else 2: more channels are mixed down to stereo.
-    int OutputChannels() const { return outputChannels_; }
+    [[nodiscard]] int OutputChannels() const { return outputChannels_; }
     // Scales every sample by gainDb before it is held within full scale.
     void SetGain(double gainDb) { scale_ = static_cast<float>(std::pow(10.0, gainDb / 20)); }
 
@@ -32,19 +32,19 @@ public:
     // every packet. A packet the decoder refuses, a frame of impossible
     // facts, or an end well before the length the file states ends the run
     // (Failed).
-    Result Run(const Sink& sink, const std::function<bool()>& stopRequested);
+    [[nodiscard]] Result Run(const Sink& sink, const std::function<bool()>& stopRequested);
 
     // Seconds of audio decoded so far, at the source's own rate.
-    double DecodedSeconds() const { return decodedSeconds_; }
-    const std::string& Failure() const { return failure_; }
+    [[nodiscard]] double DecodedSeconds() const { return decodedSeconds_; }
+    [[nodiscard]] const std::string& Failure() const { return failure_; }
 
 private:
     struct State;
     explicit DecodedSource(std::unique_ptr<State> state);
-    bool ReceiveFrames(const Sink& sink, Result* result);
-    bool Resample(const Sink& sink, bool drain, Result* result);
-    bool ConfigureResampler(const Sink& sink, Result* result);
-    bool EndsWhereStated();
+    [[nodiscard]] bool ReceiveFrames(const Sink& sink, Result* result);
+    [[nodiscard]] bool Resample(const Sink& sink, bool drain, Result* result);
+    [[nodiscard]] bool ConfigureResampler(const Sink& sink, Result* result);
+    [[nodiscard]] bool EndsWhereStated();
 
     std::unique_ptr<State> state_;
     int outputChannels_ = 2;

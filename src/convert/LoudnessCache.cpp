@@ -10,6 +10,7 @@
 #include <vector>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 #include "convert/CacheNames.h"
 #include "convert/Codecs.h"
@@ -107,21 +108,22 @@ std::optional<TrackLoudness> LoudnessCache::Find(const ConversionKey& key) {
     if (!open_) return std::nullopt;
     const std::string hash = MeasurementHash(key);
     const std::string name = EntryNameOf(hash);
-    std::optional<platform::File> file = open_->OpenFile(name, platform::File::Mode::Read);
-    if (!file) return std::nullopt;
     std::optional<TrackLoudness> found;
-    try {
-        EntryBytes bytes{};
-        unsigned char extra = 0;
-        if (file->ReadAt(0, bytes.data(), bytes.size()) && file->ReadUpTo(kEntrySize, &extra, 1) == 0) {
-            found = Decode(bytes, hash);
+    {
+        platform::Result<platform::File> file = open_->OpenFile(name, platform::File::Mode::Read);
+        if (!file) return std::nullopt;
+        try {
+            EntryBytes bytes{};
+            unsigned char extra = 0;
+            if (file->ReadAt(0, bytes.data(), bytes.size()) && file->ReadUpTo(kEntrySize, &extra, 1) == 0) {
+                found = Decode(bytes, hash);
+            }
+        } catch (const platform::FileError&) {
+            return std::nullopt;
         }
-    } catch (const platform::FileError&) {
-        return std::nullopt;
-    }
-    file.reset();
+    }  // closed before it is removed
     if (!found) {
-        open_->RemoveFile(name);  // damaged: measured and written again
+        std::ignore = open_->RemoveFile(name);  // damaged: measured and written again, gone or not
     } else {
         Used(name);
     }
@@ -137,18 +139,18 @@ void LoudnessCache::Keep(const ConversionKey& key, const TrackLoudness& loudness
         temporary = TemporaryName(hash, RandomPart());
     }
     try {
-        std::optional<platform::File> file = open_->OpenFile(temporary, platform::File::Mode::NewWrite);
+        platform::Result<platform::File> file = open_->OpenFile(temporary, platform::File::Mode::NewWrite);
         if (!file) return;
         const EntryBytes bytes = Encode(hash, loudness);
         file->Write(bytes.data(), bytes.size());
         file->Sync();
         file->Close();
     } catch (const platform::FileError&) {
-        open_->RemoveFile(temporary);
+        std::ignore = open_->RemoveFile(temporary);  // a leftover temporary is trimmed later
         return;
     }
     if (!open_->Rename(temporary, EntryNameOf(hash))) {
-        open_->RemoveFile(temporary);
+        std::ignore = open_->RemoveFile(temporary);
     } else {
         Used(EntryNameOf(hash));
     }
@@ -169,10 +171,10 @@ void LoudnessCache::Trim(size_t maxEntries) {
     std::vector<std::pair<int64_t, std::string>> entries;  // by age, then name
     for (const platform::FolderEntry& item : open_->List().value_or(std::vector<platform::FolderEntry>{})) {
         if (item.isFolder || item.isLink) continue;
-        const std::optional<platform::EntryStamp> stamp = open_->Stamp(item.name);
+        const platform::Result<platform::EntryStamp> stamp = open_->Stamp(item.name);
         if (!stamp) continue;
         if (IsTemporaryName(item.name)) {
-            if (stamp->modifiedNs < staleBefore || stamp->modifiedNs > now) open_->RemoveFile(item.name);
+            if (stamp->modifiedNs < staleBefore || stamp->modifiedNs > now) std::ignore = open_->RemoveFile(item.name);
         } else if (item.name.ends_with(kEntryEnd)) {
             entries.emplace_back(stamp->modifiedNs > now ? std::numeric_limits<int64_t>::min() : stamp->modifiedNs,
                                  item.name);

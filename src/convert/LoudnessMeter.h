@@ -29,7 +29,7 @@ public:
     LoudnessMeter(const LoudnessMeter&) = delete;
     LoudnessMeter& operator=(const LoudnessMeter&) = delete;
 
-    int Channels() const { return channels_; }
+    [[nodiscard]] int Channels() const { return channels_; }
     // frames samples per channel, interleaved. False when libebur128 runs
     // out of memory.
     [[nodiscard]] bool AddInterleaved(const float* samples, size_t frames);

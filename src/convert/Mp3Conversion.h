@@ -29,7 +29,7 @@ struct ConvertOutcome {
 // stopped) set and destination part-written. A failed write to destination throws
 // platform::FileError. The decoded samples are scaled by gainDb before
 // they are held within full scale.
-ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::File& destination,
+[[nodiscard]] ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::File& destination,
                             const std::function<bool()>& stopRequested,
                             uint64_t maxBytes = std::numeric_limits<uint64_t>::max(), double gainDb = 0);
 

@@ -13,7 +13,7 @@ namespace harvola {
 class Mp3Encoder {
 public:
     // nullptr and *failure when LAME refuses the settings.
-    static std::unique_ptr<Mp3Encoder> Create(int kbps, int channels, std::string* failure);
+    [[nodiscard]] static std::unique_ptr<Mp3Encoder> Create(int kbps, int channels, std::string* failure);
     ~Mp3Encoder();
     Mp3Encoder(const Mp3Encoder&) = delete;
     Mp3Encoder& operator=(const Mp3Encoder&) = delete;
@@ -23,14 +23,14 @@ public:
     // right is ignored for mono. False, with Failure() set, when LAME fails.
     // The samples must be within -1..1, as DecodedSource gives them: LAME's
     // psychoacoustic model asserts on a NaN, an infinity or 1e10.
-    bool Encode(const float* left, const float* right, int count, std::span<const unsigned char>* bytes);
+    [[nodiscard]] bool Encode(const float* left, const float* right, int count, std::span<const unsigned char>* bytes);
     // The last frames, the held samples padded to a whole frame.
-    bool Finish(std::span<const unsigned char>* bytes);
-    const std::string& Failure() const { return failure_; }
+    [[nodiscard]] bool Finish(std::span<const unsigned char>* bytes);
+    [[nodiscard]] const std::string& Failure() const { return failure_; }
 
 private:
     explicit Mp3Encoder(lame_global_struct* lame) : lame_(lame) {}
-    bool Took(int result, std::span<const unsigned char>* bytes);
+    [[nodiscard]] bool Took(int result, std::span<const unsigned char>* bytes);
 
     lame_global_struct* lame_;
     std::vector<unsigned char> buffer_;
@@ -38,6 +38,6 @@ private:
 };
 
 // LAME's version, for what a converted copy depends on.
-std::string LameVersion();
+[[nodiscard]] std::string LameVersion();
 
 }  // namespace harvola

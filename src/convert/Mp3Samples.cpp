@@ -150,8 +150,11 @@ Mp3Samples DecodeMp3(const std::string& path, const Mp3Sink& sink, const std::fu
     Mp3Samples out;
     out.result = Mp3Samples::Result::Failed;
     try {
-        std::optional<WindowedFile> file = WindowedFile::Open(path, &out.failure);
-        if (!file) return out;
+        platform::Result<WindowedFile> file = WindowedFile::Open(path);
+        if (!file) {
+            out.failure = file.error().text;
+            return out;
+        }
         const AudioRange range = FindAudioRange(*file);
         const double stated = StatedSeconds(ReadInfoFrame(*file, range));
         Handle decoder = OpenDecoder(&out.failure);

@@ -14,6 +14,6 @@ namespace harvola {
 // Why file, of size bytes, holds no whole last Ogg page with the end of
 // stream flag set, or nullopt when it does. Bytes after that page (a tag
 // some programs append) are let be. Read errors throw platform::FileError.
-std::optional<std::string> OggEndFailure(platform::File& file, uint64_t size);
+[[nodiscard]] std::optional<std::string> OggEndFailure(platform::File& file, uint64_t size);
 
 }  // namespace harvola

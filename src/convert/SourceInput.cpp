@@ -60,11 +60,10 @@ std::unique_ptr<SourceInput> SourceInput::Open(const std::string& path, std::str
         return true;
     }();
     (void)setUp;
-    std::string reason;
-    std::optional<platform::File> file =
-        platform::File::Open(path, platform::File::Mode::Read, &reason, platform::File::Buffering::Direct);
+    platform::Result<platform::File> file =
+        platform::File::Open(path, platform::File::Mode::Read, platform::File::Buffering::Direct);
     if (!file) {
-        *failure = reason;
+        *failure = file.error().text;
         return nullptr;
     }
     platform::File::Status status{};

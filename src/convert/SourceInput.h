@@ -13,7 +13,7 @@
 namespace harvola {
 
 // FFmpeg's text for one of its error codes.
-std::string FfmpegErrorText(int error);
+[[nodiscard]] std::string FfmpegErrorText(int error);
 
 class SourceInput {
 public:
@@ -21,36 +21,36 @@ public:
     // system's reason when the file does not open, FFmpeg's when its content
     // is not understood, "no audio stream" when it holds none, and ours for
     // another format, a codec without a decoder here or impossible facts.
-    static std::unique_ptr<SourceInput> Open(const std::string& path, std::string* failure);
+    [[nodiscard]] static std::unique_ptr<SourceInput> Open(const std::string& path, std::string* failure);
     SourceInput(const SourceInput&) = delete;
     SourceInput& operator=(const SourceInput&) = delete;
 
-    AVFormatContext* Format() const { return format_.get(); }
-    AVStream* Audio() const { return audio_; }
-    const AVCodec* Decoder() const { return decoder_; }
+    [[nodiscard]] AVFormatContext* Format() const { return format_.get(); }
+    [[nodiscard]] AVStream* Audio() const { return audio_; }
+    [[nodiscard]] const AVCodec* Decoder() const { return decoder_; }
     // The length the container states, 0 when it states none.
-    double StatedSeconds() const;
+    [[nodiscard]] double StatedSeconds() const;
     // The stated length is FFmpeg's guess from the bit rate (ADTS, MP3
     // without a Xing frame), not the container's count.
-    bool LengthIsEstimated() const;
-    uint64_t FileSize() const { return size_; }
+    [[nodiscard]] bool LengthIsEstimated() const;
+    [[nodiscard]] uint64_t FileSize() const { return size_; }
     // A lossless codec (FLAC, ALAC, PCM, ...); WavPack's hybrid mode, lossy
     // and lossless at once, counts as lossy.
-    bool AudioIsLossless() const;
+    [[nodiscard]] bool AudioIsLossless() const;
 
     // Why an FFmpeg call failed: the system's reason when a read of the file
     // failed underneath, else FFmpeg's text for error.
-    std::string FailureText(int error) const;
+    [[nodiscard]] std::string FailureText(int error) const;
 
 private:
     SourceInput(platform::File file, uint64_t size) : file_(std::move(file)), size_(size) {}
-    bool OpenDemuxer(const std::string& path, std::string* failure);
-    bool ProbeDemuxer(const std::string& path, const AVInputFormat** demuxer, std::string* failure);
-    bool AcceptStream(std::string* failure);
-    static int ReadPacket(void* opaque, uint8_t* buffer, int size);
-    static int RefuseNestedOpen(AVFormatContext* format, AVIOContext** io, const char* url, int flags,
+    [[nodiscard]] bool OpenDemuxer(const std::string& path, std::string* failure);
+    [[nodiscard]] bool ProbeDemuxer(const std::string& path, const AVInputFormat** demuxer, std::string* failure);
+    [[nodiscard]] bool AcceptStream(std::string* failure);
+    [[nodiscard]] static int ReadPacket(void* opaque, uint8_t* buffer, int size);
+    [[nodiscard]] static int RefuseNestedOpen(AVFormatContext* format, AVIOContext** io, const char* url, int flags,
                                 AVDictionary** options);
-    static int64_t Seek(void* opaque, int64_t offset, int whence);
+    [[nodiscard]] static int64_t Seek(void* opaque, int64_t offset, int whence);
 
     platform::File file_;
     uint64_t size_ = 0;

@@ -78,7 +78,7 @@ std::string FirstValue(const TagLib::PropertyMap& properties, const char* key) {
 
 TrackTexts ReadSourceTexts(const std::string& path) {
     InstallTagTextDecoders();  // ID3v2 tags inside WAV and AIFF files
-    std::optional<WindowedFile> file = WindowedFile::Open(path);
+    platform::Result<WindowedFile> file = WindowedFile::Open(path);
     if (!file) return {};
     ReadOnlyStream stream(file->File(), file->Size(), path);
     TagLib::FileRef reference(&stream, false);

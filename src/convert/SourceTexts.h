@@ -11,6 +11,6 @@ namespace harvola {
 // ID3v2 frame of a kind, ID3v1 for what it lacks), so a converted MP3 gets
 // the title it would get when copied. A file that cannot be opened or read
 // gives empty texts, as a file without tags does.
-TrackTexts ReadSourceTexts(const std::string& path);
+[[nodiscard]] TrackTexts ReadSourceTexts(const std::string& path);
 
 }  // namespace harvola

@@ -33,10 +33,10 @@ struct StreamFacts {
 };
 
 // Why facts cannot describe real audio, or nullopt when they can.
-std::optional<std::string> ImpossibleFact(const StreamFacts& facts);
+[[nodiscard]] std::optional<std::string> ImpossibleFact(const StreamFacts& facts);
 
 // The same for a decoded frame, whose rate and channels may differ from
 // the stream's first ones.
-std::optional<std::string> ImpossibleFrame(int sampleRate, int channels);
+[[nodiscard]] std::optional<std::string> ImpossibleFrame(int sampleRate, int channels);
 
 }  // namespace harvola

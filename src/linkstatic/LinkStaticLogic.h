@@ -28,7 +28,7 @@ inline constexpr int kHoverPollMs = 100;
 inline constexpr int kOpenSucceeded = 33;
 // What a refused open reports: no handler is registered for the target.
 inline constexpr int kNoAssociation = 31;
-inline bool OpenSucceeded(int code) { return code > 32; }
+[[nodiscard]] inline bool OpenSucceeded(int code) { return code > 32; }
 
 struct LinkState {
     bool hover = false;
@@ -36,7 +36,7 @@ struct LinkState {
     int underlineMode = kUnderlineOnHover;
 };
 
-Rgb TextColor(const LinkState& state);
+[[nodiscard]] Rgb TextColor(const LinkState& state);
 
 // What the widget has to do after a state change.
 struct Reaction {
@@ -50,22 +50,22 @@ struct Reaction {
 // Pointer moved over the control: only the first move of a hover acts.
 Reaction OnMouseMove(LinkState& state);
 // A tick of the hover timer: ends the hover once the pointer is outside.
-Reaction OnHoverTimer(LinkState& state, bool pointerInside);
+[[nodiscard]] Reaction OnHoverTimer(LinkState& state, bool pointerInside);
 // A click clears the hover alone; the timer keeps polling. Returns nothing
 // to do: the caller opens the target and then calls OnOpened.
 void OnClicked(LinkState& state);
 // Result of the open: visited follows its success.
 void OnOpened(LinkState& state, int code);
 // New underline mode; no reaction when it is the current one.
-Reaction SetUnderlineMode(LinkState& state, int mode);
+[[nodiscard]] Reaction SetUnderlineMode(LinkState& state, int mode);
 
 struct Rect {
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
+    [[nodiscard]] int Width() const { return right - left; }
+    [[nodiscard]] int Height() const { return bottom - top; }
     bool operator==(const Rect&) const = default;
 };
 
@@ -75,23 +75,23 @@ enum class HorizontalAlign { Left, Center, Right };
 // the control's frame (window minus client size). Centred alignments keep the
 // centre (the halving truncates toward zero), right keeps the right edge,
 // left the left edge; vertically the centre or else the top stays.
-Rect FitToText(Rect window, int frameWidth, int frameHeight, int textWidth, int textHeight, HorizontalAlign horizontal,
+[[nodiscard]] Rect FitToText(Rect window, int frameWidth, int frameHeight, int textWidth, int textHeight, HorizontalAlign horizontal,
                bool verticalCenter);
 
 // A font size in pixels (a LOGFONT's lfHeight or lfWidth; a negative height
 // is the characters' height, 0 the default) made for fromDpi, as it is at
 // toDpi: scaled and rounded to the nearest pixel, halves away from zero as
 // MulDiv rounds them. Without a DPI on either side it stays as it is.
-int FontSizeForDpi(int size, int fromDpi, int toDpi);
+[[nodiscard]] int FontSizeForDpi(int size, int fromDpi, int toDpi);
 
 // The text for an open failure code, and the whole message box text.
-std::string OpenErrorText(int code);
-std::string OpenErrorMessage(int code);
+[[nodiscard]] std::string OpenErrorText(int code);
+[[nodiscard]] std::string OpenErrorMessage(int code);
 
 // When the shell cannot open a target, the command registered for web pages
 // opens it: the command is cut where its placeholder begins ("%1" in quotes,
 // else bare %1; without one it stays whole), then a blank and the target
 // follow. Whatever stood after the placeholder is dropped.
-std::string FallbackCommandLine(std::string_view registeredCommand, std::string_view target);
+[[nodiscard]] std::string FallbackCommandLine(std::string_view registeredCommand, std::string_view target);
 
 }  // namespace harvola::linkstatic

@@ -15,7 +15,7 @@ public:
         for (const std::string& line : lines) AddLine(line);
     }
     virtual void Reset() = 0;
-    virtual int Count() const = 0;
+    [[nodiscard]] virtual int Count() const = 0;
     // Selects a line and scrolls it into view.
     virtual void SelectLine(int index) = 0;
 };
@@ -24,7 +24,7 @@ public:
 class EditableLineList : public LineListControl {
 public:
     // The selected lines' indices, ascending.
-    virtual std::vector<int> SelectedLines() const = 0;
+    [[nodiscard]] virtual std::vector<int> SelectedLines() const = 0;
     // Takes one line out; the lines after it move up.
     virtual void RemoveLine(int index) = 0;
 };
@@ -34,9 +34,9 @@ class DiscardedLines : public EditableLineList {
 public:
     void AddLine(const std::string&) override { ++count_; }
     void Reset() override { count_ = 0; }
-    int Count() const override { return count_; }
+    [[nodiscard]] int Count() const override { return count_; }
     void SelectLine(int) override {}
-    std::vector<int> SelectedLines() const override { return {}; }
+    [[nodiscard]] std::vector<int> SelectedLines() const override { return {}; }
     void RemoveLine(int) override { --count_; }
 
 private:

@@ -31,10 +31,9 @@ void StatusLog::AppendToFile(const std::string& text) {
     // Opened for each line, so a log moved or removed while the program runs
     // is made again. The open refuses anything but a regular file, a link
     // included, and never waits on a FIFO.
-    std::string reason;
-    std::optional<platform::File> file = platform::File::Open(fullPath, platform::File::Mode::AppendCreate, &reason);
+    platform::Result<platform::File> file = platform::File::Open(fullPath, platform::File::Mode::AppendCreate);
     if (!file) {
-        StopSaving(fullPath, reason);
+        StopSaving(fullPath, file.error().text);
         return;
     }
     try {

@@ -12,6 +12,6 @@ namespace harvola {
 // "\x1b", NEL as "\xc2\x85". So does a byte 0x80-0x9F that is no part of a
 // valid UTF-8 character (a name that is not UTF-8). Everything else stays as
 // it is: valid characters such as "é", other stray bytes, a backslash.
-std::string VisibleText(std::string_view text);
+[[nodiscard]] std::string VisibleText(std::string_view text);
 
 }  // namespace harvola

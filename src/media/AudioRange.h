@@ -10,7 +10,7 @@ namespace harvola {
 struct AudioRange {
     uint64_t begin = 0;
     uint64_t end = 0;  // one past the last audio byte
-    bool IsWhole(uint64_t fileSize) const { return begin == 0 && end == fileSize; }
+    [[nodiscard]] bool IsWhole(uint64_t fileSize) const { return begin == 0 && end == fileSize; }
 };
 
 // Never fails on malformed tags: a tag whose sizes do not fit the file is
@@ -19,6 +19,6 @@ struct AudioRange {
 // Run again on a copy of the range's bytes, it finds the whole copy: the
 // copy holds no tag.
 // Read errors throw platform::FileError.
-AudioRange FindAudioRange(WindowedFile& file);
+[[nodiscard]] AudioRange FindAudioRange(WindowedFile& file);
 
 }  // namespace harvola

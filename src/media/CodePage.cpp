@@ -3,7 +3,6 @@
 // CodePageWin.cpp.
 #include "media/CodePage.h"
 
-#include <stdexcept>
 #include <string_view>
 
 #include "platform/Utf8.h"
@@ -42,12 +41,9 @@ std::string WindowsCodePageName(unsigned page) {
 }
 
 CodePageChoice GameReadableChoice(const std::string& name, const std::string& reason) {
-    bool readable = false;
-    try {
-        readable = CodePage(name).ReadableByGame();
-    } catch (const std::invalid_argument&) {
-        // a page this system has no table for cannot be written either
-    }
+    // A page this system has no table for cannot be written either.
+    const platform::Result<CodePage> page = CodePage::Open(name);
+    const bool readable = page && page->ReadableByGame();
     if (readable) return {name, reason};
     return {CodePage::kGameCodePage, reason + ", whose " + name + " the game cannot read"};
 }

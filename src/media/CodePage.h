@@ -6,33 +6,38 @@
 #include <optional>
 #include <string>
 
+#include "platform/Error.h"
+
 namespace harvola {
 
 class CodePage {
 public:
     static constexpr const char* kGameCodePage = "WINDOWS-1252";
 
-    // Throws std::invalid_argument when the system knows no such code page.
-    explicit CodePage(const std::string& name = kGameCodePage);
+    // The converter to name; a NotFound error when the system knows no such
+    // code page.
+    [[nodiscard]] static platform::Result<CodePage> Open(const std::string& name = kGameCodePage);
+    CodePage(CodePage&&) noexcept;
+    CodePage& operator=(CodePage&&) noexcept;
     ~CodePage();
-    CodePage(const CodePage&) = delete;
-    CodePage& operator=(const CodePage&) = delete;
 
-    std::string Encode(const std::string& utf8);
+    [[nodiscard]] std::string Encode(const std::string& utf8);
 
     // Whether the game can read a playlist in this code page, found by trying
     // the converter: printable ASCII comes out byte for byte, and a letter
     // outside ASCII comes out, if at all, as one or more bytes above ASCII,
     // with no byte-order mark. The Windows and ISO single-byte pages and
     // UTF-8 pass; UTF-16, UTF-32, UTF-7 and ISO-2022 do not.
-    bool ReadableByGame() const { return readableByGame_; }
+    [[nodiscard]] bool ReadableByGame() const { return readableByGame_; }
 
 private:
     // One character, or nullopt when the code page lacks it.
-    std::optional<std::string> EncodeCharacter(char32_t value);
-    bool ProbeReadableByGame();
+    [[nodiscard]] std::optional<std::string> EncodeCharacter(char32_t value);
+    [[nodiscard]] bool ProbeReadableByGame();
 
     struct Converter;
+    explicit CodePage(std::unique_ptr<Converter> converter);
+
     std::unique_ptr<Converter> converter_;
     bool readableByGame_ = false;  // ASCII text passes through as it is, too
 };

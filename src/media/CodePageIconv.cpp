@@ -4,7 +4,6 @@
 #include <iconv.h>
 #include <strings.h>
 
-#include <stdexcept>
 #include <string_view>
 
 #include "media/LocaleCodePages.h"
@@ -13,7 +12,12 @@
 namespace harvola {
 
 struct CodePage::Converter {
-    iconv_t handle = reinterpret_cast<iconv_t>(-1);
+    explicit Converter(iconv_t handle) : handle(handle) {}
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    ~Converter() { iconv_close(handle); }
+
+    iconv_t handle;
 };
 
 namespace {
@@ -32,17 +36,21 @@ iconv_t OpenConverter(const std::string& name) {
 
 }  // namespace
 
-CodePage::CodePage(const std::string& name) : converter_(std::make_unique<Converter>()) {
-    converter_->handle = OpenConverter(name);
-    if (converter_->handle == reinterpret_cast<iconv_t>(-1)) {
-        throw std::invalid_argument("Unknown code page: " + name);
-    }
+CodePage::CodePage(std::unique_ptr<Converter> converter) : converter_(std::move(converter)) {
     readableByGame_ = ProbeReadableByGame();
 }
 
-CodePage::~CodePage() {
-    if (converter_->handle != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_->handle);
+platform::Result<CodePage> CodePage::Open(const std::string& name) {
+    iconv_t handle = OpenConverter(name);
+    if (handle == reinterpret_cast<iconv_t>(-1)) {
+        return platform::Fail(platform::Error::Kind::NotFound, "Unknown code page: " + name);
+    }
+    return CodePage(std::make_unique<Converter>(handle));
 }
+
+CodePage::CodePage(CodePage&&) noexcept = default;
+CodePage& CodePage::operator=(CodePage&&) noexcept = default;
+CodePage::~CodePage() = default;
 
 // Wine and Proton take the code page from the locale of character handling.
 CodePageChoice DefaultPlaylistCodePage() {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -99,15 +98,21 @@ struct CodePage::Converter {
     UINT page = 0;
 };
 
-CodePage::CodePage(const std::string& name) : converter_(std::make_unique<Converter>()) {
-    std::optional<UINT> page = CodePageNumber(name);
-    if (!page) throw std::invalid_argument("Unknown code page: " + name);
-    converter_->page = *page;
+CodePage::CodePage(std::unique_ptr<Converter> converter) : converter_(std::move(converter)) {
     // A known page this system has no table for (Wine lacks ISO-2022-JP, say)
     // converts nothing, so the probe finds it unreadable.
-    readableByGame_ = (WrittenByHand(*page) || IsValidCodePage(*page)) && ProbeReadableByGame();
+    readableByGame_ =
+        (WrittenByHand(converter_->page) || IsValidCodePage(converter_->page)) && ProbeReadableByGame();
 }
 
+platform::Result<CodePage> CodePage::Open(const std::string& name) {
+    std::optional<UINT> page = CodePageNumber(name);
+    if (!page) return platform::Fail(platform::Error::Kind::NotFound, "Unknown code page: " + name);
+    return CodePage(std::make_unique<Converter>(Converter{*page}));
+}
+
+CodePage::CodePage(CodePage&&) noexcept = default;
+CodePage& CodePage::operator=(CodePage&&) noexcept = default;
 CodePage::~CodePage() = default;
 
 CodePageChoice DefaultPlaylistCodePage() {

@@ -21,16 +21,16 @@ struct Id3v2Header {
 
     // The header in front of a tag ("ID3") or the footer behind one ("3DI")
     // in kSize bytes; nullopt when the bytes are not one.
-    static std::optional<Id3v2Header> ParseHeader(const uint8_t* bytes);
-    static std::optional<Id3v2Header> ParseFooter(const uint8_t* bytes);
+    [[nodiscard]] static std::optional<Id3v2Header> ParseHeader(const uint8_t* bytes);
+    [[nodiscard]] static std::optional<Id3v2Header> ParseFooter(const uint8_t* bytes);
 
     // The whole tag was unsynchronised: frame bytes are not stored as they read.
-    bool Unsynchronised() const { return (flags & 0x80) != 0; }
-    bool HasExtendedHeader() const { return (flags & 0x40) != 0; }
+    [[nodiscard]] bool Unsynchronised() const { return (flags & 0x80) != 0; }
+    [[nodiscard]] bool HasExtendedHeader() const { return (flags & 0x40) != 0; }
     // Only ID3v2.4 defines the footer flag; older versions may use the bit otherwise.
-    bool HasFooter() const { return version == 4 && (flags & 0x10) != 0; }
+    [[nodiscard]] bool HasFooter() const { return version == 4 && (flags & 0x10) != 0; }
     // Header, body and footer.
-    uint64_t TagSize() const { return kSize + bodySize + (HasFooter() ? kSize : 0); }
+    [[nodiscard]] uint64_t TagSize() const { return kSize + bodySize + (HasFooter() ? kSize : 0); }
 };
 
 // A frame of an ID3v2 tag: an id of capital letters and digits (three in
@@ -43,7 +43,7 @@ struct Id3v2Frame {
     uint16_t flags = 0;       // the two flag bytes; ID3v2.2 frames have none
     bool storedAsIs = false;  // neither compressed, encrypted, unsynchronised nor length-prefixed
 
-    std::string_view Id() const { return {reinterpret_cast<const char*>(id), idSize}; }
+    [[nodiscard]] std::string_view Id() const { return {reinterpret_cast<const char*>(id), idSize}; }
 };
 
 // Walks the frames of an ID3v2.2, 2.3 or 2.4 tag one frame header at a time,
@@ -55,7 +55,7 @@ public:
     // Fills count bytes from offset, counted from the start of the tag;
     // false when they are not there.
     using ReadBytes = std::function<bool(uint64_t offset, uint8_t* bytes, size_t count)>;
-    static ReadBytes InMemory(std::span<const uint8_t> tag);
+    [[nodiscard]] static ReadBytes InMemory(std::span<const uint8_t> tag);
 
     enum class Sizes {
         Stated,  // as the version defines them: syncsafe in ID3v2.4, plain before
@@ -71,17 +71,17 @@ public:
     // included, behind its extended header; yields nothing for other versions.
     Id3v2FrameWalk(const Id3v2Header& header, std::span<const uint8_t> tag);
 
-    std::optional<Id3v2Frame> Next();
+    [[nodiscard]] std::optional<Id3v2Frame> Next();
     // Where the next frame would start: once the walk has ended, behind the
     // last frame it yielded.
-    uint64_t Position() const { return position_; }
+    [[nodiscard]] uint64_t Position() const { return position_; }
 
 private:
-    size_t IdSize() const { return version_ == 2 ? 3 : 4; }
-    size_t HeaderSize() const { return version_ == 2 ? 6 : 10; }
-    uint64_t BodySize() const;
-    bool FollowedByFrame(uint64_t bodySize) const;
-    bool IsFrameId(const uint8_t* bytes) const;
+    [[nodiscard]] size_t IdSize() const { return version_ == 2 ? 3 : 4; }
+    [[nodiscard]] size_t HeaderSize() const { return version_ == 2 ? 6 : 10; }
+    [[nodiscard]] uint64_t BodySize() const;
+    [[nodiscard]] bool FollowedByFrame(uint64_t bodySize) const;
+    [[nodiscard]] bool IsFrameId(const uint8_t* bytes) const;
 
     ReadBytes read_;
     int version_ = 0;

@@ -25,18 +25,18 @@ struct InfoFrame {
     // The counts must describe frames that could exist: an average frame
     // size between the smallest and largest possible, or, for a constant bit
     // rate, the size of the info frame's own bit rate.
-    bool Describes(uint64_t streamSize) const;
+    [[nodiscard]] bool Describes(uint64_t streamSize) const;
 };
 
 // Where a Xing or Info header sits in an MPEG layer III frame, in bytes
 // behind the four header bytes: after the CRC, when the frame has one, and
 // the side information, whose size depends on the MPEG version and whether
 // the frame is mono.
-size_t InfoHeaderOffset(bool mpeg1, bool mono, bool crc);
+[[nodiscard]] size_t InfoHeaderOffset(bool mpeg1, bool mono, bool crc);
 
 // The info frame at the start of range; nullopt when the first bytes are no
 // MPEG layer III frame holding one with both a frame count and a stream size.
 // Read errors throw platform::FileError.
-std::optional<InfoFrame> ReadInfoFrame(WindowedFile& file, const AudioRange& range);
+[[nodiscard]] std::optional<InfoFrame> ReadInfoFrame(WindowedFile& file, const AudioRange& range);
 
 }  // namespace harvola

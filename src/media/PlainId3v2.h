@@ -26,6 +26,6 @@ namespace harvola {
 // four-letter id: a reader of a few text frames leaves cover art and the
 // like behind uncopied. An ID3v2.2 tag is passed on whole.
 using FrameFilter = std::function<bool(std::string_view id)>;
-std::optional<std::string> PlainId3v2(std::string_view tag, const FrameFilter& keep = {});
+[[nodiscard]] std::optional<std::string> PlainId3v2(std::string_view tag, const FrameFilter& keep = {});
 
 }  // namespace harvola

@@ -22,7 +22,7 @@ public:
 
     // nullopt when range holds no MPEG audio stream (Ogg and other files).
     // Read errors throw platform::FileError.
-    std::optional<Mp3HeaderInfo> Inspect(WindowedFile& file, const AudioRange& range);
+    [[nodiscard]] std::optional<Mp3HeaderInfo> Inspect(WindowedFile& file, const AudioRange& range);
 
 private:
     struct Decoder;

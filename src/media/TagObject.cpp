@@ -24,15 +24,18 @@ TagObject::~TagObject() = default;
 
 TagObject::LinkResult TagObject::Read(const std::string& path) {
     Clear();
-    std::string reason;
-    std::optional<WindowedFile> file;
+    std::optional<platform::Result<WindowedFile>> opened;
     try {
-        file = WindowedFile::Open(path, &reason);
+        opened.emplace(WindowedFile::Open(path));
     } catch (const platform::FileError& error) {
-        return {false, error};
+        return std::unexpected(LinkFailure{LinkFailure::Kind::Unreadable, error});
     }
+    platform::Result<WindowedFile>& file = *opened;
     if (!file) {
-        return {false, platform::FileError("The file " + path + " cannot be opened: " + reason + ".", path, reason)};
+        const std::string& reason = file.error().text;
+        return std::unexpected(LinkFailure{
+            LinkFailure::Kind::Unreadable,
+            platform::FileError("The file " + path + " cannot be opened: " + reason + ".", path, reason)});
     }
     return Read(*file);
 }
@@ -46,15 +49,15 @@ TagObject::LinkResult TagObject::Read(WindowedFile& file) {
         found.texts = ReadTagTexts(file, range);
         found.linked = true;
         state_->found = std::move(found);
-        return {true, std::nullopt};
+        return {};
     } catch (const platform::FileError& error) {
         Clear();
-        return {false, error};
+        return std::unexpected(LinkFailure{LinkFailure::Kind::Unreadable, error});
     } catch (const std::exception&) {
         // Out of memory, or no converter for tag text on this system: the
         // track goes on with its tags unknown, as it always has.
         Clear();
-        return {false, std::nullopt};
+        return std::unexpected(LinkFailure{LinkFailure::Kind::Other, std::nullopt});
     }
 }
 

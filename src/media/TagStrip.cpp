@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <tuple>
 
 #include "media/AudioRange.h"
 #include "media/WindowedFile.h"
@@ -35,14 +36,14 @@ void WriteAudio(WindowedFile& source, const AudioRange& range, platform::File& o
 // Writes the audio of name to its temporary name; false when the file has
 // no tags (nothing written) or when it cannot be read or written.
 bool WriteStripped(const platform::Folder& folder, const std::string& name, bool& hasTags) {
-    std::optional<platform::File> in = folder.OpenFile(name, platform::File::Mode::Read);
+    platform::Result<platform::File> in = folder.OpenFile(name, platform::File::Mode::Read);
     if (!in) return false;
     const uint64_t size = in->Size();
     WindowedFile file(std::move(*in), size);
     const AudioRange range = FindAudioRange(file);
     hasTags = !range.IsWhole(size);
     if (!hasTags) return true;
-    std::optional<platform::File> out = folder.OpenFile(name + kStripSuffix, platform::File::Mode::NewWrite);
+    platform::Result<platform::File> out = folder.OpenFile(name + kStripSuffix, platform::File::Mode::NewWrite);
     if (!out) return false;
     WriteAudio(file, range, *out);
     out->Close();
@@ -53,13 +54,15 @@ bool WriteStripped(const platform::Folder& folder, const std::string& name, bool
 
 bool StripTags(const platform::Folder& folder, const std::string& name) {
     const std::string temporary = name + kStripSuffix;
-    folder.RemoveFile(temporary);  // a leftover of a run that was cut off
+    std::ignore = folder.RemoveFile(temporary);  // a leftover of a run that was cut off, if any
     bool hasTags = false;
     try {
-        if (WriteStripped(folder, name, hasTags) && (!hasTags || folder.Rename(temporary, name))) return true;
+        if (WriteStripped(folder, name, hasTags) && (!hasTags || folder.Rename(temporary, name).has_value())) {
+            return true;
+        }
     } catch (const platform::FileError&) {
     }
-    if (hasTags) folder.RemoveFile(temporary);
+    if (hasTags) std::ignore = folder.RemoveFile(temporary);  // the failure is the result already
     return false;
 }
 
@@ -70,7 +73,7 @@ bool StripTags(const std::string& path) {
     if (std::filesystem::is_symlink(target, error)) target = std::filesystem::canonical(target, error);
     if (error) return false;
     const platform::PathParts parts = platform::SplitPath(platform::FromFsPath(target));
-    std::optional<platform::Folder> folder = platform::Folder::Open(parts.folder.empty() ? "." : parts.folder);
+    platform::Result<platform::Folder> folder = platform::Folder::Open(parts.folder.empty() ? "." : parts.folder);
     return folder && StripTags(*folder, parts.baseName + parts.extension);
 }
 

@@ -13,10 +13,10 @@ class Folder;
 // goes to a new file that is renamed over the old one, so a failure part
 // way leaves the file as it was. A link at name is refused. False when the
 // file could not be read or rewritten; a file without tags is not written.
-bool StripTags(const platform::Folder& folder, const std::string& name);
+[[nodiscard]] bool StripTags(const platform::Folder& folder, const std::string& name);
 
 // The same for the file at path; a link there keeps leading to the
 // stripped file.
-bool StripTags(const std::string& path);
+[[nodiscard]] bool StripTags(const std::string& path);
 
 }  // namespace harvola

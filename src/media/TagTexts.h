@@ -12,6 +12,6 @@ namespace harvola {
 // that of an ID3v1 tag at the very end of the file; empty fields where
 // neither has one. Broken tags give what can be read of them. Read errors
 // throw platform::FileError.
-TrackTexts ReadTagTexts(WindowedFile& file, const AudioRange& range);
+[[nodiscard]] TrackTexts ReadTagTexts(WindowedFile& file, const AudioRange& range);
 
 }  // namespace harvola

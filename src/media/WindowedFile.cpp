@@ -9,15 +9,12 @@ namespace harvola {
 WindowedFile::WindowedFile(platform::File file, uint64_t size, Windows windows)
     : file_(std::move(file)), size_(size), windows_(windows) {}
 
-std::optional<WindowedFile> WindowedFile::Open(const std::string& path, std::string* reason, Windows windows) {
-    std::optional<platform::File> file =
-        platform::File::Open(path, platform::File::Mode::Read, reason, platform::File::Buffering::Direct);
-    if (!file) return std::nullopt;
+platform::Result<WindowedFile> WindowedFile::Open(const std::string& path, Windows windows) {
+    platform::Result<platform::File> file =
+        platform::File::Open(path, platform::File::Mode::Read, platform::File::Buffering::Direct);
+    if (!file) return platform::Fail(std::move(file.error()));
     const platform::File::Status status = file->GetStatus();
-    if (status.folder) {
-        if (reason != nullptr) *reason = std::strerror(EISDIR);
-        return std::nullopt;
-    }
+    if (status.folder) return platform::Fail(platform::ErrorFromErrno(EISDIR));
     return WindowedFile(std::move(*file), status.size, windows);
 }
 

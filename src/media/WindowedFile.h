@@ -4,7 +4,6 @@
 // with the windows they cost two or three reads of the file.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/File.h"
@@ -27,20 +26,19 @@ public:
     // say the file has since shrunk.
     WindowedFile(platform::File file, uint64_t size, Windows windows = kTrackWindows);
 
-    // The file at path opened for reading; nullopt with the reason for a
-    // folder or a file that does not open.
-    static std::optional<WindowedFile> Open(const std::string& path, std::string* reason = nullptr,
-                                            Windows windows = kTrackWindows);
+    // The file at path opened for reading; an error for a folder or a file
+    // that does not open.
+    [[nodiscard]] static platform::Result<WindowedFile> Open(const std::string& path, Windows windows = kTrackWindows);
 
     // Reads exactly count bytes at offset; false when the file is shorter.
-    bool ReadAt(uint64_t offset, void* buffer, size_t count) { return ReadUpTo(offset, buffer, count) == count; }
+    [[nodiscard]] bool ReadAt(uint64_t offset, void* buffer, size_t count) { return ReadUpTo(offset, buffer, count) == count; }
     // Reads up to count bytes at offset, fewer only at the end of the file.
     // Read errors throw platform::FileError.
-    size_t ReadUpTo(uint64_t offset, void* buffer, size_t count);
+    [[nodiscard]] size_t ReadUpTo(uint64_t offset, void* buffer, size_t count);
 
-    uint64_t Size() const { return size_; }
-    const std::string& Path() const { return file_.Path(); }
-    platform::File& File() { return file_; }
+    [[nodiscard]] uint64_t Size() const { return size_; }
+    [[nodiscard]] const std::string& Path() const { return file_.Path(); }
+    [[nodiscard]] platform::File& File() { return file_; }
 
 private:
     struct Window {
@@ -50,13 +48,13 @@ private:
         bool loaded = false;
         std::unique_ptr<char[]> bytes;
 
-        bool Holds(uint64_t offset, size_t count) const {
+        [[nodiscard]] bool Holds(uint64_t offset, size_t count) const {
             return loaded && offset >= start && offset - start <= length && count <= length - (offset - start);
         }
     };
 
     void Load(Window& window, uint64_t start, size_t wanted);
-    size_t Serve(const Window& window, uint64_t offset, void* buffer, size_t count) const;
+    [[nodiscard]] size_t Serve(const Window& window, uint64_t offset, void* buffer, size_t count) const;
 
     platform::File file_;
     uint64_t size_;

@@ -14,13 +14,13 @@ struct ClockReading {
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual ClockReading Now() = 0;
+    [[nodiscard]] virtual ClockReading Now() = 0;
 };
 
 // The machine's clock with local calendar fields.
 class SystemClock : public Clock {
 public:
-    ClockReading Now() override;
+    [[nodiscard]] ClockReading Now() override;
 
 private:
     int64_t cachedSecond_ = -1;

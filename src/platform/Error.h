@@ -12,7 +12,7 @@ struct Error {
     enum class Kind {
         NotFound,      // nothing has the name
         Exists,        // something already has the name
-        IsALink,       // a link where a link is refused
+        IsALink,       // a link where a link is refused (a loop of links is Other)
         NotAFolder,    // a file (or other entry) where a folder was named
         IsAFolder,     // a folder where a file was named
         NotARegularFile,  // a FIFO, device or socket where a file was named

@@ -1,10 +1,11 @@
 #pragma once
-// One open file. Opening reports failure as a result with the reason; a read,
+// One open file. Opening reports failure as an Error result; a read,
 // write or close that fails throws FileError, which ends the running handler.
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
+
+#include "platform/Error.h"
 
 namespace harvola::platform {
 
@@ -25,11 +26,10 @@ public:
         bool folder = false;  // some systems open folders for reading as if they were files
     };
 
-    // The opened file, or nullopt with the system's reason in *reason. Read
-    // opens regular files and folders only, and never waits: a FIFO or a
-    // device is refused at once.
-    static std::optional<File> Open(const std::string& path, Mode mode, std::string* reason = nullptr,
-                                    Buffering buffering = Buffering::Buffered);
+    // The opened file, or the system's error. Read opens regular files and
+    // folders only, and never waits: a FIFO or a device is refused at once.
+    [[nodiscard]] static Result<File> Open(const std::string& path, Mode mode,
+                                           Buffering buffering = Buffering::Buffered);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -38,12 +38,12 @@ public:
     ~File();  // closes quietly; call Close() to learn of a failed close
 
     // Bytes read, 0 at the end of the file.
-    size_t Read(void* buffer, size_t count);
+    [[nodiscard]] size_t Read(void* buffer, size_t count);
     // Reads exactly count bytes at offset; false when the file is shorter.
-    bool ReadAt(uint64_t offset, void* buffer, size_t count) { return ReadUpTo(offset, buffer, count) == count; }
+    [[nodiscard]] bool ReadAt(uint64_t offset, void* buffer, size_t count) { return ReadUpTo(offset, buffer, count) == count; }
     // Reads up to count bytes at offset, fewer only at the end of the file.
     // Leaves the position of Read and Write where it was.
-    size_t ReadUpTo(uint64_t offset, void* buffer, size_t count);
+    [[nodiscard]] size_t ReadUpTo(uint64_t offset, void* buffer, size_t count);
     void Write(const void* data, size_t count);
     // Writes count bytes at offset, over what the file holds there, and
     // leaves the position of Read and Write where it was. Not for a file
@@ -56,9 +56,9 @@ public:
     // page-aligned offset), else through buffer.
     // Returns the bytes copied, fewer only when this file ends early. The
     // positions of both files are unspecified afterwards.
-    uint64_t CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize);
-    uint64_t Size() { return GetStatus().size; }
-    Status GetStatus();
+    [[nodiscard]] uint64_t CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize);
+    [[nodiscard]] uint64_t Size() { return GetStatus().size; }
+    [[nodiscard]] Status GetStatus();
     // Writes what is buffered and waits until the system has it on disk.
     void Sync();
     // Writes what is buffered and starts putting the file's size bytes on
@@ -68,7 +68,7 @@ public:
     void StartSync(uint64_t size);
     void Close();
 
-    const std::string& Path() const { return path_; }
+    [[nodiscard]] const std::string& Path() const { return path_; }
 
 private:
     friend class Folder;  // opens files by name inside an open folder
@@ -76,7 +76,7 @@ private:
     [[noreturn]] void Fail(int errorNumber, const char* action);
     // The rest of a copy, from done bytes on, read into buffer and written
     // behind what destination holds.
-    uint64_t CopyThroughBuffer(File& destination, uint64_t offset, uint64_t done, uint64_t length, char* buffer,
+    [[nodiscard]] uint64_t CopyThroughBuffer(File& destination, uint64_t offset, uint64_t done, uint64_t length, char* buffer,
                                size_t bufferSize);
 
     std::FILE* handle_ = nullptr;

@@ -10,10 +10,10 @@ class FileError : public std::runtime_error {
 public:
     FileError(std::string message, std::string path, std::string reason = {})
         : std::runtime_error(std::move(message)), path_(std::move(path)), reason_(std::move(reason)) {}
-    const std::string& Path() const { return path_; }
+    [[nodiscard]] const std::string& Path() const { return path_; }
     // The system's own words for the failure ("No space left on device"),
     // for a message that names the file itself; empty when there are none.
-    const std::string& Reason() const { return reason_; }
+    [[nodiscard]] const std::string& Reason() const { return reason_; }
 
 private:
     std::string path_;
@@ -21,6 +21,6 @@ private:
 };
 
 // Text of the system's description of an errno value.
-std::string ErrorText(int errorNumber);
+[[nodiscard]] std::string ErrorText(int errorNumber);
 
 }  // namespace harvola::platform

@@ -15,29 +15,21 @@
 
 namespace harvola::platform {
 
-FileLock::Outcome FileLock::TryLock(const Folder& folder, const std::string& name, Kind kind) {
-    Outcome outcome;
+Result<FileLock> FileLock::TryLock(const Folder& folder, const std::string& name, Kind kind) {
     const int fd = ::openat(static_cast<int>(folder.Handle()), name.c_str(),
                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        outcome.reason = errno == ELOOP ? "it is a link" : ErrorText(errno);
-        return outcome;
-    }
+    if (fd < 0) return Fail(errno == ELOOP ? LinkRefused() : ErrorFromErrno(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        outcome.reason = "it is not a regular file";
-        return outcome;
+        return Fail(Error::Kind::NotARegularFile, "it is not a regular file");
     }
     if (::flock(fd, (kind == Kind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        outcome.refusal = error == EWOULDBLOCK ? Refusal::Busy : Refusal::Failed;
-        outcome.reason = ErrorText(error);
-        return outcome;
+        return Fail(ErrorFromErrno(error));
     }
-    outcome.lock = FileLock(fd);
-    return outcome;
+    return FileLock(fd);
 }
 
 }  // namespace harvola::platform

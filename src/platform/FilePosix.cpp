@@ -46,15 +46,11 @@ int OpenFlags(File::Mode mode) {
 
 }  // namespace
 
-std::optional<File> File::Open(const std::string& path, Mode mode, std::string* reason, Buffering buffering) {
+Result<File> File::Open(const std::string& path, Mode mode, Buffering buffering) {
     errno = 0;
     std::FILE* handle = posix::OpenStream(AT_FDCWD, path, mode, 0);
     if (handle == nullptr) {
-        if (reason != nullptr) {
-            *reason = mode == Mode::AppendCreate && errno == ELOOP ? std::string("it is a link")
-                                                                   : posix::OpenFailureText(errno);
-        }
-        return std::nullopt;
+        return platform::Fail(mode == Mode::AppendCreate && errno == ELOOP ? LinkRefused() : posix::OpenFailure(errno));
     }
     if (buffering == Buffering::Direct) std::setvbuf(handle, nullptr, _IONBF, 0);
     return File(handle, path);
@@ -171,9 +167,9 @@ std::FILE* OpenStream(int folder, const std::string& name, File::Mode mode, int 
     return handle;
 }
 
-std::string OpenFailureText(int errorNumber) {
-    if (errorNumber == ENOTSUP) return "it is not a regular file";
-    return ErrorText(errorNumber != 0 ? errorNumber : EIO);
+Error OpenFailure(int errorNumber) {
+    if (errorNumber == ENOTSUP) return {Error::Kind::NotARegularFile, "it is not a regular file"};
+    return ErrorFromErrno(errorNumber != 0 ? errorNumber : EIO);
 }
 
 }  // namespace posix

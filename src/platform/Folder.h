@@ -5,11 +5,11 @@
 // after the open changes nothing outside the folder that was opened. No
 // operation follows a link found inside the folder.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/Error.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 
@@ -35,7 +35,7 @@ public:
 
     // Opens the folder at path, links on the way followed: the path is the
     // user's own choice.
-    static std::optional<Folder> Open(const std::string& path, std::string* reason = nullptr);
+    [[nodiscard]] static Result<Folder> Open(const std::string& path);
 
     Folder(Folder&& other) noexcept : handle_(std::exchange(other.handle_, kNone)), path_(std::move(other.path_)) {}
     Folder& operator=(Folder&& other) noexcept;
@@ -43,47 +43,46 @@ public:
     Folder& operator=(const Folder&) = delete;
     ~Folder() { Close(); }
 
-    // The sub-folder name. With Links::Refuse a link there is refused, with
-    // the reason "it is a link"; with Links::Follow it is opened as the
-    // folder it leads to.
-    std::optional<Folder> OpenChild(const std::string& name, Links links, std::string* reason = nullptr) const;
-    // Creates the sub-folder name; false (with the reason) when anything has the name.
-    bool CreateChild(const std::string& name, std::string* reason = nullptr) const;
+    // The sub-folder name. With Links::Refuse a link there is refused, an
+    // IsALink error; with Links::Follow it is opened as the folder it leads to.
+    [[nodiscard]] Result<Folder> OpenChild(const std::string& name, Links links) const;
+    // Creates the sub-folder name; an error when anything has the name.
+    [[nodiscard]] Done CreateChild(const std::string& name) const;
 
     // The entries, "." and ".." left out, sorted by name ignoring letter
     // case. isFolder is true only for a real folder, never for a link.
-    std::optional<std::vector<FolderEntry>> List(std::string* reason = nullptr) const;
+    [[nodiscard]] Result<std::vector<FolderEntry>> List() const;
     // What the entry itself is: a link is a Link, whatever it leads to.
-    std::optional<EntryFacts> Examine(const std::string& name, std::string* reason = nullptr) const;
+    [[nodiscard]] Result<EntryFacts> Examine(const std::string& name) const;
 
     // Opens the file name. Every mode that writes refuses to follow a link
     // there; Read opens regular files only.
-    std::optional<File> OpenFile(const std::string& name, File::Mode mode, std::string* reason = nullptr,
-                                 File::Buffering buffering = File::Buffering::Buffered) const;
+    [[nodiscard]] Result<File> OpenFile(const std::string& name, File::Mode mode,
+                                        File::Buffering buffering = File::Buffering::Buffered) const;
 
     // Removes a file, a link (never what it leads to) or another non-folder entry.
-    bool RemoveFile(const std::string& name, std::string* reason = nullptr) const;
+    [[nodiscard]] Done RemoveFile(const std::string& name) const;
     // Removes an empty sub-folder; a link is refused.
-    bool RemoveEmptyChild(const std::string& name, std::string* reason = nullptr) const;
+    [[nodiscard]] Done RemoveEmptyChild(const std::string& name) const;
     // Renames from over to in one step, replacing whatever non-folder entry
     // to names (a link there is replaced, not followed).
-    bool Rename(const std::string& from, const std::string& to, std::string* reason = nullptr) const;
+    [[nodiscard]] Done Rename(const std::string& from, const std::string& to) const;
 
     // Makes the folder's entries (renames and removals in it) durable.
-    bool Sync(std::string* reason = nullptr) const;
+    [[nodiscard]] Done Sync() const;
     // Makes everything written so far on the folder's file system durable:
     // one call for a whole build's copies.
-    bool SyncFileSystem(std::string* reason = nullptr) const;
+    [[nodiscard]] Done SyncFileSystem() const;
 
     // The size and modification time of the entry name, never following a link.
-    std::optional<EntryStamp> Stamp(const std::string& name, std::string* reason = nullptr) const;
+    [[nodiscard]] Result<EntryStamp> Stamp(const std::string& name) const;
 
     // The path the folder was opened by, for messages: the folder itself is
     // reached through the descriptor only.
-    const std::string& Path() const { return path_; }
-    std::string PathOf(const std::string& name) const;
+    [[nodiscard]] const std::string& Path() const { return path_; }
+    [[nodiscard]] std::string PathOf(const std::string& name) const;
     // The system's descriptor or handle, for the folder lock.
-    intptr_t Handle() const { return handle_; }
+    [[nodiscard]] intptr_t Handle() const { return handle_; }
 
 private:
     static constexpr intptr_t kNone = -1;

@@ -18,9 +18,10 @@ namespace harvola::platform {
 
 namespace {
 
-bool Fails(std::string* reason, int errorNumber = errno) {
-    if (reason != nullptr) *reason = ErrorText(errorNumber);
-    return false;
+// The result of a call that returns 0 on success and sets errno.
+Done Checked(int result) {
+    if (result == 0) return {};
+    return Fail(ErrorFromErrno(errno));
 }
 
 // A bind mount of a folder of the same file system keeps its device, so the
@@ -43,12 +44,9 @@ int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
 
 }  // namespace
 
-std::optional<Folder> Folder::Open(const std::string& path, std::string* reason) {
+Result<Folder> Folder::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        Fails(reason);
-        return std::nullopt;
-    }
+    if (fd < 0) return Fail(ErrorFromErrno(errno));
     return Folder(fd, path);
 }
 
@@ -58,22 +56,21 @@ void Folder::Close() {
     handle_ = kNone;
 }
 
-std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, std::string* reason) const {
+Result<Folder> Folder::OpenChild(const std::string& name, Links links) const {
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
     const int fd = ::openat(Descriptor(handle_), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
     if (fd < 0) {
         const int error = errno;
-        if (reason != nullptr) *reason = error == ELOOP && noFollow != 0 ? "it is a link" : ErrorText(error);
-        return std::nullopt;
+        return Fail(error == ELOOP && noFollow != 0 ? LinkRefused() : ErrorFromErrno(error));
     }
     return Folder(fd, PathOf(name));
 }
 
-bool Folder::CreateChild(const std::string& name, std::string* reason) const {
-    return ::mkdirat(Descriptor(handle_), name.c_str(), 0777) == 0 || Fails(reason);
+Done Folder::CreateChild(const std::string& name) const {
+    return Checked(::mkdirat(Descriptor(handle_), name.c_str(), 0777));
 }
 
-std::optional<std::vector<FolderEntry>> Folder::List(std::string* reason) const {
+Result<std::vector<FolderEntry>> Folder::List() const {
     // A listing reads through a descriptor of its own, so this folder's
     // position is never shared.
     const int fd = ::openat(Descriptor(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -81,8 +78,7 @@ std::optional<std::vector<FolderEntry>> Folder::List(std::string* reason) const 
     if (listing == nullptr) {
         const int error = errno;
         if (fd >= 0) ::close(fd);
-        Fails(reason, error);
-        return std::nullopt;
+        return Fail(ErrorFromErrno(error));
     }
     std::vector<FolderEntry> entries;
     errno = 0;
@@ -100,20 +96,16 @@ std::optional<std::vector<FolderEntry>> Folder::List(std::string* reason) const 
     }
     const int error = errno;
     ::closedir(listing);
-    if (error != 0) {
-        Fails(reason, error);
-        return std::nullopt;
-    }
+    if (error != 0) return Fail(ErrorFromErrno(error));
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return LessIgnoreCase(a.name, b.name); });
     return entries;
 }
 
-std::optional<EntryFacts> Folder::Examine(const std::string& name, std::string* reason) const {
+Result<EntryFacts> Folder::Examine(const std::string& name) const {
     struct stat info {};
     if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        Fails(reason);
-        return std::nullopt;
+        return Fail(ErrorFromErrno(errno));
     }
     EntryFacts facts;
     if (S_ISLNK(info.st_mode)) {
@@ -127,45 +119,40 @@ std::optional<EntryFacts> Folder::Examine(const std::string& name, std::string* 
     return facts;
 }
 
-std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, std::string* reason,
-                                     File::Buffering buffering) const {
+Result<File> Folder::OpenFile(const std::string& name, File::Mode mode, File::Buffering buffering) const {
     errno = 0;
     std::FILE* handle = posix::OpenStream(Descriptor(handle_), name, mode, O_NOFOLLOW);
     if (handle == nullptr) {
         const int error = errno;
-        if (reason != nullptr) *reason = error == ELOOP ? "it is a link" : posix::OpenFailureText(error);
-        return std::nullopt;
+        return Fail(error == ELOOP ? LinkRefused() : posix::OpenFailure(error));
     }
     if (buffering == File::Buffering::Direct) std::setvbuf(handle, nullptr, _IONBF, 0);
     File file(handle, PathOf(name));
-    if (mode == File::Mode::Read && file.GetStatus().folder) {
-        if (reason != nullptr) *reason = ErrorText(EISDIR);
-        return std::nullopt;
-    }
+    if (mode == File::Mode::Read && file.GetStatus().folder) return Fail(ErrorFromErrno(EISDIR));
     return file;
 }
 
-bool Folder::RemoveFile(const std::string& name, std::string* reason) const {
-    return ::unlinkat(Descriptor(handle_), name.c_str(), 0) == 0 || Fails(reason);
+Done Folder::RemoveFile(const std::string& name) const {
+    return Checked(::unlinkat(Descriptor(handle_), name.c_str(), 0));
 }
 
-bool Folder::RemoveEmptyChild(const std::string& name, std::string* reason) const {
+Done Folder::RemoveEmptyChild(const std::string& name) const {
     // AT_REMOVEDIR refuses a link with ENOTDIR: only a real folder goes.
-    return ::unlinkat(Descriptor(handle_), name.c_str(), AT_REMOVEDIR) == 0 || Fails(reason);
+    return Checked(::unlinkat(Descriptor(handle_), name.c_str(), AT_REMOVEDIR));
 }
 
-bool Folder::Rename(const std::string& from, const std::string& to, std::string* reason) const {
-    return ::renameat(Descriptor(handle_), from.c_str(), Descriptor(handle_), to.c_str()) == 0 || Fails(reason);
+Done Folder::Rename(const std::string& from, const std::string& to) const {
+    return Checked(::renameat(Descriptor(handle_), from.c_str(), Descriptor(handle_), to.c_str()));
 }
 
-bool Folder::Sync(std::string* reason) const { return ::fsync(Descriptor(handle_)) == 0 || Fails(reason); }
+Done Folder::Sync() const { return Checked(::fsync(Descriptor(handle_))); }
 
-bool Folder::SyncFileSystem(std::string* reason) const {
+Done Folder::SyncFileSystem() const {
 #ifdef __linux__
-    return ::syncfs(Descriptor(handle_)) == 0 || Fails(reason);
+    return Checked(::syncfs(Descriptor(handle_)));
 #else
     ::sync();
-    return true;
+    return {};
 #endif
 }
 
@@ -173,11 +160,10 @@ bool Folder::SyncFileSystem(std::string* reason) const {
 
 namespace harvola::platform {
 
-std::optional<EntryStamp> Folder::Stamp(const std::string& name, std::string* reason) const {
+Result<EntryStamp> Folder::Stamp(const std::string& name) const {
     struct stat info {};
     if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        Fails(reason);
-        return std::nullopt;
+        return Fail(ErrorFromErrno(errno));
     }
     return EntryStamp{static_cast<uint64_t>(info.st_size),
                       static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};

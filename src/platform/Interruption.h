@@ -3,7 +3,7 @@
 // on Windows) and seen by long work at its next safe point.
 namespace harvola::platform {
 
-bool StopRequested();
+[[nodiscard]] bool StopRequested();
 // Makes SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGXCPU (the
 // processor-time limit reached) request a stop instead of ending the
 // process, and lets through those HoldInterruptSignals held back: one that

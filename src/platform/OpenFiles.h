@@ -9,6 +9,6 @@ namespace harvola::platform {
 
 // The descriptors left under the limit on open files; nullopt when there is
 // no limit worth counting (Windows).
-std::optional<std::size_t> OpenFilesLeft();
+[[nodiscard]] std::optional<std::size_t> OpenFilesLeft();
 
 }  // namespace harvola::platform

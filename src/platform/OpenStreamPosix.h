@@ -10,8 +10,8 @@ namespace harvola::platform::posix {
 
 // The opened stream, or nullptr with errno set. folder is AT_FDCWD or an
 // open folder's descriptor; extraFlags are added to the mode's own.
-std::FILE* OpenStream(int folder, const std::string& name, File::Mode mode, int extraFlags);
-// The reason an open failed, for the user.
-std::string OpenFailureText(int errorNumber);
+[[nodiscard]] std::FILE* OpenStream(int folder, const std::string& name, File::Mode mode, int extraFlags);
+// Why an open failed, for the user.
+[[nodiscard]] Error OpenFailure(int errorNumber);
 
 }  // namespace harvola::platform::posix

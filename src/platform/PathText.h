@@ -17,10 +17,10 @@ inline constexpr std::string_view kLineBreak = "\n";
 
 // folder, one separator, name: the separator is added even when folder
 // already ends in one, as listings and drops build their children.
-std::string JoinPath(std::string_view folder, std::string_view name);
+[[nodiscard]] std::string JoinPath(std::string_view folder, std::string_view name);
 
 // True for the characters that end a path component on this platform.
-bool IsSeparator(char c);
+[[nodiscard]] bool IsSeparator(char c);
 
 struct PathParts {
     std::string folder;     // everything up to and including the last separator
@@ -28,18 +28,18 @@ struct PathParts {
     std::string extension;  // from the last dot of the last component, dot included; may be empty
 };
 
-PathParts SplitPath(std::string_view path);
+[[nodiscard]] PathParts SplitPath(std::string_view path);
 
 // The name a track is listed under: base name followed by extension.
-std::string DisplayName(std::string_view path);
+[[nodiscard]] std::string DisplayName(std::string_view path);
 
 // ASCII letter case is ignored; other bytes compare as they are.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+[[nodiscard]] bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // text with ASCII letters in lower case: equal for names EqualsIgnoreCase
 // finds equal, for looking them up in a set.
-std::string FoldedCase(std::string_view text);
+[[nodiscard]] std::string FoldedCase(std::string_view text);
 // Strict weak order ignoring ASCII letter case; names equal but for case are
 // ordered by their bytes so listings are deterministic.
-bool LessIgnoreCase(std::string_view a, std::string_view b);
+[[nodiscard]] bool LessIgnoreCase(std::string_view a, std::string_view b);
 
 }  // namespace harvola::platform

@@ -4,12 +4,9 @@
 // that use it.
 #include <string>
 
-namespace harvola::platform {
+#include "platform/Error.h"
 
-struct ModuleSymbol {
-    void* address = nullptr;  // the symbol, or nullptr with failure set
-    std::string failure;      // the system's words: a missing file, a missing library, ...
-};
+namespace harvola::platform {
 
 // The folder of this program's own file, links resolved; empty when the
 // system does not say.
@@ -21,7 +18,8 @@ struct ModuleSymbol {
 [[nodiscard]] std::string ProgramModulePath(const std::string& file);
 
 // Loads the module at path (kept loaded until the process ends) and finds
-// the symbol named in it.
-[[nodiscard]] ModuleSymbol LoadModuleSymbol(const std::string& path, const char* symbol);
+// the symbol named in it; an error with the system's words (a missing file,
+// a missing library, ...) when either fails.
+[[nodiscard]] Result<void*> LoadModuleSymbol(const std::string& path, const char* symbol);
 
 }  // namespace harvola::platform

@@ -21,17 +21,17 @@ std::string ProgramModulePath(const std::string& file) {
     return bin.substr(0, bin.rfind('/')) + "/" HARVOLA_MODULE_DIR "/" + file;
 }
 
-ModuleSymbol LoadModuleSymbol(const std::string& path, const char* symbol) {
+Result<void*> LoadModuleSymbol(const std::string& path, const char* symbol) {
     // RTLD_LOCAL: the module's libraries stay its own and resolve nothing of ours.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* error = dlerror();
-        return {nullptr, error != nullptr ? error : "it cannot be loaded"};
+        return Fail(Error::Kind::Other, error != nullptr ? error : "it cannot be loaded");
     }
     dlerror();
     void* address = dlsym(module, symbol);
-    if (address == nullptr) return {nullptr, path + " has no " + symbol};
-    return {address, {}};
+    if (address == nullptr) return Fail(Error::Kind::NotFound, path + " has no " + symbol);
+    return address;
 }
 
 }  // namespace harvola::platform

@@ -37,17 +37,18 @@ void FitThreadsToTheLimits() {
 
 }  // namespace
 
-std::optional<std::thread> StartThread(std::function<void()> body, std::string* reason) {
+Result<std::thread> StartThread(std::function<void()> body) {
     static const bool fitted = (FitThreadsToTheLimits(), true);  // once, before the first thread
     (void)fitted;
     try {
         return std::thread(std::move(body));
     } catch (const std::system_error& error) {
-        if (reason) *reason = error.code().message();
+        return Fail(error.code() == std::errc::resource_unavailable_try_again ? Error::Kind::TooMany
+                                                                              : Error::Kind::Other,
+                    error.code().message());
     } catch (const std::bad_alloc&) {
-        if (reason) *reason = std::error_code(ENOMEM, std::generic_category()).message();
+        return Fail(Error::Kind::NoSpace, std::error_code(ENOMEM, std::generic_category()).message());
     }
-    return std::nullopt;
 }
 
 }  // namespace harvola::platform

@@ -4,9 +4,9 @@
 // fewer, or does the work on its own thread.
 #include <cstddef>
 #include <functional>
-#include <optional>
-#include <string>
 #include <thread>
+
+#include "platform/Error.h"
 
 namespace harvola::platform {
 
@@ -15,9 +15,9 @@ namespace harvola::platform {
 // FFmpeg's parsers and LAME need more than a small limit leaves.
 inline constexpr std::size_t kLeastThreadStack = std::size_t{2} << 20;
 
-// Starts body on a thread of its own; nullopt, with the system's reason in
-// reason, when no thread could be started. body must not throw: nothing
+// Starts body on a thread of its own; the system's error when no thread
+// could be started. body must not throw: nothing
 // is left to take what it throws.
-[[nodiscard]] std::optional<std::thread> StartThread(std::function<void()> body, std::string* reason);
+[[nodiscard]] Result<std::thread> StartThread(std::function<void()> body);
 
 }  // namespace harvola::platform

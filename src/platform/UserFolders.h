@@ -8,6 +8,6 @@ namespace harvola::platform {
 // Where the user's programs keep data they can make again: $XDG_CACHE_HOME
 // (an absolute path), else ~/.cache, on Linux; %LOCALAPPDATA% on Windows.
 // nullopt when the system names none.
-std::optional<std::string> UserCacheFolder();
+[[nodiscard]] std::optional<std::string> UserCacheFolder();
 
 }  // namespace harvola::platform

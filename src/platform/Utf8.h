@@ -10,10 +10,10 @@ namespace harvola::platform {
 // The one rule for what a control character is: the C0 controls
 // (U+0000-U+001F), DEL (U+007F) and the C1 controls (U+0080-U+009F). They
 // move a cursor, end a line or start a terminal command instead of showing.
-inline bool IsControlCharacter(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
+[[nodiscard]] inline bool IsControlCharacter(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
 
 // Bytes of a character in valid (shortest-form) UTF-8.
-inline size_t EncodedLength(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+[[nodiscard]] inline size_t EncodedLength(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 // Calls visit(codePoint) per character in order; visit(nullopt) per byte that
 // does not start a valid sequence.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <unordered_set>
 
 #include "playlist/PartialFiles.h"
@@ -14,20 +15,17 @@ namespace harvola {
 
 namespace {
 
-void Check(bool done, const platform::Folder& folder, const std::string& name, const std::string& reason) {
+void Check(const platform::Done& done, const platform::Folder& folder, const std::string& name) {
     if (done) return;
     const std::string path = folder.PathOf(name);
-    throw platform::FileError("An error occurred while writing " + path + ": " + reason + ".", path);
+    throw platform::FileError("An error occurred while writing " + path + ": " + done.error().text + ".", path);
 }
 
-void SyncEntries(const platform::Folder& folder) {
-    std::string reason;
-    Check(folder.Sync(&reason), folder, ".", reason);
-}
+void SyncEntries(const platform::Folder& folder) { Check(folder.Sync(), folder, "."); }
 
 // The file names a playlist lists; nullopt when it cannot be read.
 std::optional<std::vector<std::string>> ListedNames(const platform::Folder& folder, const std::string& playlistName) {
-    std::optional<platform::File> file = folder.OpenFile(playlistName, platform::File::Mode::Read);
+    platform::Result<platform::File> file = folder.OpenFile(playlistName, platform::File::Mode::Read);
     if (!file) return std::nullopt;
     std::string text(static_cast<size_t>(file->Size()), '\0');
     text.resize(file->ReadUpTo(0, text.data(), text.size()));
@@ -65,8 +63,7 @@ void RenameIntoPlace(const platform::Folder& folder, PartialFiles& partials, con
                      const std::string& finishedName, const std::string& playlistName) {
     for (const std::string& name : copies) partials.PutInPlace(name);
     SyncEntries(folder);
-    std::string reason;
-    Check(folder.Rename(finishedName, playlistName, &reason), folder, playlistName, reason);
+    Check(folder.Rename(finishedName, playlistName), folder, playlistName);
     SyncEntries(folder);
 }
 
@@ -74,11 +71,10 @@ void RenameIntoPlace(const platform::Folder& folder, PartialFiles& partials, con
 
 void PutBuildInPlace(const platform::Folder& folder, PartialFiles& partials, const std::vector<std::string>& copies,
                      platform::File& playlist, const std::string& playlistName) {
-    std::string reason;
     playlist.Sync();
     playlist.Close();
     // One wait for the whole build: each copy started its writing when it was made.
-    Check(folder.SyncFileSystem(&reason), folder, ".", reason);
+    Check(folder.SyncFileSystem(), folder, ".");
 
     const std::string partial = PartialNameOf(playlistName);
     if (!ReplacesAListedName(folder, copies, playlistName)) {
@@ -87,15 +83,15 @@ void PutBuildInPlace(const platform::Folder& folder, PartialFiles& partials, con
         return;
     }
     const std::string ready = playlistName + kReadySuffix;
-    Check(folder.Rename(partial, ready, &reason), folder, ready, reason);
+    Check(folder.Rename(partial, ready), folder, ready);
     partials.Forget(partial);
     // The game plays its own music from here until the new playlist stands.
-    Check(folder.RemoveFile(playlistName, &reason), folder, playlistName, reason);
+    Check(folder.RemoveFile(playlistName), folder, playlistName);
     try {
         SyncEntries(folder);
         RenameIntoPlace(folder, partials, copies, ready, playlistName);
     } catch (const platform::FileError& error) {
-        folder.RemoveFile(ready);
+        std::ignore = folder.RemoveFile(ready);  // a leftover ready playlist is completed or removed next time
         throw platform::FileError(std::string(error.what()) +
                                       " The previous playlist was removed: the game plays its own music until the "
                                       "next build.",
@@ -111,14 +107,15 @@ void CompleteCutOffBuilds(const platform::Folder& folder, StatusLog& log) {
         std::optional<std::vector<std::string>> listed = ListedNames(folder, ready);
         bool whole = listed.has_value();
         for (const std::string& name : listed.value_or(std::vector<std::string>{})) {
-            if (folder.Examine(PartialNameOf(name))) folder.Rename(PartialNameOf(name), name);
+            // A copy that stays partial leaves the playlist unwhole, below.
+            if (folder.Examine(PartialNameOf(name))) std::ignore = folder.Rename(PartialNameOf(name), name);
             whole = whole && folder.Examine(name).has_value();
         }
         if (whole && folder.Sync() && folder.Rename(ready, playlistName) && folder.Sync()) {
             log.LogLine("Completed " + folder.PathOf(playlistName) + ", which an interrupted build left unfinished.",
                         false);
         } else {
-            folder.RemoveFile(ready);
+            std::ignore = folder.RemoveFile(ready);  // tried again by the next build
         }
     }
 }

@@ -15,8 +15,11 @@ ConversionAhead::ConversionAhead(ConversionPlace place, uint64_t maxBytes, size_
     : place_(place), maxBytes_(maxBytes), cancelled_(std::move(cancelled)) {
     workers_.reserve(workers);
     for (size_t i = 0; i < (workers == 0 ? 1 : workers); ++i) {
-        std::optional<std::thread> worker = platform::StartThread([this] { Work(); }, &threadFailure_);
-        if (!worker) break;  // the system allows no more: those started do the work, or Take does it
+        platform::Result<std::thread> worker = platform::StartThread([this] { Work(); });
+        if (!worker) {  // the system allows no more: those started do the work, or Take does it
+            threadFailure_ = worker.error().text;
+            break;
+        }
         workers_.push_back(std::move(*worker));
     }
 }

@@ -47,21 +47,21 @@ public:
     // What became of the track at index, waiting for it if need be, with
     // whileWaiting called about every 50 ms meanwhile; once per submitted
     // index.
-    TrackConversion Take(size_t index, const std::function<void()>& whileWaiting = {});
+    [[nodiscard]] TrackConversion Take(size_t index, const std::function<void()>& whileWaiting = {});
     // Whether the track at index, handed in, went to the workers.
-    bool Converts(size_t index);
+    [[nodiscard]] bool Converts(size_t index);
     // The conversions finished and those handed to the workers, so far.
-    ConversionProgress Progress();
+    [[nodiscard]] ConversionProgress Progress();
     // How many tracks were handed in so far.
-    size_t HandedIn();
+    [[nodiscard]] size_t HandedIn();
 
     // One worker per core.
-    static size_t DefaultWorkers();
+    [[nodiscard]] static size_t DefaultWorkers();
     // The workers the system let it start: fewer than asked for when it
     // refused threads, and none when Take converts on its caller's thread.
-    size_t Workers() const { return workers_.size(); }
+    [[nodiscard]] size_t Workers() const { return workers_.size(); }
     // Why the system refused a worker (its words), or empty.
-    const std::string& ThreadFailure() const { return threadFailure_; }
+    [[nodiscard]] const std::string& ThreadFailure() const { return threadFailure_; }
 
 private:
     void Work();
@@ -69,7 +69,7 @@ private:
     // the one at index is done.
     void ConvertHere(size_t index);
     void Convert(std::pair<size_t, ConversionFacts> job, const StopFlag& stop);
-    StopFlag Stop();
+    [[nodiscard]] StopFlag Stop();
     void Finish(size_t index, TrackConversion conversion);
 
     const ConversionPlace place_;

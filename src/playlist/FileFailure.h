@@ -22,12 +22,24 @@ inline constexpr const char* kOutOfMemory =
     "more. Close other programs or raise the limit, then try again.";
 
 // The failure as the user is told it: the error's message and its file.
-inline JobError FileFailure(const platform::FileError& error) {
+[[nodiscard]] inline JobError FileFailure(const platform::FileError& error) {
     return JobError{JobError::Kind::FileFailure, error.what(), error.Path()};
 }
 
+// Runs work to its end; a FileError that escapes it ends it and comes back
+// as the failure for the user. Everything else passes on.
+template <typename Work>
+[[nodiscard]] std::optional<JobError> CatchFileError(Work&& work) {
+    try {
+        std::forward<Work>(work)();
+    } catch (const platform::FileError& error) {
+        return FileFailure(error);
+    }
+    return std::nullopt;
+}
+
 // What the system refused, in words a player follows.
-inline JobError SystemRefusal(const std::string& what) {
+[[nodiscard]] inline JobError SystemRefusal(const std::string& what) {
     return JobError{JobError::Kind::SystemRefused,
                     "The system refused Harvola something it needed (" + what +
                         "), so it stopped what it was doing. Close other programs or raise the limits set on "
@@ -37,11 +49,9 @@ inline JobError SystemRefusal(const std::string& what) {
 
 // Runs work to its end; a failure that escapes it ends it and comes back.
 template <typename Work>
-std::optional<JobError> CatchFileFailure(Work&& work) {
+[[nodiscard]] std::optional<JobError> CatchFileFailure(Work&& work) {
     try {
-        std::forward<Work>(work)();
-    } catch (const platform::FileError& error) {
-        return FileFailure(error);
+        return CatchFileError(std::forward<Work>(work));
     } catch (const std::bad_alloc&) {
         return JobError{JobError::Kind::SystemRefused, kOutOfMemory, {}};
     } catch (const std::system_error& error) {
@@ -51,7 +61,6 @@ std::optional<JobError> CatchFileFailure(Work&& work) {
     } catch (...) {
         return SystemRefusal("an unknown error");
     }
-    return std::nullopt;
 }
 
 }  // namespace harvola

@@ -10,8 +10,10 @@ namespace harvola {
 
 InspectionAhead::InspectionAhead(const std::vector<std::string>& paths, size_t depth, Examined examined)
     : paths_(paths), depth_(depth < 2 ? 2 : depth), onExamined_(std::move(examined)) {
-    if (std::optional<std::thread> worker = platform::StartThread([this] { Work(); }, &threadFailure_)) {
+    if (platform::Result<std::thread> worker = platform::StartThread([this] { Work(); })) {
         worker_ = std::move(*worker);
+    } else {
+        threadFailure_ = worker.error().text;
     }
 }
 

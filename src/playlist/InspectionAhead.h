@@ -46,13 +46,13 @@ public:
 
     // The next track in order, waiting for it if need be. Call it at most
     // once per path.
-    ExaminedTrack Next();
+    [[nodiscard]] ExaminedTrack Next();
     // Hands a tag object back for a later track: each holds a decoder that
     // costs more to set up than a track takes to examine.
     void Recycle(std::unique_ptr<TagObject> tags);
     // Why no second thread could be started (the system's words), or empty
     // when the tracks are examined ahead on one.
-    const std::string& ThreadFailure() const { return threadFailure_; }
+    [[nodiscard]] const std::string& ThreadFailure() const { return threadFailure_; }
 
     // Enough to keep the worker busy while a track is copied; a worker that
     // has filled the queue rests until half of it is taken, so it is woken a
@@ -63,7 +63,7 @@ private:
     void Work();
     // Opens and examines the track at index, on the calling thread; what it
     // throws is kept in the track.
-    ExaminedTrack Examine(size_t index);
+    [[nodiscard]] ExaminedTrack Examine(size_t index);
 
     const std::vector<std::string>& paths_;
     const size_t depth_;

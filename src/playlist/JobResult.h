@@ -31,18 +31,21 @@ struct LeftOutCounts {
     size_t noAudio = 0;
     size_t failed = 0;      // could not be read, converted or copied
 
-    bool Any() const { return tooLarge + vbr + noAudio + failed > 0; }
+    [[nodiscard]] bool Any() const { return tooLarge + vbr + noAudio + failed > 0; }
 };
 
 struct JobResult {
+    // Whether a failure's message is among the status lines already.
+    enum class Logged { NotYet, InStatusLines };
+
     std::optional<JobError> error;  // empty: the job did all it set out to do
     LeftOutCounts leftOut = {};     // of a build that came to its end
 
-    bool Succeeded() const { return !error; }
-    static JobResult Done() { return {}; }
-    static JobResult Failed(JobError::Kind kind, std::string message, std::string path = {},
-                            bool inStatusLines = false) {
-        return {JobError{kind, std::move(message), std::move(path), inStatusLines}};
+    [[nodiscard]] bool Succeeded() const { return !error; }
+    [[nodiscard]] static JobResult Done() { return {}; }
+    [[nodiscard]] static JobResult Failed(JobError::Kind kind, std::string message, std::string path = {},
+                                          Logged logged = Logged::NotYet) {
+        return {JobError{kind, std::move(message), std::move(path), logged == Logged::InStatusLines}};
     }
 };
 

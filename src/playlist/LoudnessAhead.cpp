@@ -20,8 +20,11 @@ LoudnessAhead::LoudnessAhead(std::vector<std::string> paths, size_t workers, Lou
       gated_(handedIn) {
     workers_.reserve(workers);
     for (size_t i = 0; i < workers && i < paths_.size(); ++i) {
-        std::optional<std::thread> worker = platform::StartThread([this] { Work(); }, &threadFailure_);
-        if (!worker) break;  // those started do the work, or Take does it
+        platform::Result<std::thread> worker = platform::StartThread([this] { Work(); });
+        if (!worker) {  // those started do the work, or Take does it
+            threadFailure_ = worker.error().text;
+            break;
+        }
         workers_.push_back(std::move(*worker));
     }
 }

@@ -12,9 +12,9 @@ inline constexpr int32_t kMaxMaxSizeMb = 512;
 inline constexpr int32_t kDefaultMaxSizeMb = 10;
 
 // "Please enter an integer between 1 and 512."
-std::string MaxSizeRangeMessage();
+[[nodiscard]] std::string MaxSizeRangeMessage();
 
 // Empty when value is within the limits, else the range message.
-std::optional<std::string> MaxSizeError(int32_t value);
+[[nodiscard]] std::optional<std::string> MaxSizeError(int32_t value);
 
 }  // namespace harvola

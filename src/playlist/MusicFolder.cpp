@@ -1,6 +1,5 @@
 #include "playlist/MusicFolder.h"
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +18,7 @@ constexpr const char* kMusicFolderComponents[] = {"res", "Sound", "Music"};
 std::string ExistingCaseIn(const platform::Folder& folder, const std::string& component) {
 #ifndef _WIN32
     if (folder.Examine(component)) return component;
-    if (std::optional<std::vector<platform::FolderEntry>> entries = folder.List()) {
+    if (platform::Result<std::vector<platform::FolderEntry>> entries = folder.List()) {
         for (const platform::FolderEntry& entry : *entries) {
             if ((entry.isFolder || entry.isLink) && platform::EqualsIgnoreCase(entry.name, component)) return entry.name;
         }
@@ -31,7 +30,7 @@ std::string ExistingCaseIn(const platform::Folder& folder, const std::string& co
 }
 
 std::string ExistingCaseOf(const std::string& parent, const std::string& component) {
-    std::optional<platform::Folder> folder = platform::Folder::Open(parent);
+    platform::Result<platform::Folder> folder = platform::Folder::Open(parent);
     return platform::JoinPath(parent, folder ? ExistingCaseIn(*folder, component) : component);
 }
 
@@ -43,44 +42,50 @@ std::string MusicFolderPath(const std::string& gameFolder) {
     return path;
 }
 
-MusicFolderOpening OpenMusicFolder(const std::string& gameFolder, platform::Folder::Links links, bool create) {
-    MusicFolderOpening opening;
-    opening.path = gameFolder;
-    std::optional<platform::Folder> folder = platform::Folder::Open(gameFolder, &opening.reason);
+MusicFolderOpening OpenMusicFolder(const std::string& gameFolder, platform::Folder::Links links,
+                                   MissingFolders missing) {
+    using Kind = MusicFolderFailure::Kind;
+    const auto stop = [](Kind kind, std::string path, std::string reason) {
+        return std::unexpected(MusicFolderFailure{kind, std::move(path), std::move(reason)});
+    };
+    platform::Result<platform::Folder> folder = platform::Folder::Open(gameFolder);
+    if (!folder) return stop(Kind::Failed, gameFolder, folder.error().text);
     for (const char* component : kMusicFolderComponents) {
-        if (!folder) return opening;
         const std::string name = ExistingCaseIn(*folder, component);
-        opening.path = folder->PathOf(name);
-        std::optional<platform::EntryFacts> facts = folder->Examine(name, &opening.reason);
-        if (!facts && !create) {
-            opening.missing = true;
-            return opening;
+        const std::string path = folder->PathOf(name);
+        platform::Result<platform::EntryFacts> facts = folder->Examine(name);
+        if (!facts && missing == MissingFolders::Stop) return stop(Kind::Missing, path, facts.error().text);
+        if (!facts) {
+            if (platform::Done made = folder->CreateChild(name); !made && !folder->Examine(name)) {
+                return stop(Kind::Failed, path, made.error().text);
+            }
         }
-        if (!facts && !folder->CreateChild(name, &opening.reason) && !folder->Examine(name)) return opening;
         if (facts && facts->kind == platform::EntryFacts::Kind::Link && links == platform::Folder::Links::Refuse) {
-            opening.link = true;
-            opening.reason = "it is a link";
-            return opening;
+            return stop(Kind::Link, path, platform::kItIsALinkText);
         }
-        folder = folder->OpenChild(name, links, &opening.reason);
-        if (!folder && opening.reason == "it is a link") opening.link = true;  // swapped in since the look
+        platform::Result<platform::Folder> child = folder->OpenChild(name, links);
+        if (!child) {
+            // A link is refused here too when one was swapped in since the look.
+            const bool link = child.error().Is(platform::Error::Kind::IsALink);
+            return stop(link ? Kind::Link : Kind::Failed, path, child.error().text);
+        }
+        folder = std::move(child);
     }
-    if (folder) opening.reason.clear();
-    opening.folder = std::move(folder);
-    return opening;
+    return std::move(*folder);
 }
 
-std::optional<JobError> LockMusicFolder(const platform::Folder& musicFolder, std::optional<platform::FolderLock>& lock) {
-    platform::FolderLock::Outcome outcome = platform::FolderLock::TryLock(musicFolder);
-    lock = std::move(outcome.lock);
-    if (lock) return std::nullopt;
-    if (outcome.refusal == platform::FolderLock::Refusal::Busy) {
-        return JobError{JobError::Kind::Busy,
-                        "Another Harvola is writing to " + musicFolder.Path() + ". Try again when it has finished.",
-                        musicFolder.Path()};
+std::expected<platform::FolderLock, JobError> LockMusicFolder(const platform::Folder& musicFolder) {
+    platform::Result<platform::FolderLock> lock = platform::FolderLock::TryLock(musicFolder);
+    if (lock) return std::move(*lock);
+    if (lock.error().Is(platform::Error::Kind::Busy)) {
+        return std::unexpected(
+            JobError{JobError::Kind::Busy,
+                     "Another Harvola is writing to " + musicFolder.Path() + ". Try again when it has finished.",
+                     musicFolder.Path()});
     }
-    return JobError{JobError::Kind::FileFailure,
-                    "Cannot lock the music folder " + musicFolder.Path() + ": " + outcome.reason, musicFolder.Path()};
+    return std::unexpected(JobError{JobError::Kind::FileFailure,
+                                    "Cannot lock the music folder " + musicFolder.Path() + ": " + lock.error().text,
+                                    musicFolder.Path()});
 }
 
 size_t DeleteTree(const platform::Folder& folder, StatusLog& log) {
@@ -90,22 +95,26 @@ size_t DeleteTree(const platform::Folder& folder, StatusLog& log) {
         ++stayed;
     };
     for (const platform::FolderEntry& entry : folder.List().value_or(std::vector<platform::FolderEntry>{})) {
-        std::string reason;
-        std::optional<platform::EntryFacts> facts = folder.Examine(entry.name, &reason);
+        platform::Result<platform::EntryFacts> facts = folder.Examine(entry.name);
         if (!facts) {
-            stays(entry.name, reason);
+            stays(entry.name, facts.error().text);
         } else if (facts->kind != platform::EntryFacts::Kind::Folder) {
-            if (!folder.RemoveFile(entry.name, &reason)) stays(entry.name, reason);
+            if (platform::Done removed = folder.RemoveFile(entry.name); !removed) {
+                stays(entry.name, removed.error().text);
+            }
         } else if (facts->mountPoint) {
             log.LogLine("Left alone: " + folder.PathOf(entry.name) + " has another file system mounted on it.", false);
             ++stayed;
-        } else if (std::optional<platform::Folder> child =
-                       folder.OpenChild(entry.name, platform::Folder::Links::Refuse, &reason)) {
+        } else if (platform::Result<platform::Folder> child =
+                       folder.OpenChild(entry.name, platform::Folder::Links::Refuse)) {
             const size_t stayedInside = DeleteTree(*child, log);
             stayed += stayedInside;  // a folder that is not empty cannot go
-            if (stayedInside == 0 && !folder.RemoveEmptyChild(entry.name, &reason)) stays(entry.name, reason);
+            if (stayedInside != 0) continue;
+            if (platform::Done removed = folder.RemoveEmptyChild(entry.name); !removed) {
+                stays(entry.name, removed.error().text);
+            }
         } else {
-            stays(entry.name, reason);
+            stays(entry.name, child.error().text);
         }
     }
     return stayed;
@@ -116,11 +125,10 @@ void DeleteByPrefix(const platform::Folder& musicFolder, const std::string& pref
     for (const platform::FolderEntry& entry : musicFolder.List().value_or(std::vector<platform::FolderEntry>{})) {
         if (entry.isFolder) continue;
         if (entry.name.substr(0, 8) != prefix || keep.count(entry.name) != 0) continue;
-        std::string reason;
-        if (musicFolder.RemoveFile(entry.name, &reason)) {
+        if (platform::Done removed = musicFolder.RemoveFile(entry.name)) {
             log.LogLine("# Deleting: " + musicFolder.PathOf(entry.name), true);
         } else {
-            log.LogLine("Could not delete " + musicFolder.PathOf(entry.name) + ": " + reason, false);
+            log.LogLine("Could not delete " + musicFolder.PathOf(entry.name) + ": " + removed.error().text, false);
         }
     }
 }

@@ -4,9 +4,9 @@
 // and emptying it for "Reset playlist". Everything after the opening goes
 // through the open folder, so a folder on the way that is swapped for a
 // link mid-run changes nothing outside the folder that was opened.
+#include <expected>
 #include <set>
 #include <string>
-#include <optional>
 #include <vector>
 
 #include "playlist/JobResult.h"
@@ -21,30 +21,45 @@ class StatusLog;
 // "res", "Sound", "Music". Wine and Proton look files up ignoring letter
 // case, so a component that already exists under another case is used
 // rather than making a second folder the game would not see.
-std::string MusicFolderPath(const std::string& gameFolder);
+[[nodiscard]] std::string MusicFolderPath(const std::string& gameFolder);
 
-struct MusicFolderOpening {
-    std::optional<platform::Folder> folder;  // the music folder, when it opened
-    std::string path;    // the music folder's path, or the component the opening stopped at
+// Why the music folder did not open.
+struct MusicFolderFailure {
+    enum class Kind {
+        Missing,  // a component does not exist (and was not to be created)
+        Link,     // a component is a link, which the caller refused
+        Failed,   // another failure, said in reason
+    };
+    Kind kind = Kind::Failed;
+    std::string path;    // the component the opening stopped at
     std::string reason;  // why it did not open
-    bool missing = false;  // a component does not exist (and was not to be created)
-    bool link = false;     // a component is a link, which the caller refused
 };
 
-// Opens game folder, res, Sound and Music in turn. With create, a missing
-// component is made first ("Recreating music folder"); with Links::Refuse a
-// res, Sound or Music that is a link stops the opening.
-MusicFolderOpening OpenMusicFolder(const std::string& gameFolder, platform::Folder::Links links, bool create);
+// The opened music folder, or why not.
+using MusicFolderOpening = std::expected<platform::Folder, MusicFolderFailure>;
 
-// Makes lock the one writer of musicFolder for as long as it lives, or gives
-// the refusal for the user when another build or reset holds it.
-std::optional<JobError> LockMusicFolder(const platform::Folder& musicFolder, std::optional<platform::FolderLock>& lock);
+// What the opening does with a component that does not exist.
+enum class MissingFolders {
+    Create,  // made first ("Recreating music folder")
+    Stop,    // the opening stops, Missing
+};
+
+// Opens game folder, res, Sound and Music in turn, a missing component made
+// or not as missing says; with Links::Refuse a res, Sound or Music that is
+// a link stops the opening.
+[[nodiscard]] MusicFolderOpening OpenMusicFolder(const std::string& gameFolder, platform::Folder::Links links,
+                                                 MissingFolders missing);
+
+// The lock that makes this program the one writer of musicFolder for as long
+// as it lives, or the refusal for the user when another build or reset
+// holds it.
+[[nodiscard]] std::expected<platform::FolderLock, JobError> LockMusicFolder(const platform::Folder& musicFolder);
 
 // Empties folder depth-first, leaving the folder itself. Links are removed
 // as links, never followed, and folders with another file system mounted on
 // them are left alone, so nothing outside the folder is touched. Each entry
 // that stays is reported as a status line; returns how many stayed.
-size_t DeleteTree(const platform::Folder& folder, StatusLog& log);
+[[nodiscard]] size_t DeleteTree(const platform::Folder& folder, StatusLog& log);
 
 // Deletes the files directly in musicFolder whose first eight characters
 // equal prefix (case-sensitive), except those named in keep, logging each

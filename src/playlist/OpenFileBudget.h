@@ -18,7 +18,7 @@ struct AheadSizes {
 // wanted cut down, as little as may be, to fit in left descriptors (nullopt:
 // no limit), keeping at least one worker for a build that converts and a
 // depth of 2.
-AheadSizes FitToOpenFiles(AheadSizes wanted, std::optional<std::size_t> left);
+[[nodiscard]] AheadSizes FitToOpenFiles(AheadSizes wanted, std::optional<std::size_t> left);
 
 // The loudness workers, each holding a source and an entry of the
 // measurements' cache, cut down to half the descriptors left at most,

@@ -1,6 +1,7 @@
 #include "playlist/PartialFiles.h"
 
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "log/StatusLog.h"
@@ -16,7 +17,8 @@ bool IsPartialName(const std::string& name) {
 }
 
 PartialFiles::~PartialFiles() {
-    for (const std::string& partial : pending_) folder_.RemoveFile(partial);
+    // What stays is a leftover the next build removes.
+    for (const std::string& partial : pending_) std::ignore = folder_.RemoveFile(partial);
 }
 
 std::string PartialFiles::Begin(const std::string& finalName) {
@@ -27,17 +29,16 @@ std::string PartialFiles::Begin(const std::string& finalName) {
 
 void PartialFiles::PutInPlace(const std::string& finalName) {
     const std::string partial = PartialNameOf(finalName);
-    std::string reason;
-    if (!folder_.Rename(partial, finalName, &reason)) {
+    if (platform::Done renamed = folder_.Rename(partial, finalName); !renamed) {
         const std::string path = folder_.PathOf(finalName);
-        throw platform::FileError("An error occurred while writing " + path + ": " + reason + ".", path);
+        throw platform::FileError("An error occurred while writing " + path + ": " + renamed.error().text + ".", path);
     }
     Forget(partial);
 }
 
 void PartialFiles::Abandon(const std::string& finalName) {
     const std::string partial = PartialNameOf(finalName);
-    folder_.RemoveFile(partial);
+    std::ignore = folder_.RemoveFile(partial);  // a leftover the next build removes
     Forget(partial);
 }
 

@@ -15,8 +15,8 @@ class StatusLog;
 // What a name being written carries at its end.
 inline constexpr const char* kPartialSuffix = ".harvola-part";
 
-std::string PartialNameOf(const std::string& name);
-bool IsPartialName(const std::string& name);
+[[nodiscard]] std::string PartialNameOf(const std::string& name);
+[[nodiscard]] bool IsPartialName(const std::string& name);
 
 class PartialFiles {
 public:
@@ -26,7 +26,7 @@ public:
     ~PartialFiles();  // removes whatever was not put in place
 
     // The temporary name for finalName, remembered for removal.
-    std::string Begin(const std::string& finalName);
+    [[nodiscard]] std::string Begin(const std::string& finalName);
     // Renames the finished file over finalName (a link there is replaced,
     // not followed). Throws platform::FileError when it cannot.
     void PutInPlace(const std::string& finalName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,7 +54,7 @@ void LogSettings(const BuildOptions& options, StatusLog& log) {
 // A file is put in place by renaming it over the old name, which fails for
 // a folder only at the very end: find out before any work is done.
 std::optional<std::string> FolderInTheWay(const platform::Folder& folder, const std::string& name) {
-    std::optional<platform::EntryFacts> facts = folder.Examine(name);
+    const platform::Result<platform::EntryFacts> facts = folder.Examine(name);
     if (!facts || facts->kind != platform::EntryFacts::Kind::Folder) return std::nullopt;
     return platform::ErrorText(EISDIR);
 }
@@ -61,43 +62,54 @@ std::optional<std::string> FolderInTheWay(const platform::Folder& folder, const 
 JobResult Interrupted(StatusLog& log) {
     const char* message = "Stopped before the end: the previous playlist and its files are left as they were.";
     log.LogLine(message, false);
-    return JobResult::Failed(JobError::Kind::Interrupted, message, {}, true);
+    return JobResult::Failed(JobError::Kind::Interrupted, message, {}, JobResult::Logged::InStatusLines);
 }
 
 JobResult LoggedFailure(JobError::Kind kind, const std::string& message, const std::string& path, StatusLog& log) {
     log.LogLine(message, false);
-    return JobResult::Failed(kind, message, path, true);
+    return JobResult::Failed(kind, message, path, JobResult::Logged::InStatusLines);
 }
+
+// The music folder with its writer's lock held, the lock taken after the folder.
+struct PreparedMusicFolder {
+    platform::Folder folder;
+    platform::FolderLock lock;
+};
 
 // Opens (and makes) the music folder, becomes its one writer, and removes
-// what an interrupted run left there.
-JobResult PrepareMusicFolder(const BuildOptions& options, StatusLog& log, std::optional<platform::Folder>& folder,
-                             std::optional<platform::FolderLock>& lock) {
+// what an interrupted run left there; the failure when it cannot.
+std::expected<PreparedMusicFolder, JobResult> PrepareMusicFolder(const BuildOptions& options, StatusLog& log) {
     log.LogLine("# ZAQ Path: " + MusicFolderPath(options.gameFolder), true);
     log.LogLine("Recreating music folder", false);
-    MusicFolderOpening opening = OpenMusicFolder(options.gameFolder, platform::Folder::Links::Follow, true);
-    if (!opening.folder) {
-        return LoggedFailure(JobError::Kind::FileFailure,
-                             "Cannot open the music folder " + opening.path + ": " + opening.reason, opening.path, log);
+    MusicFolderOpening opening =
+        OpenMusicFolder(options.gameFolder, platform::Folder::Links::Follow, MissingFolders::Create);
+    if (!opening) {
+        const MusicFolderFailure& failure = opening.error();
+        return std::unexpected(LoggedFailure(JobError::Kind::FileFailure,
+                                             "Cannot open the music folder " + failure.path + ": " + failure.reason,
+                                             failure.path, log));
     }
-    folder = std::move(opening.folder);
-    if (std::optional<JobError> refusal = LockMusicFolder(*folder, lock)) return {refusal};
-    CompleteCutOffBuilds(*folder, log);
-    RemoveLeftovers(*folder, log);
-    return JobResult::Done();
+    std::expected<platform::FolderLock, JobError> lock = LockMusicFolder(*opening);
+    if (!lock) return std::unexpected(JobResult{lock.error()});
+    PreparedMusicFolder prepared{std::move(*opening), std::move(*lock)};
+    CompleteCutOffBuilds(prepared.folder, log);
+    RemoveLeftovers(prepared.folder, log);
+    return prepared;
 }
 
-std::optional<platform::File> OpenPlaylist(const platform::Folder& folder, PartialFiles& partials,
-                                           const std::string& name, std::string& failure) {
+// The new playlist under its temporary name, or the failure for the user.
+std::expected<platform::File, std::string> OpenPlaylist(const platform::Folder& folder, PartialFiles& partials,
+                                                        const std::string& name) {
     std::string reason;
-    std::optional<platform::File> playlist;
     if (std::optional<std::string> inTheWay = FolderInTheWay(folder, name)) {
         reason = *inTheWay;
     } else {
-        playlist = folder.OpenFile(partials.Begin(name), platform::File::Mode::NewWrite, &reason);
+        platform::Result<platform::File> playlist =
+            folder.OpenFile(partials.Begin(name), platform::File::Mode::NewWrite);
+        if (playlist) return std::move(*playlist);
+        reason = playlist.error().text;
     }
-    if (!playlist) failure = "Cannot create the playlist " + folder.PathOf(name) + ": " + reason;
-    return playlist;
+    return std::unexpected("Cannot create the playlist " + folder.PathOf(name) + ": " + reason);
 }
 
 enum class TrackOutcome { Listed, TooLarge, VbrEncoded, NoAudio, Failed, Stopped };
@@ -132,49 +144,54 @@ void ListCopy(RunContext& run, const TrackInfo& info, const std::string& name) {
     run.playlist.Write(run.codePage.Encode(entry));
 }
 
-// Copies source to destination's temporary name and lists it with info's
-// entry; false with the reason when no whole, tag-free copy could be made.
-// A converted copy holds no tags, so only a copied track tells of the strip.
-bool PlaceAndList(RunContext& run, TrackSource& source, TagObject& tags, const TrackInfo& info,
-                  const std::string& destination, bool converted, std::string& failure, int* gainSteps = nullptr) {
+// What is copied to the music folder: a track as it is, or its converted copy.
+enum class CopyOf { Track, Conversion };
+
+// The global_gain steps the copy took, or why it was not listed.
+using Listed = std::expected<int, CopyFailure>;
+
+// Copies source to destination's temporary name, with gainSteps added to
+// its frames, and lists it with info's entry; the failure when no whole,
+// tag-free copy could be made. A converted copy holds no tags, so only a
+// copied track tells of the strip.
+Listed PlaceAndList(RunContext& run, TrackSource& source, TagObject& tags, const TrackInfo& info,
+                    const std::string& destination, CopyOf what, int gainSteps = 0) {
     const std::string name = platform::DisplayName(destination);
     const std::string partial = run.partials.Begin(name);
-    CopyOutcome copy{false, {}};
-    if (std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name)) {
-        copy.failure = "cannot create " + destination + ": " + *inTheWay;
-    } else {
-        copy = CopyTrackFile(source, run.folder, partial, run.buffer, gainSteps ? *gainSteps : 0);
+    const std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name);
+    CopyOutcome copy = inTheWay ? std::unexpected(CopyFailure{CopyFailure::Kind::NotCreated,
+                                                              "cannot create " + destination + ": " + *inTheWay})
+                                : CopyTrackFile(source, run.folder, partial, run.buffer, gainSteps);
+    const bool stripped =
+        !copy || (what == CopyOf::Conversion ? !copy->tagsLeft || StripTags(run.folder, partial)
+                                             : StripCopyTags(tags, run.folder, partial, *copy, run.log));
+    if (!stripped) {
+        copy = std::unexpected(CopyFailure{CopyFailure::Kind::TagsLeft, "its tags could not be removed from the copy"});
     }
-    if (gainSteps) *gainSteps = copy.gainSteps;
-    const bool stripped = !copy.copied || (converted ? !copy.tagsLeft || StripTags(run.folder, partial)
-                                                     : StripCopyTags(tags, run.folder, partial, copy, run.log));
-    if (!stripped) copy = {false, "its tags could not be removed from the copy"};
-    if (!copy.copied) {
+    if (!copy) {
         run.partials.Abandon(name);
-        failure = copy.failure;
-        return false;
+        return std::unexpected(copy.error());
     }
     ListCopy(run, info, name);
-    return true;
+    return copy->gainSteps;
 }
 
 // A converted copy made straight under its temporary name in the music
 // folder, when the cache could not be used: listed as it is.
-bool ListDirectCopy(RunContext& run, DirectCopy& copy, const TrackInfo& info, const std::string& destination,
-                    std::string& failure) {
+Listed ListDirectCopy(RunContext& run, DirectCopy& copy, const TrackInfo& info, const std::string& destination) {
     const std::string name = platform::DisplayName(destination);
     if (std::optional<std::string> inTheWay = FolderInTheWay(run.folder, name)) {
-        failure = "cannot create " + destination + ": " + *inTheWay;
-        return false;
+        return std::unexpected(
+            CopyFailure{CopyFailure::Kind::NotCreated, "cannot create " + destination + ": " + *inTheWay});
     }
     if (run.partials.Begin(name) != copy.Name()) {
         run.partials.Abandon(name);
-        failure = "the converted copy is not where it was made";
-        return false;
+        return std::unexpected(
+            CopyFailure{CopyFailure::Kind::NotCreated, "the converted copy is not where it was made"});
     }
     copy.Keep();
     ListCopy(run, info, name);
-    return true;
+    return 0;
 }
 
 // The gain planned for the track at index when loudness is evened out; a
@@ -198,16 +215,17 @@ std::optional<PlannedGain> PlanGain(RunContext& run, const TrackInfo& info, size
 // Copies an accepted track under its temporary name, with the gain planned
 // for it, and lists it; an Ogg Vorbis track of a converting build with the
 // length and texts of its stream.
-bool CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, const TrackConversion* conversion,
-                 const PlannedGain& plan, std::string& failure) {
+Listed CopyAndList(RunContext& run, ExaminedTrack& track, int32_t index, const TrackConversion* conversion,
+                   const PlannedGain& plan) {
     TrackInfo& info = track.info;
     TakeTagFields(*track.tags, info, conversion && conversion->texts ? &*conversion->texts : nullptr, run.log);
     if (conversion && conversion->audio) info.length = static_cast<int32_t>(std::lround(conversion->seconds));
     const std::string destination = MakeCopyPath(run.folder.Path(), run.options.type, index, info, run.log);
-    int steps = plan.steps;
-    if (!PlaceAndList(run, *track.source, *track.tags, info, destination, false, failure, &steps)) return false;
-    if (run.loudness) LogAppliedGain(info.baseName + info.extension, plan, steps, run.loudnessTally, run.log);
-    return true;
+    const Listed listed = PlaceAndList(run, *track.source, *track.tags, info, destination, CopyOf::Track, plan.steps);
+    if (listed && run.loudness) {
+        LogAppliedGain(info.baseName + info.extension, plan, *listed, run.loudnessTally, run.log);
+    }
+    return listed;
 }
 
 TrackResult LeftOutUncopied(RunContext& run, const TrackInfo& info, const std::string& failure) {
@@ -248,16 +266,15 @@ TrackResult BuildConvertedTrack(RunContext& run, ExaminedTrack& track, TrackConv
     const std::string destination =
         MakeConvertedPath(run.folder.Path(), run.options.type, index, info, conversion.kbps, run.log);
     ++(conversion.fromCache ? run.fromCache : run.converted);
-    std::string failure;
-    int steps = 0;  // the conversion took the exact gain
-    const bool listed = conversion.direct
-                            ? ListDirectCopy(run, *conversion.direct, info, destination, failure)
-                            : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, true, failure, &steps);
+    // No steps: the conversion took the exact gain.
+    const Listed listed =
+        conversion.direct ? ListDirectCopy(run, *conversion.direct, info, destination)
+                          : PlaceAndList(run, *conversion.entry, *track.tags, info, destination, CopyOf::Conversion);
     if (listed) {
         if (run.loudness) LogExactGain(info.baseName + info.extension, *plan, run.loudnessTally, run.log);
         return {TrackOutcome::Listed, true};
     }
-    return LeftOutUncopied(run, info, failure);
+    return LeftOutUncopied(run, info, listed.error().text);
 }
 
 TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index, TrackConversion* conversion) {
@@ -277,9 +294,9 @@ TrackResult BuildTrack(RunContext& run, ExaminedTrack& track, int32_t index, Tra
         LogVorbisLeft(info.baseName + info.extension, run.options.convert, run.log);  // measured for its debug lines only
         plan = PlannedGain{};
     }
-    std::string failure;
-    if (CopyAndList(run, track, index, conversion, *plan, failure)) return {TrackOutcome::Listed, true};
-    return LeftOutUncopied(run, info, failure);
+    const Listed listed = CopyAndList(run, track, index, conversion, *plan);
+    if (listed) return {TrackOutcome::Listed, true};
+    return LeftOutUncopied(run, info, listed.error().text);
 }
 
 // A converting build's cache and workers, made before the inspection that
@@ -306,12 +323,18 @@ ConversionPlace PlaceConversions(const RunContext& run, Conversions& conversions
     return ConversionPlace{conversions.cacheUsable ? &*conversions.cache : nullptr, &run.folder};
 }
 
-// Starts the conversions of a build that converts; the inspection's depth
-// keeps every worker busy.
-InspectionAhead::Examined StartConversions(const RunContext& run, const BuildProgress& progress,
-                                           Conversions& conversions, size_t& depth) {
+// What the inspection hands each examined track to, and how far ahead it reads.
+struct StartedConversions {
+    InspectionAhead::Examined examined;
+    size_t depth;
+};
+
+// Starts the conversions of a build that converts, with an inspection
+// depth (from depth on) that keeps every worker busy.
+StartedConversions StartConversions(const RunContext& run, const BuildProgress& progress, Conversions& conversions,
+                                    size_t depth) {
     const BuildOptions& options = run.options;
-    if (!options.convert) return {};
+    if (!options.convert) return {{}, depth};
     const ConversionPlace place = PlaceConversions(run, conversions);
     const uint64_t maxBytes = options.maxSizeMb < 0 ? 0 : static_cast<uint64_t>(options.maxSizeMb) * kBytesPerMb;
     const size_t cores = ConversionAhead::DefaultWorkers();
@@ -321,8 +344,7 @@ InspectionAhead::Examined StartConversions(const RunContext& run, const BuildPro
     const size_t workers = sizes.workers;
     conversions.ahead = std::make_unique<ConversionAhead>(place, maxBytes, workers, progress.cancelled);
     LogThreadsRefused(*conversions.ahead, workers, run.log);
-    depth = sizes.depth;
-    return [ahead = conversions.ahead.get(), allowVbr = options.allowVbr, type = options.type, loudness = run.loudness,
+    return {[ahead = conversions.ahead.get(), allowVbr = options.allowVbr, type = options.type, loudness = run.loudness,
             target = options.loudnessTarget](size_t index, const TrackInfo& info) {
         ConversionFacts facts = FactsOf(info, allowVbr ? 1 : 0);
         facts.directName = PartialNameOf(ConvertedCopyName(type, static_cast<int32_t>(index)));
@@ -335,7 +357,7 @@ InspectionAhead::Examined StartConversions(const RunContext& run, const BuildPro
             };
         }
         ahead->Submit(index, std::move(facts));
-    };
+    }, sizes.depth};
 }
 
 bool StopAsked(const BuildProgress& progress) {
@@ -413,8 +435,9 @@ std::optional<LeftOutCounts> BuildTracks(RunContext& run, const std::vector<std:
         run.measuring = loudness->Workers();
     }
     Conversions conversions;
-    size_t depth = InspectionAhead::kDefaultDepth;
-    InspectionAhead::Examined examined = HandInToMeasuring(run, StartConversions(run, progress, conversions, depth));
+    StartedConversions started = StartConversions(run, progress, conversions, InspectionAhead::kDefaultDepth);
+    size_t depth = started.depth;
+    InspectionAhead::Examined examined = HandInToMeasuring(run, std::move(started.examined));
     if (!conversions.ahead) {
         depth = FitToOpenFiles({0, depth}, LeftBesideMeasuring(platform::OpenFilesLeft(), run.measuring)).depth;
     }
@@ -461,30 +484,31 @@ std::optional<LeftOutCounts> BuildTracks(RunContext& run, const std::vector<std:
 JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::string>& trackPaths,
                            CodePage& codePage, StatusLog& log, const BuildProgress& progress) {
     LogSettings(options, log);
-    std::optional<platform::Folder> folder;
-    std::optional<platform::FolderLock> lock;
-    if (JobResult prepared = PrepareMusicFolder(options, log, folder, lock); !prepared.Succeeded()) return prepared;
+    std::expected<PreparedMusicFolder, JobResult> prepared = PrepareMusicFolder(options, log);
+    if (!prepared) return prepared.error();
+    const platform::Folder& folder = prepared->folder;
 
     // Everything is written under temporary names and put in place only
     // once every copy is whole and on disk; the old copies go only once the
     // new playlist stands, so a build cut short leaves the previous playlist
     // and its files working.
-    PartialFiles partials(*folder);
+    PartialFiles partials(folder);
     const std::string playlistName = PlaylistFileName(options.type);
-    log.LogLine("# M3U file: " + folder->PathOf(playlistName), true);
-    std::string failure;
-    std::optional<platform::File> playlist = OpenPlaylist(*folder, partials, playlistName, failure);
-    if (!playlist) return LoggedFailure(JobError::Kind::FileFailure, failure, folder->PathOf(playlistName), log);
+    log.LogLine("# M3U file: " + folder.PathOf(playlistName), true);
+    std::expected<platform::File, std::string> playlist = OpenPlaylist(folder, partials, playlistName);
+    if (!playlist) {
+        return LoggedFailure(JobError::Kind::FileFailure, playlist.error(), folder.PathOf(playlistName), log);
+    }
     playlist->Write(std::string("#EXTM3U") + kPlaylistLineEnd);
 
-    RunContext run{options, codePage, log, *folder, partials, *playlist, {}, {}, 0, 0, nullptr, {}};
+    RunContext run{options, codePage, log, folder, partials, *playlist, {}, {}, 0, 0, nullptr, {}};
     const std::optional<LeftOutCounts> leftOut = BuildTracks(run, trackPaths, progress);
     if (!leftOut || StopAsked(progress)) return Interrupted(log);
-    PutBuildInPlace(*folder, partials, run.copiesMade, *playlist, playlistName);
+    PutBuildInPlace(folder, partials, run.copiesMade, *playlist, playlistName);
 
     log.LogLine(options.type == PlaylistType::Gameplay ? "# Cleaning Gameplay music" : "# Cleaning Login scren music",
                 true);
-    DeleteByPrefix(*folder, CopyPrefix(options.type), log,
+    DeleteByPrefix(folder, CopyPrefix(options.type), log,
                    std::set<std::string>(run.copiesMade.begin(), run.copiesMade.end()));
     log.LogLine("Finished", false);
     if (options.evenLoudness) LogLoudnessSummary(run.loudnessTally, log);

@@ -21,7 +21,7 @@ class StatusLog;
 // failures while copying or writing the playlist throw platform::FileError;
 // what was written until then under temporary names is removed, and the
 // previous playlist and its copies stay as they were.
-JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::string>& trackPaths,
+[[nodiscard]] JobResult RunPlaylistBuild(const BuildOptions& options, const std::vector<std::string>& trackPaths,
                            CodePage& codePage, StatusLog& log, const BuildProgress& progress);
 
 }  // namespace harvola

@@ -1,8 +1,8 @@
 #include "playlist/PlaylistJob.h"
 
 #include <optional>
-#include <stdexcept>
 
+#include "playlist/FileFailure.h"
 #include "playlist/MusicFolder.h"
 #include "playlist/PartialFiles.h"
 #include "log/StatusLog.h"
@@ -39,10 +39,11 @@ std::string WithFinalNames(std::string text) {
 
 // A removal is durable once the folder's entries are on disk.
 std::optional<JobError> SyncEntries(const platform::Folder& folder) {
-    std::string reason;
-    if (folder.Sync(&reason)) return std::nullopt;
+    const platform::Done synced = folder.Sync();
+    if (synced) return std::nullopt;
     return JobError{JobError::Kind::FileFailure,
-                    "An error occurred while writing " + folder.Path() + ": " + reason + ".", folder.Path()};
+                    "An error occurred while writing " + folder.Path() + ": " + synced.error().text + ".",
+                    folder.Path()};
 }
 
 }  // namespace
@@ -53,12 +54,8 @@ JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::stri
     if (std::optional<std::string> sizeError = MaxSizeError(options.maxSizeMb)) {
         return JobResult::Failed(JobError::Kind::InvalidOption, *sizeError);
     }
-    std::optional<CodePage> codePage;
-    try {
-        codePage.emplace(options.codePage);
-    } catch (const std::invalid_argument& error) {
-        return JobResult::Failed(JobError::Kind::InvalidOption, error.what());
-    }
+    platform::Result<CodePage> codePage = CodePage::Open(options.codePage);
+    if (!codePage) return JobResult::Failed(JobError::Kind::InvalidOption, codePage.error().text);
     if (!codePage->ReadableByGame()) {
         return JobResult::Failed(JobError::Kind::InvalidOption,
                                  "The playlist cannot be written in " + options.codePage +
@@ -66,37 +63,44 @@ JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::stri
                                      "ISO-8859-1, or UTF-8.");
     }
     StatusLog log(options.log, statusLines, options.logFileName);
-    try {
-        return RunPlaylistBuild(options, trackPaths, *codePage, log, progress);
-    } catch (const platform::FileError& error) {
-        return JobResult::Failed(JobError::Kind::FileFailure, WithFinalNames(error.what()), WithFinalNames(error.Path()));
+    JobResult result;
+    // The boundary's FileError catch, here so that the user reads the names
+    // the files were to have.
+    if (std::optional<JobError> failure =
+            CatchFileError([&] { result = RunPlaylistBuild(options, trackPaths, *codePage, log, progress); })) {
+        return JobResult::Failed(failure->kind, WithFinalNames(failure->message), WithFinalNames(failure->path));
     }
+    return result;
 }
 
 JobResult ResetPlaylist(const std::string& gameFolder, StatusLog& log) {
     if (std::optional<JobError> error = CheckGameFolder(gameFolder)) return {error};
-    MusicFolderOpening opening = OpenMusicFolder(gameFolder, platform::Folder::Links::Refuse, false);
-    if (opening.link) {
-        return JobResult::Failed(JobError::Kind::Refused,
-                                 "Nothing was deleted: " + opening.path +
-                                     " is a link, and emptying the music folder would empty what it leads to.",
-                                 opening.path);
-    }
-    if (opening.missing) return JobResult::Done();  // nothing to empty
-    if (!opening.folder) {
+    const MusicFolderOpening opening =
+        OpenMusicFolder(gameFolder, platform::Folder::Links::Refuse, MissingFolders::Stop);
+    if (!opening) {
+        const MusicFolderFailure& failure = opening.error();
+        switch (failure.kind) {
+            case MusicFolderFailure::Kind::Link:
+                return JobResult::Failed(JobError::Kind::Refused,
+                                         "Nothing was deleted: " + failure.path +
+                                             " is a link, and emptying the music folder would empty what it leads to.",
+                                         failure.path);
+            case MusicFolderFailure::Kind::Missing: return JobResult::Done();  // nothing to empty
+            case MusicFolderFailure::Kind::Failed: break;
+        }
         return JobResult::Failed(JobError::Kind::FileFailure,
-                                 "Cannot open the music folder " + opening.path + ": " + opening.reason, opening.path);
+                                 "Cannot open the music folder " + failure.path + ": " + failure.reason, failure.path);
     }
-    const platform::Folder& musicFolder = *opening.folder;
-    std::optional<platform::FolderLock> lock;
-    if (std::optional<JobError> refusal = LockMusicFolder(musicFolder, lock)) return {refusal};
+    const platform::Folder& musicFolder = *opening;
+    const std::expected<platform::FolderLock, JobError> lock = LockMusicFolder(musicFolder);
+    if (!lock) return {lock.error()};
 
     // The playlists go first, and for good, so the game never lists a copy already gone.
     for (PlaylistType type : {PlaylistType::Gameplay, PlaylistType::LoginScreen}) {
         const std::string playlist = PlaylistFileName(type);
-        std::string reason;
-        if (musicFolder.Examine(playlist) && !musicFolder.RemoveFile(playlist, &reason)) {
-            log.LogLine("Could not delete " + musicFolder.PathOf(playlist) + ": " + reason, false);
+        if (!musicFolder.Examine(playlist)) continue;
+        if (platform::Done removed = musicFolder.RemoveFile(playlist); !removed) {
+            log.LogLine("Could not delete " + musicFolder.PathOf(playlist) + ": " + removed.error().text, false);
         }
     }
     if (std::optional<JobError> error = SyncEntries(musicFolder)) return {error};

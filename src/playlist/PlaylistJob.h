@@ -20,11 +20,11 @@ inline constexpr const char* kPlaylistRestored = "The ZAQ default playlist is re
 // Checks the options (game folder, size limit, code page), then builds the
 // playlist of options.type from trackPaths in their order. A failed file
 // operation ends the build and comes back as a FileFailure.
-JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::string>& trackPaths,
+[[nodiscard]] JobResult BuildPlaylist(const BuildOptions& options, const std::vector<std::string>& trackPaths,
                         LineListControl& statusLines, const BuildProgress& progress = {});
 
 // Empties the music folder below gameFolder; each entry that stays is a line
 // of log.
-JobResult ResetPlaylist(const std::string& gameFolder, StatusLog& log);
+[[nodiscard]] JobResult ResetPlaylist(const std::string& gameFolder, StatusLog& log);
 
 }  // namespace harvola

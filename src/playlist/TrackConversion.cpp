@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <tuple>
 
 #include "convert/Codecs.h"
 #include "convert/ConvertedBitRate.h"
@@ -80,11 +81,12 @@ Attempt ConvertIntoCache(TrackConversion& conversion, const ConversionKey& key, 
 Attempt ConvertIntoMusicFolder(TrackConversion& conversion, const ConversionKey& key, uint64_t maxBytes,
                                const platform::Folder& folder, const std::string& name, const StopFlag& stop) {
     auto copy = std::make_unique<DirectCopy>(folder, name);
-    std::string reason;
-    folder.RemoveFile(name);  // a leftover, or a link: the new file is made where nothing is
-    std::optional<platform::File> file = folder.OpenFile(name, platform::File::Mode::NewWrite, &reason);
+    // A leftover, or a link: the new file is made where nothing is, and the
+    // open says why when something stays.
+    std::ignore = folder.RemoveFile(name);
+    platform::Result<platform::File> file = folder.OpenFile(name, platform::File::Mode::NewWrite);
     if (!file) {
-        conversion = Failed(std::move(conversion), "cannot create " + folder.PathOf(name) + ": " + reason);
+        conversion = Failed(std::move(conversion), "cannot create " + folder.PathOf(name) + ": " + file.error().text);
         return Attempt::Done;
     }
     ConvertOutcome outcome;
@@ -157,7 +159,7 @@ bool MayBeConverted(const ConversionFacts& facts, uint64_t maxBytes) {
 }
 
 DirectCopy::~DirectCopy() {
-    if (!kept_) folder_.RemoveFile(name_);
+    if (!kept_) std::ignore = folder_.RemoveFile(name_);  // a leftover partial goes with the next build
 }
 
 namespace {

@@ -54,7 +54,7 @@ public:
     DirectCopy(const DirectCopy&) = delete;
     DirectCopy& operator=(const DirectCopy&) = delete;
 
-    const std::string& Name() const { return name_; }
+    [[nodiscard]] const std::string& Name() const { return name_; }
     void Keep() { kept_ = true; }  // the build's temporary files own it now
 
 private:
@@ -63,7 +63,7 @@ private:
     bool kept_ = false;
 };
 
-ConversionFacts FactsOf(const TrackInfo& info, int32_t allowVbr);
+[[nodiscard]] ConversionFacts FactsOf(const TrackInfo& info, int32_t allowVbr);
 
 // What becomes of a track.
 struct TrackConversion {
@@ -90,13 +90,13 @@ struct TrackConversion {
 
 // Only a track that may be converted needs its stream probed; every other
 // is copied as before.
-bool MayBeConverted(const ConversionFacts& facts, uint64_t maxBytes);
+[[nodiscard]] bool MayBeConverted(const ConversionFacts& facts, uint64_t maxBytes);
 
 // Decides, and converts into place when the track is to be converted and
 // its cache entry is not there yet. maxBytes is the size limit; stop is
 // asked while converting. Writes only the cache and the track's own
 // temporary name, so it may run on any thread, several tracks at once.
-TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, const ConversionPlace& place,
+[[nodiscard]] TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, const ConversionPlace& place,
                              const StopFlag& stop);
 
 // The debug line with the source's codec, sample rate, channels and length.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 
 #include "media/AudioRange.h"
 #include "media/Mp3GlobalGain.h"
@@ -67,18 +68,24 @@ std::string MakeConvertedPath(const std::string& musicFolder, PlaylistType type,
 CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, const std::string& name,
                           CopyBuffer& buffer, int gainSteps) {
     using platform::File;
-    if (!source.file) return {false, "cannot open " + source.path + ": " + source.openFailure};
-    std::string reason;
+    if (!source.file) {
+        return std::unexpected(
+            CopyFailure{CopyFailure::Kind::SourceUnopened, "cannot open " + source.path + ": " + source.openFailure});
+    }
     // Created where nothing, a link included, has the name: whatever had it
     // (what a killed run left, mostly) goes first. Unbuffered, so the copy
     // can be read back with no flush in between.
-    std::optional<File> out = folder.OpenFile(name, File::Mode::NewReadWrite, &reason, File::Buffering::Direct);
-    if (!out && folder.RemoveFile(name)) {
-        out = folder.OpenFile(name, File::Mode::NewReadWrite, &reason, File::Buffering::Direct);
+    platform::Result<File> opened = folder.OpenFile(name, File::Mode::NewReadWrite, File::Buffering::Direct);
+    if (!opened && folder.RemoveFile(name)) {
+        opened = folder.OpenFile(name, File::Mode::NewReadWrite, File::Buffering::Direct);
     }
-    if (!out) return {false, "cannot create " + folder.PathOf(name) + ": " + reason};
+    if (!opened) {
+        return std::unexpected(CopyFailure{CopyFailure::Kind::NotCreated,
+                                           "cannot create " + folder.PathOf(name) + ": " + opened.error().text});
+    }
+    std::optional<File> out(std::move(*opened));
     std::optional<WindowedFile> copy;
-    CopyOutcome outcome{true, {}};
+    TrackCopied outcome;
     try {
         const AudioRange range = FindAudioRange(*source.file);
         const uint64_t length = range.end - range.begin;
@@ -95,13 +102,13 @@ CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, c
     } catch (const platform::FileError&) {
         out.reset();
         copy.reset();
-        folder.RemoveFile(name);
+        std::ignore = folder.RemoveFile(name);  // a leftover partial goes with the next build
         throw;
     }
     return outcome;
 }
 
-bool StripCopyTags(TagObject& tags, const platform::Folder& folder, const std::string& name, const CopyOutcome& copy,
+bool StripCopyTags(TagObject& tags, const platform::Folder& folder, const std::string& name, const TrackCopied& copy,
                    StatusLog& log) {
     log.LogLine("Removing ID3 tags from copy", false);
     tags.Clear();

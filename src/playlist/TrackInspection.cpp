@@ -55,8 +55,9 @@ TrackInfo ExamineTrack(TagObject& tags, TrackSource& source, bool readStream) {
     TrackInfo info;
     info.sourcePath = source.path;
     if (source.file && readStream) {
-        if (TagObject::LinkResult linked = tags.Read(*source.file); linked.readFailure) {
-            const platform::FileError& failure = *linked.readFailure;
+        const TagObject::LinkResult linked = tags.Read(*source.file);
+        if (!linked && linked.error().kind == TagObject::LinkFailure::Kind::Unreadable) {
+            const platform::FileError& failure = *linked.error().read;
             info.readFailure = failure.Reason().empty() ? std::string(failure.what()) : failure.Reason();
         }
         info.audioBytes = AudioBytes(*source.file);

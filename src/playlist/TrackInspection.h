@@ -19,19 +19,19 @@ inline constexpr uint64_t kBytesPerMb = 1048576;
 // run ahead of the build on another thread. Without readStream only the
 // name parts and the size are filled and the tag object is emptied: a
 // source that is converted whatever it holds needs no more.
-TrackInfo ExamineTrack(TagObject& tags, TrackSource& source, bool readStream = true);
+[[nodiscard]] TrackInfo ExamineTrack(TagObject& tags, TrackSource& source, bool readStream = true);
 // The header lines of an examination.
 void LogExamination(const TrackInfo& info, StatusLog& log);
 
 // Size test, then a test for audio (a file of nothing but tags, or of no
 // bytes at all, is no track), then VBR test. A rejection is logged and
 // empties the tag object.
-TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log);
+[[nodiscard]] TrackVerdict CheckTrack(TagObject& tags, const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr, StatusLog& log);
 
 // Whether the VBR test leaves the track out.
-bool FailsVbrTest(const TrackInfo& info, int32_t allowVbr);
+[[nodiscard]] bool FailsVbrTest(const TrackInfo& info, int32_t allowVbr);
 // Whether CheckTrack leaves the track out, known from its examination alone.
-bool LeftOutWhenCopied(const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr);
+[[nodiscard]] bool LeftOutWhenCopied(const TrackInfo& info, int32_t maxSizeMb, int32_t allowVbr);
 // The lines of a track over the size limit.
 void LogTooLarge(const TrackInfo& info, StatusLog& log);
 
@@ -45,10 +45,10 @@ void LogTagFields(const TrackInfo& info, StatusLog& log);
 
 // The playlist entry's "#EXTINF:" line, without line end. Control characters
 // in the title become spaces so no tag or file name can add playlist lines.
-std::string FormatExtinf(const TrackInfo& info, int32_t useFileNames);
+[[nodiscard]] std::string FormatExtinf(const TrackInfo& info, int32_t useFileNames);
 
 // Length in characters of UTF-8 text as the playlist's single-byte code page
 // stores it: one per character, one per byte that is not valid UTF-8.
-size_t CharacterCount(const std::string& utf8);
+[[nodiscard]] size_t CharacterCount(const std::string& utf8);
 
 }  // namespace harvola

@@ -10,7 +10,11 @@ namespace harvola {
 
 struct TrackSource {
     explicit TrackSource(std::string sourcePath) : path(std::move(sourcePath)) {
-        file = WindowedFile::Open(path, &openFailure);
+        if (platform::Result<WindowedFile> opened = WindowedFile::Open(path)) {
+            file.emplace(std::move(*opened));
+        } else {
+            openFailure = opened.error().text;
+        }
     }
     // A file opened already, read as far as its window's size.
     TrackSource(std::string sourcePath, WindowedFile opened) : path(std::move(sourcePath)), file(std::move(opened)) {}

@@ -19,7 +19,7 @@ public:
     // Runs action now, then every action that came in meanwhile, in order.
     // While one runs, action only joins the queue; then false.
     bool Run(Action action);
-    bool Running() const { return running_; }
+    [[nodiscard]] bool Running() const { return running_; }
     // The dialog has ended: what still waits is dropped, as the queued
     // messages of a closed window are.
     void DropWaiting() { waiting_.clear(); }

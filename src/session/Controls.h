@@ -10,7 +10,7 @@ namespace harvola {
 class TextControl {
 public:
     virtual ~TextControl() = default;
-    virtual std::string GetText() const = 0;
+    [[nodiscard]] virtual std::string GetText() const = 0;
     virtual void SetText(const std::string& text) = 0;
 };
 
@@ -23,7 +23,7 @@ public:
 class CheckControl {
 public:
     virtual ~CheckControl() = default;
-    virtual bool IsChecked() const = 0;
+    [[nodiscard]] virtual bool IsChecked() const = 0;
     virtual void SetChecked(bool checked) = 0;
 };
 
@@ -33,7 +33,7 @@ public:
     // Appends an item to the list.
     virtual void AddItem(const std::string& text) = 0;
     // Index of the selected item, -1 when none is selected.
-    virtual int GetCurSel() const = 0;
+    [[nodiscard]] virtual int GetCurSel() const = 0;
     virtual void SetCurSel(int index) = 0;
 };
 

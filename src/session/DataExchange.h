@@ -22,10 +22,10 @@ public:
 
     // Control notifications that arrive while this is true come from the
     // transfer's own writes and are to be ignored.
-    bool InTransfer() const { return inTransfer_; }
+    [[nodiscard]] bool InTransfer() const { return inTransfer_; }
 
 private:
-    bool ReadMaxSize();
+    [[nodiscard]] bool ReadMaxSize();
 
     JobSettings& settings_;
     DialogControls& controls_;

@@ -39,7 +39,7 @@ struct BoundControls {
     Check convert;
     Check evenLoudness;
 
-    DialogControls Bind() {
+    [[nodiscard]] DialogControls Bind() {
         return DialogControls{comboType, gameFolder, trackList, allowVbr,   useFileNames, linkWeb,
                               linkMail,  maxSize,    saveLog,   debug,      statusList,   convert,
                               evenLoudness};

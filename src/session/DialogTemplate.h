@@ -104,7 +104,7 @@ inline constexpr int kHeight = HARVOLA_DIALOG_HEIGHT;
 inline constexpr const char* kPlaylistTypeItems[] = {"Gameplay", "Login Screen"};
 
 // The text of control id in the table.
-constexpr const char* TextOf(int id) {
+[[nodiscard]] constexpr const char* TextOf(int id) {
     for (const ControlRow& row : kControls) {
         if (row.id == id) return row.text;
     }
@@ -112,7 +112,7 @@ constexpr const char* TextOf(int id) {
 }
 
 // Whether Tab stops at a control of this kind.
-constexpr bool TakesTabStop(ControlKind kind) {
+[[nodiscard]] constexpr bool TakesTabStop(ControlKind kind) {
     return kind != ControlKind::Text && kind != ControlKind::Link && kind != ControlKind::Group;
 }
 

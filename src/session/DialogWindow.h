@@ -17,7 +17,7 @@ public:
     virtual void SetBigIcon() = 0;
     // "Browse": the folder browser, titled window_texts::kBrowseTitle. The
     // chosen folder, or nullopt when the user cancelled.
-    virtual std::optional<std::string> ChooseGameFolder() = 0;
+    [[nodiscard]] virtual std::optional<std::string> ChooseGameFolder() = 0;
 
     // Called often while an action (a build) runs: draws what changed, and
     // lets the progress view's Cancel act. Every other input given to the

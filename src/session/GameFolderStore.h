@@ -9,7 +9,7 @@ class GameFolderStore {
 public:
     virtual ~GameFolderStore() = default;
     // Empty when nothing is stored or the store cannot be read.
-    virtual std::string Read() const = 0;
+    [[nodiscard]] virtual std::string Read() const = 0;
     // A failed write is ignored, as the window cannot do anything about it.
     virtual void Write(const std::string& folder) = 0;
 };

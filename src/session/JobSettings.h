@@ -11,7 +11,7 @@ namespace harvola {
 
 // Selection 0 of the type combo is Gameplay; anything else, "nothing selected"
 // included, is the login screen.
-inline PlaylistType PlaylistTypeFromSelection(int selection) {
+[[nodiscard]] inline PlaylistType PlaylistTypeFromSelection(int selection) {
     return selection == 0 ? PlaylistType::Gameplay : PlaylistType::LoginScreen;
 }
 
@@ -29,7 +29,7 @@ struct JobSettings : LogSwitches {
 };
 
 // The engine's options for a build of the given type with these settings.
-BuildOptions ToBuildOptions(const JobSettings& settings, PlaylistType type, const std::string& codePage,
+[[nodiscard]] BuildOptions ToBuildOptions(const JobSettings& settings, PlaylistType type, const std::string& codePage,
                             const std::string& logFileName);
 
 }  // namespace harvola

@@ -34,10 +34,10 @@ public:
     PlaylistSession(DialogControls& controls, DialogWindow& window, MessageBoxes& messages, platform::Clock& clock,
                     GameFolderStore& gameFolderStore, std::string logFileName = "hvq.log");
 
-    JobSettings& Settings() { return settings_; }
-    const TrackList& Tracks() const { return tracks_; }
-    StatusLog& Log() { return log_; }
-    DataExchange& Exchange() { return exchange_; }
+    [[nodiscard]] JobSettings& Settings() { return settings_; }
+    [[nodiscard]] const TrackList& Tracks() const { return tracks_; }
+    [[nodiscard]] StatusLog& Log() { return log_; }
+    [[nodiscard]] DataExchange& Exchange() { return exchange_; }
 
     void LogLine(const std::string& text, bool debugOnly) { log_.LogLine(text, debugOnly); }
     bool UpdateData(bool saveAndValidate) { return exchange_.UpdateData(saveAndValidate); }
@@ -89,17 +89,17 @@ public:
     void OnCancel();
 
     // True while an action runs; the others wait for it.
-    bool Busy() const { return actions_.Running(); }
+    [[nodiscard]] bool Busy() const { return actions_.Running(); }
 
     // The pause after each track of a build; kPauseAfterTrackMs unless set.
     void SetPauseAfterTrack(int milliseconds) { pauseAfterTrackMs_ = milliseconds; }
 
 private:
     void Act(std::function<void()> action);
-    JobResult ActJob(std::function<JobResult()> job);
+    [[nodiscard]] JobResult ActJob(std::function<JobResult()> job);
     std::optional<JobError> Guarded(const std::function<void()>& action);
-    JobResult Start();
-    JobResult Reset();
+    [[nodiscard]] JobResult Start();
+    [[nodiscard]] JobResult Reset();
     void PauseAfterTrack();
     void FollowConversions(const ConversionProgress& progress);
     void HideProgressView();

@@ -8,7 +8,7 @@
 namespace harvola {
 
 // "Converting b.flac (2 of 30 converted)", "Measuring x.mp3 (3 of 40)"
-inline std::string ProgressText(const ConversionProgress& progress) {
+[[nodiscard]] inline std::string ProgressText(const ConversionProgress& progress) {
     if (progress.stage == ConversionProgress::Stage::Measuring) {
         return "Measuring " + progress.trackName + " (" + std::to_string(progress.position) + " of " +
                std::to_string(progress.toConvert) + ")";

@@ -12,6 +12,6 @@ inline constexpr const char* kNotAnIntegerMessage = "Please enter an integer.";
 // Reads a decimal integer as the size edit does: at most the first 63
 // characters, leading blanks skipped, optional sign, digits, rest ignored.
 // Values beyond 32 bits saturate. nullopt when no number can be read.
-std::optional<int32_t> ReadLeadingInteger(std::string_view text);
+[[nodiscard]] std::optional<int32_t> ReadLeadingInteger(std::string_view text);
 
 }  // namespace harvola

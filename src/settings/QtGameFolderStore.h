@@ -12,7 +12,7 @@ class QtGameFolderStore : public GameFolderStore {
 public:
     explicit QtGameFolderStore(std::string applicationName = kWindowApplicationName);
 
-    std::string Read() const override;
+    [[nodiscard]] std::string Read() const override;
     void Write(const std::string& folder) override;
 
 private:

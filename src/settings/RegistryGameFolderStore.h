@@ -13,11 +13,11 @@ class RegistryGameFolderStore : public GameFolderStore {
 public:
     explicit RegistryGameFolderStore(std::string applicationName = kWindowApplicationName);
 
-    std::string Read() const override;
+    [[nodiscard]] std::string Read() const override;
     void Write(const std::string& folder) override;
 
     // The key under HKEY_CURRENT_USER, for messages and tests.
-    std::string KeyPath() const;
+    [[nodiscard]] std::string KeyPath() const;
 
 private:
     std::string applicationName_;

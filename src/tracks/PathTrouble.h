@@ -21,9 +21,9 @@ struct PathTrouble {
 
 // What keeps path, links followed, from leading anywhere; nullopt when it
 // leads to a file or folder.
-std::optional<PathTrouble> FindPathTrouble(const std::string& path);
+[[nodiscard]] std::optional<PathTrouble> FindPathTrouble(const std::string& path);
 
 // The system's words for why folder cannot be listed.
-std::string WhyFolderCannotBeListed(const std::string& folder);
+[[nodiscard]] std::string WhyFolderCannotBeListed(const std::string& folder);
 
 }  // namespace harvola

@@ -10,10 +10,10 @@ class RandomGenerator {
 public:
     static constexpr int kMax = 0x7FFF;
 
-    static RandomGenerator& Program();  // the single state shared by the whole program
+    [[nodiscard]] static RandomGenerator& Program();  // the single state shared by the whole program
 
     void Seed(uint32_t seed) { state_ = seed; }
-    int Next() {
+    [[nodiscard]] int Next() {
         state_ = state_ * 214013u + 2531011u;
         return static_cast<int>((state_ >> 16) & 0x7FFFu);
     }

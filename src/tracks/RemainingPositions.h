@@ -13,7 +13,7 @@ public:
 
     // Original position of the index-th entry still present, counted from 0;
     // that entry is then taken out.
-    size_t Take(size_t index);
+    [[nodiscard]] size_t Take(size_t index);
 
 private:
     std::vector<size_t> tree_;  // Fenwick tree of presence counts, 1-based

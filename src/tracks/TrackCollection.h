@@ -24,7 +24,7 @@ struct PassedOverFiles {
 
 // The one line that tells of them, ending with howToTakeThem (what the
 // front end offers); empty when none were passed over.
-std::string PassedOverLine(const PassedOverFiles& files, const std::string& howToTakeThem);
+[[nodiscard]] std::string PassedOverLine(const PassedOverFiles& files, const std::string& howToTakeThem);
 
 class TrackCollection {
 public:
@@ -42,7 +42,7 @@ public:
 
     // Takes the formats a build converts too, when converting is on at the
     // time of the drop.
-    TrackCollection& TakingConvertible(bool take) {
+    [[nodiscard]] TrackCollection& TakingConvertible(bool take) {
         takeConvertible_ = take;
         return *this;
     }
@@ -53,11 +53,11 @@ public:
     void AddTrack(const std::string& path);
 
     // What the last drop passed over.
-    const PassedOverFiles& PassedOver() const { return passedOver_; }
+    [[nodiscard]] const PassedOverFiles& PassedOver() const { return passedOver_; }
 
-    bool IsTrack(const std::string& path) const;
+    [[nodiscard]] bool IsTrack(const std::string& path) const;
     // The line that says why path, which leads nowhere, is left out.
-    static std::string LeftOutLine(const std::string& path);
+    [[nodiscard]] static std::string LeftOutLine(const std::string& path);
 
 private:
     void AddFolderEntries(const std::string& path);

@@ -6,11 +6,11 @@
 namespace harvola {
 
 // ".mp3" and ".ogg": copied as they are.
-bool IsGameFormat(const std::string& path);
+[[nodiscard]] bool IsGameFormat(const std::string& path);
 // ".flac", ".wav", ".aif", ".aiff", ".m4a", ".aac", ".opus", ".wma": the game
 // reads none of them, so a build only takes them when it converts.
-bool IsConvertibleFormat(const std::string& path);
-bool IsMp3Name(const std::string& path);
-bool IsOggName(const std::string& path);
+[[nodiscard]] bool IsConvertibleFormat(const std::string& path);
+[[nodiscard]] bool IsMp3Name(const std::string& path);
+[[nodiscard]] bool IsOggName(const std::string& path);
 
 }  // namespace harvola

@@ -21,8 +21,8 @@ public:
     // Empties both lists.
     void Clear() { ReplaceOrder({}); }
 
-    const std::vector<std::string>& Paths() const { return paths_; }
-    size_t Count() const { return paths_.size(); }
+    [[nodiscard]] const std::vector<std::string>& Paths() const { return paths_; }
+    [[nodiscard]] size_t Count() const { return paths_.size(); }
 
 private:
     std::vector<std::string> paths_;

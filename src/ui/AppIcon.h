@@ -4,6 +4,6 @@
 namespace harvola::qt {
 
 // The window icon: the SVG artwork where Qt can read SVG, else its PNG renderings.
-QIcon HarvolaIcon();
+[[nodiscard]] QIcon HarvolaIcon();
 
 }  // namespace harvola::qt

@@ -14,7 +14,7 @@ namespace harvola::qt {
 class LineEditText : public TextControl {
 public:
     explicit LineEditText(QLineEdit& edit) : edit_(edit) {}
-    std::string GetText() const override;
+    [[nodiscard]] std::string GetText() const override;
     void SetText(const std::string& text) override;
 
 private:
@@ -24,7 +24,7 @@ private:
 class NumberEditText : public NumberEditControl {
 public:
     explicit NumberEditText(QLineEdit& edit) : edit_(edit) {}
-    std::string GetText() const override;
+    [[nodiscard]] std::string GetText() const override;
     void SetText(const std::string& text) override;
     void FocusAndSelectAll() override;
 
@@ -35,7 +35,7 @@ private:
 class ButtonCheck : public CheckControl {
 public:
     explicit ButtonCheck(QAbstractButton& button) : button_(button) {}
-    bool IsChecked() const override { return button_.isChecked(); }
+    [[nodiscard]] bool IsChecked() const override { return button_.isChecked(); }
     void SetChecked(bool checked) override { button_.setChecked(checked); }
 
 private:
@@ -46,7 +46,7 @@ class ComboSelection : public SelectionControl {
 public:
     explicit ComboSelection(QComboBox& combo) : combo_(combo) {}
     void AddItem(const std::string& text) override { combo_.addItem(QString::fromStdString(text)); }
-    int GetCurSel() const override { return combo_.currentIndex(); }
+    [[nodiscard]] int GetCurSel() const override { return combo_.currentIndex(); }
     void SetCurSel(int index) override { combo_.setCurrentIndex(index); }
 
 private:
@@ -68,12 +68,12 @@ public:
     void AddLine(const std::string& line) override;
     void AddLines(const std::vector<std::string>& lines) override;
     void Reset() override { list_.clear(); }
-    int Count() const override { return list_.count(); }
+    [[nodiscard]] int Count() const override { return list_.count(); }
     // Selecting and scrolling lay out every line of the list, so a burst of
     // lines is selected once, when events are next processed (the build
     // processes them after each track).
     void SelectLine(int index) override;
-    std::vector<int> SelectedLines() const override;
+    [[nodiscard]] std::vector<int> SelectedLines() const override;
     void RemoveLine(int index) override { delete list_.takeItem(index); }
 
 private:

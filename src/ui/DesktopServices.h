@@ -24,9 +24,9 @@ public:
     virtual ~DesktopServices() = default;
 
     // True when the desktop opened the target.
-    virtual bool OpenUrl(const QUrl& url) = 0;
+    [[nodiscard]] virtual bool OpenUrl(const QUrl& url) = 0;
     // The chosen folder, or nullopt when the user cancelled.
-    virtual std::optional<QString> ChooseFolder(const FolderRequest& request) = 0;
+    [[nodiscard]] virtual std::optional<QString> ChooseFolder(const FolderRequest& request) = 0;
     // Shows a fully built box modally until the user closes it.
     virtual void RunMessageBox(QMessageBox& box) = 0;
 };

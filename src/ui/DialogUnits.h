@@ -13,10 +13,10 @@ struct DialogBaseUnits {
 
 // Measured the way Windows does for dialogs: the width of the 52 letters,
 // halved with rounding over 26, and the font's full height.
-DialogBaseUnits BaseUnitsOf(const QFont& font);
+[[nodiscard]] DialogBaseUnits BaseUnitsOf(const QFont& font);
 
 // x and width in quarters of cx, y and height in eighths of cy. Each edge is
 // converted on its own, with rounding, so touching rectangles stay touching.
-QRect MapDialogRect(int x, int y, int width, int height, DialogBaseUnits units);
+[[nodiscard]] QRect MapDialogRect(int x, int y, int width, int height, DialogBaseUnits units);
 
 }  // namespace harvola::qt

@@ -22,14 +22,14 @@ public:
 
     // From now on the window's input is held.
     void Hold();
-    bool Holding() const { return holding_; }
+    [[nodiscard]] bool Holding() const { return holding_; }
     // Adds something the window was asked to do, to be done in its turn.
     void Add(std::function<void()> deferred);
     // Stops holding and posts what was held, in order.
     void Release();
 
 protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override;
+    [[nodiscard]] bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
     struct Held {
@@ -38,7 +38,7 @@ private:
         std::function<void()> deferred;    // what the window added
     };
 
-    bool IsWindowInput(QObject* receiver, const QEvent& event) const;
+    [[nodiscard]] bool IsWindowInput(QObject* receiver, const QEvent& event) const;
 
     QWidget& window_;
     bool holding_ = false;

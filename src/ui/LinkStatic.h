@@ -21,23 +21,23 @@ public:
     // caption and target fill each other in when one is empty.
     void PreSubclassWindow();
     void SetTarget(const QString& target);
-    const QString& Target() const { return target_; }
+    [[nodiscard]] const QString& Target() const { return target_; }
     void MarkVisited(bool visited);
     void SetUnderlineMode(int mode);
     // Resizes the control to its caption measured with the underlined font.
     void FitToText();
 
     // Returns a code above 32 on success, else the failure code.
-    int OpenTarget(const QString& target);
+    [[nodiscard]] int OpenTarget(const QString& target);
     void ReportOpenError(int code);
 
     // Hover end check of the polling timer.
     void OnTimer();
     void OnLinkClicked();
 
-    const linkstatic::LinkState& State() const { return state_; }
-    QColor TextColor() const;
-    const QTimer& HoverTimer() const { return hoverTimer_; }
+    [[nodiscard]] const linkstatic::LinkState& State() const { return state_; }
+    [[nodiscard]] QColor TextColor() const;
+    [[nodiscard]] const QTimer& HoverTimer() const { return hoverTimer_; }
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -21,9 +21,9 @@ public:
 
     // Shows the folder picker; 1 when a folder was chosen, 2 otherwise.
     // An empty startFolder means no folder is preselected.
-    int BrowseForFolder(const QString& title, const QString& startFolder, QWidget* owner);
+    [[nodiscard]] int BrowseForFolder(const QString& title, const QString& startFolder, QWidget* owner);
     // The chosen folder, with native separators.
-    QString GetPath() const { return folder_; }
+    [[nodiscard]] QString GetPath() const { return folder_; }
 
 private:
     qt::DesktopServices& desktop_;

@@ -29,13 +29,13 @@ public:
     explicit CPlaylistDlg(qt::DesktopServices& desktop, QWidget* parent = nullptr);
     ~CPlaylistDlg() override;
 
-    PlaylistSession& Session() { return *session_; }
+    [[nodiscard]] PlaylistSession& Session() { return *session_; }
     // True while an action, above all a build, runs.
-    bool IsBuilding() const { return session_->Busy(); }
+    [[nodiscard]] bool IsBuilding() const { return session_->Busy(); }
     // The dialog units the template was laid out in.
-    qt::DialogBaseUnits Units() const { return units_; }
+    [[nodiscard]] qt::DialogBaseUnits Units() const { return units_; }
     // The progress view while a build converts, else nullptr.
-    QProgressDialog* Progress() const { return progress_.Dialog(); }
+    [[nodiscard]] QProgressDialog* Progress() const { return progress_.Dialog(); }
 
     // What a drop on the track list and "Randomize tracks" forward; a drop
     // during a build waits its turn with the input held meanwhile.
@@ -57,10 +57,10 @@ private:
     void Bind();
     void Connect();
     template <typename Widget>
-    Widget& Control(int id) const;
+    [[nodiscard]] Widget& Control(int id) const;
 
     void SetBigIcon() override;
-    std::optional<std::string> ChooseGameFolder() override;
+    [[nodiscard]] std::optional<std::string> ChooseGameFolder() override;
     void AnswerDuringAction() override;
     void ReleaseHeldInput() override;
     void ShowProgress(const ConversionProgress& progress) override;

@@ -21,7 +21,7 @@ public:
     void Show(const ConversionProgress& progress);
     void Hide();
     // The view while it shows, else nullptr.
-    QProgressDialog* Dialog() const { return dialog_.get(); }
+    [[nodiscard]] QProgressDialog* Dialog() const { return dialog_.get(); }
 
 private:
     QWidget& owner_;

@@ -6,8 +6,8 @@ namespace harvola::qt {
 
 class QtDesktopServices final : public DesktopServices {
 public:
-    bool OpenUrl(const QUrl& url) override;
-    std::optional<QString> ChooseFolder(const FolderRequest& request) override;
+    [[nodiscard]] bool OpenUrl(const QUrl& url) override;
+    [[nodiscard]] std::optional<QString> ChooseFolder(const FolderRequest& request) override;
     void RunMessageBox(QMessageBox& box) override;
 };
 

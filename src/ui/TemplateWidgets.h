@@ -17,13 +17,13 @@ inline constexpr int kClosedDropListHeight = 13;
 
 // The widget of row index of the template, a child of parent named by
 // TemplateObjectName. Links open their targets through the desktop.
-QWidget* MakeTemplateWidget(int index, DesktopServices& desktop, QWidget* parent);
+[[nodiscard]] QWidget* MakeTemplateWidget(int index, DesktopServices& desktop, QWidget* parent);
 
 // "id" and the control's id ("id1016"); "static" and the row's index for a
 // control the program never addresses.
-QString TemplateObjectName(int index);
+[[nodiscard]] QString TemplateObjectName(int index);
 
 // Where the row's widget goes, in dialog units.
-QRect TemplateRect(const dialog_template::ControlRow& row);
+[[nodiscard]] QRect TemplateRect(const dialog_template::ControlRow& row);
 
 }  // namespace harvola::qt

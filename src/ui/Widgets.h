@@ -27,12 +27,12 @@ class WrappingCheckBox : public QCheckBox {
 public:
     using QCheckBox::QCheckBox;
     // Where the text is drawn.
-    QRect TextRect() const;
+    [[nodiscard]] QRect TextRect() const;
     static constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
+    [[nodiscard]] bool hitButton(const QPoint& pos) const override;
 };
 
 // A group box drawn the Windows way: the frame line runs through the
@@ -49,7 +49,7 @@ protected:
 // Whether the widget's text fits its rectangle: labels and check boxes with
 // their words wrapped, buttons on one line with the style's margins. Other
 // widgets always fit.
-bool TextFits(const QWidget& widget);
+[[nodiscard]] bool TextFits(const QWidget& widget);
 
 // The track list: the window's only drop target for files and folders. Its
 // lines can be selected together; Delete asks to remove them, and the right
@@ -60,7 +60,7 @@ public:
     explicit TrackListBox(QWidget* parent = nullptr);
 
     // Local paths of a drag, in the order it lists them; other URLs are left out.
-    static QStringList LocalPaths(const QMimeData* data);
+    [[nodiscard]] static QStringList LocalPaths(const QMimeData* data);
 
 signals:
     void filesDropped(const QStringList& paths);

@@ -27,7 +27,7 @@ public:
     void Release();
 
 private:
-    bool Holds(const MSG& message) const;
+    [[nodiscard]] bool Holds(const MSG& message) const;
     void Hold(const MSG& message);
 
     HWND dialog_;

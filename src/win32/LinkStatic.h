@@ -28,34 +28,34 @@ public:
 
     // Takes over the dialog's static with this id and sets it up.
     void SubclassDlgItem(HWND dialog, int id);
-    HWND Handle() const { return window_; }
+    [[nodiscard]] HWND Handle() const { return window_; }
 
     void SetTarget(const std::wstring& target);
     void MarkVisited(bool visited);
     void SetUnderlineMode(int mode);
-    const linkstatic::LinkState& State() const { return state_; }
+    [[nodiscard]] const linkstatic::LinkState& State() const { return state_; }
 
     // The shell's "open" on target, else the command registered for web
     // pages. Above 32 means success.
-    static int OpenTarget(const std::wstring& target, int showCommand);
+    [[nodiscard]] static int OpenTarget(const std::wstring& target, int showCommand);
     // The default value of root\subKey; ERROR_SUCCESS or the error of opening it.
-    static LONG ReadDefaultRegValue(HKEY root, const wchar_t* subKey, std::wstring& value);
+    [[nodiscard]] static LONG ReadDefaultRegValue(HKEY root, const wchar_t* subKey, std::wstring& value);
     void ReportOpenError(int code);
 
     // The dialog hands these on: its WM_CTLCOLORSTATIC for this control and
     // the control's STN_CLICKED.
-    HBRUSH CtlColor(HDC dc) const;
+    [[nodiscard]] HBRUSH CtlColor(HDC dc) const;
     void OnLinkClicked();
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+    [[nodiscard]] static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR self);
-    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    [[nodiscard]] LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void PreSubclassWindow();
     void FitToText();
     void LoadHandCursor();
     void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
-    bool OnSetCursor();
+    [[nodiscard]] bool OnSetCursor();
     void OnTimer();
     void Apply(const linkstatic::Reaction& reaction);
     void SetFont(HFONT font);

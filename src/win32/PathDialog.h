@@ -15,9 +15,9 @@ public:
 
     // Shows the modal browser; startFolder (may be null) is selected when it
     // opens. flags are BIF_... bits, passed on unchanged.
-    int BrowseForFolder(const wchar_t* title, const wchar_t* startFolder, UINT flags, HWND owner);
+    [[nodiscard]] int BrowseForFolder(const wchar_t* title, const wchar_t* startFolder, UINT flags, HWND owner);
     // The chosen folder's full path.
-    std::wstring GetPath() const { return folder_; }
+    [[nodiscard]] std::wstring GetPath() const { return folder_; }
 
 private:
     wchar_t folder_[MAX_PATH] = {};

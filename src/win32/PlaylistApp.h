@@ -13,11 +13,11 @@ public:
     explicit CPlaylistApp(HINSTANCE instance) : instance_(instance) {}
 
     // Runs the window to its end; the result is the process's exit code.
-    int InitInstance();
+    [[nodiscard]] int InitInstance();
 
     // The executable's file name without its extension ("harvola" for
     // harvola.exe): it captions the message boxes and names the settings.
-    static std::wstring ApplicationName();
+    [[nodiscard]] static std::wstring ApplicationName();
 
 private:
     HINSTANCE instance_;

@@ -43,8 +43,8 @@ private:
     using Controls = BoundControls<win32::ComboBoxSelection, win32::EditText, win32::ListBoxLines, win32::CheckBox,
                                    win32::NumberEdit, win32::LinkTarget>;
 
-    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    [[nodiscard]] static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    [[nodiscard]] INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnInitDialog();
     void BindControls();
     void OnCommand(int id, int code);
@@ -52,13 +52,13 @@ private:
     // The track list's menu: at the cursor, or below the caret line when
     // asked from the keyboard (Shift+F10, the menu key).
     // False for another control's request.
-    bool OnContextMenu(HWND control, LPARAM where);
-    bool OnPaint();
-    HICON OnQueryDragIcon() const { return m_hIcon.get(); }
+    [[nodiscard]] bool OnContextMenu(HWND control, LPARAM where);
+    [[nodiscard]] bool OnPaint();
+    [[nodiscard]] HICON OnQueryDragIcon() const { return m_hIcon.get(); }
     void CenterOnScreen();
 
     void SetBigIcon() override;
-    std::optional<std::string> ChooseGameFolder() override;
+    [[nodiscard]] std::optional<std::string> ChooseGameFolder() override;
     void AnswerDuringAction() override;
     void ReleaseHeldInput() override;
     void ShowProgress(const ConversionProgress& progress) override;

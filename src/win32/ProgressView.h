@@ -22,11 +22,11 @@ public:
     void Show(HWND owner, const ConversionProgress& progress);
     void Hide();
     // The view's window while it shows, else null.
-    HWND Handle() const { return window_.get(); }
+    [[nodiscard]] HWND Handle() const { return window_.get(); }
 
 private:
-    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    bool Create(HWND owner);
+    [[nodiscard]] static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    [[nodiscard]] bool Create(HWND owner);
     void CenterOver(HWND owner) const;
 
     HINSTANCE instance_;

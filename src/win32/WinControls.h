@@ -17,9 +17,9 @@ public:
     explicit ListBoxLines(HWND list) : list_(list) {}
     void AddLine(const std::string& line) override;
     void Reset() override;
-    int Count() const override;
+    [[nodiscard]] int Count() const override;
     void SelectLine(int index) override;
-    std::vector<int> SelectedLines() const override;
+    [[nodiscard]] std::vector<int> SelectedLines() const override;
     void RemoveLine(int index) override;
 
 private:
@@ -30,7 +30,7 @@ class ComboBoxSelection : public SelectionControl {
 public:
     explicit ComboBoxSelection(HWND combo) : combo_(combo) {}
     void AddItem(const std::string& text) override;
-    int GetCurSel() const override;
+    [[nodiscard]] int GetCurSel() const override;
     void SetCurSel(int index) override;
 
 private:
@@ -40,7 +40,7 @@ private:
 class EditText : public TextControl {
 public:
     explicit EditText(HWND edit) : edit_(edit) {}
-    std::string GetText() const override;
+    [[nodiscard]] std::string GetText() const override;
     void SetText(const std::string& text) override;
 
 private:
@@ -50,7 +50,7 @@ private:
 class NumberEdit : public NumberEditControl {
 public:
     explicit NumberEdit(HWND edit) : text_(edit), edit_(edit) {}
-    std::string GetText() const override { return text_.GetText(); }
+    [[nodiscard]] std::string GetText() const override { return text_.GetText(); }
     void SetText(const std::string& text) override { text_.SetText(text); }
     void FocusAndSelectAll() override;
 
@@ -71,7 +71,7 @@ private:
 class CheckBox : public CheckControl {
 public:
     explicit CheckBox(HWND box) : box_(box) {}
-    bool IsChecked() const override;
+    [[nodiscard]] bool IsChecked() const override;
     void SetChecked(bool checked) override;
 
 private:
@@ -79,6 +79,6 @@ private:
 };
 
 // The whole text of a window, as UTF-8.
-std::string WindowText(HWND window);
+[[nodiscard]] std::string WindowText(HWND window);
 
 }  // namespace harvola::win32

@@ -140,7 +140,7 @@ TEST(StreamLimitsInFiles, TheProbeRefusesAHeaderPastABoundAndTakesOneAtIt) {
 }
 
 ConvertOutcome ConvertFile(const std::string& source, const std::string& copy, int kbps = 256) {
-    std::optional<platform::File> out = platform::File::Open(copy, platform::File::Mode::NewWrite);
+    platform::Result<platform::File> out = platform::File::Open(copy, platform::File::Mode::NewWrite);
     EXPECT_TRUE(out.has_value());
     ConvertOutcome outcome = ConvertToMp3(source, kbps, *out, {});
     out->Close();

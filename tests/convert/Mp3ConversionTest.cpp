@@ -47,7 +47,7 @@ const ConversionCase kCases[] = {
 class Mp3Conversion : public ::testing::TestWithParam<ConversionCase> {};
 
 ConvertOutcome ConvertInto(const std::string& source, int kbps, const std::string& copy) {
-    std::optional<platform::File> out = platform::File::Open(copy, platform::File::Mode::NewWrite);
+    platform::Result<platform::File> out = platform::File::Open(copy, platform::File::Mode::NewWrite);
     EXPECT_TRUE(out.has_value());
     ConvertOutcome outcome = ConvertToMp3(source, kbps, *out, [] { return false; });
     out->Close();
@@ -102,7 +102,7 @@ TEST(Mp3ConversionRates, EveryStepGivesFramesOfThatRateOnly) {
         EXPECT_TRUE(walk.reachesEnd) << kbps;
         EXPECT_EQ(walk.kbpsSeen, std::vector<int>{kbps});
     }
-    std::optional<platform::File> out = platform::File::Open(dir.Join("320.mp3"), platform::File::Mode::NewWrite);
+    platform::Result<platform::File> out = platform::File::Open(dir.Join("320.mp3"), platform::File::Mode::NewWrite);
     const ConvertOutcome refused = ConvertToMp3(source, 320, *out, {});
     EXPECT_NE(refused.failure, "");
 }
@@ -110,7 +110,7 @@ TEST(Mp3ConversionRates, EveryStepGivesFramesOfThatRateOnly) {
 TEST(Mp3ConversionStop, AStopEndsItBetweenPacketsAndSaysSo) {
     fixtures::TempDir dir;
     const std::string source = convertfixtures::MakeSource(dir, SourceKind::Flac, "a.flac");
-    std::optional<platform::File> out = platform::File::Open(dir.Join("copy.mp3"), platform::File::Mode::NewWrite);
+    platform::Result<platform::File> out = platform::File::Open(dir.Join("copy.mp3"), platform::File::Mode::NewWrite);
     int asked = 0;
     const ConvertOutcome outcome = ConvertToMp3(source, 256, *out, [&] { return ++asked > 5; });
     EXPECT_TRUE(outcome.stopped);
@@ -121,7 +121,7 @@ TEST(Mp3ConversionStop, AStopEndsItBetweenPacketsAndSaysSo) {
 TEST(Mp3ConversionSize, ACopyPastTheSizeItMayHaveEndsAsTooLarge) {
     fixtures::TempDir dir;
     const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "a.wav");
-    std::optional<platform::File> out = platform::File::Open(dir.Join("copy.mp3"), platform::File::Mode::NewWrite);
+    platform::Result<platform::File> out = platform::File::Open(dir.Join("copy.mp3"), platform::File::Mode::NewWrite);
     const ConvertOutcome outcome = ConvertToMp3(source, 128, *out, {}, 20000);
     out->Close();
     EXPECT_TRUE(outcome.tooLarge);
@@ -146,7 +146,7 @@ TEST(Mp3ConversionFailure, DamageInsideALosslessStreamEndsItWithTheReason) {
         std::string bytes = fixtures::ReadBytes(source);
         damage(bytes);
         fixtures::WriteBytes(source, bytes);
-        std::optional<platform::File> out = platform::File::Open(dir.Join("copy.mp3"), platform::File::Mode::NewWrite);
+        platform::Result<platform::File> out = platform::File::Open(dir.Join("copy.mp3"), platform::File::Mode::NewWrite);
         const ConvertOutcome outcome = ConvertToMp3(source, 256, *out, {});
         EXPECT_EQ(outcome.failure, "Invalid data found when processing input");
         EXPECT_FALSE(outcome.stopped);

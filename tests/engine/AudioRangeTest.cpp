@@ -27,7 +27,7 @@ protected:
         // Through the windows a track is read with, and through none: both
         // must find the same range.
         auto windowed = WindowedFile::Open(path);
-        auto direct = WindowedFile::Open(path, nullptr, WindowedFile::Windows{});
+        auto direct = WindowedFile::Open(path, WindowedFile::Windows{});
         EXPECT_TRUE(windowed.has_value() && direct.has_value());
         const AudioRange range = FindAudioRange(*windowed);
         const AudioRange unwindowed = FindAudioRange(*direct);

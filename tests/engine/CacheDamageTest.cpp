@@ -71,14 +71,14 @@ struct DamageBuild {
 void WriteForgedEntry(const std::string& path, const std::string& trackEntry, const std::string& otherBytes) {
     const std::string hash = fs::path(trackEntry).stem().string();
     {
-        std::optional<platform::File> file = platform::File::Open(path, platform::File::Mode::CreateReadWrite);
+        platform::Result<platform::File> file = platform::File::Open(path, platform::File::Mode::CreateReadWrite);
         ASSERT_TRUE(file.has_value());
         file->Write(otherBytes);
         file->Sync();
         WriteEntryTrailer(*file, hash, otherBytes.size(), 4.0);
         file->Close();
     }
-    std::optional<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
+    platform::Result<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
     ASSERT_TRUE(file.has_value());
     std::string reason;
     ASSERT_TRUE(CheckEntry(*file, hash, &reason).has_value()) << reason;

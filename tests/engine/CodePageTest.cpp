@@ -20,25 +20,28 @@ TEST(CodePage, PagesWhoseAsciiStaysAsciiAreReadableAndWideOrShiftingOnesAreNot) 
     // Single-byte Windows and ISO pages, other single-byte pages, and UTF-8.
     for (const char* name : {"WINDOWS-1252", "WINDOWS-1250", "WINDOWS-1251", "CP1253", "CP1257", "ISO-8859-1",
                              "ISO-8859-2", "ISO-8859-5", "ISO-8859-15", "KOI8-R", "ASCII", "UTF-8", "utf-8"}) {
-        EXPECT_TRUE(CodePage(name).ReadableByGame()) << name;
+        EXPECT_TRUE(CodePage::Open(name).value().ReadableByGame()) << name;
     }
     // Two or four bytes per character, with or without a byte-order mark;
     // ASCII written as "+-" or behind shift sequences; EBCDIC; double-byte
     // pages whose second byte may look like ASCII.
     for (const char* name : {"UTF-16", "UTF-16LE", "UTF-16BE", "UCS-2", "UTF-32", "UCS-4", "UTF-7", "ISO-2022-JP",
                              "IBM037", "SHIFT_JIS", "BIG5", "GBK"}) {
-        EXPECT_FALSE(CodePage(name).ReadableByGame()) << name;
+        EXPECT_FALSE(CodePage::Open(name).value().ReadableByGame()) << name;
     }
-    EXPECT_THROW(CodePage("NO-SUCH-PAGE"), std::invalid_argument);
+    const platform::Result<CodePage> unknown = CodePage::Open("NO-SUCH-PAGE");
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().kind, platform::Error::Kind::NotFound);
+    EXPECT_EQ(unknown.error().text, "Unknown code page: NO-SUCH-PAGE");
 }
 
 TEST(CodePage, ReadablePagesEncodeAsciiAsItIsAndLackedCharactersAsAQuestionMark) {
     const std::string text = "#EXTINF:1,Nuit d'\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xd0\x96";  // é, €, Ж
-    EXPECT_EQ(CodePage("WINDOWS-1252").Encode(text), "#EXTINF:1,Nuit d'\xe9t\xe9 \x80 ?");
-    EXPECT_EQ(CodePage("ISO-8859-1").Encode(text), "#EXTINF:1,Nuit d'\xe9t\xe9 ? ?");
-    EXPECT_EQ(CodePage("WINDOWS-1251").Encode(text), "#EXTINF:1,Nuit d'?t? \x88 \xc6");
-    EXPECT_EQ(CodePage("UTF-8").Encode(text), text);
-    EXPECT_EQ(CodePage("WINDOWS-1252").Encode("bad \xff byte"), "bad ? byte");
+    EXPECT_EQ(CodePage::Open("WINDOWS-1252").value().Encode(text), "#EXTINF:1,Nuit d'\xe9t\xe9 \x80 ?");
+    EXPECT_EQ(CodePage::Open("ISO-8859-1").value().Encode(text), "#EXTINF:1,Nuit d'\xe9t\xe9 ? ?");
+    EXPECT_EQ(CodePage::Open("WINDOWS-1251").value().Encode(text), "#EXTINF:1,Nuit d'?t? \x88 \xc6");
+    EXPECT_EQ(CodePage::Open("UTF-8").value().Encode(text), text);
+    EXPECT_EQ(CodePage::Open("WINDOWS-1252").value().Encode("bad \xff byte"), "bad ? byte");
 }
 
 TEST(CodePage, TheBuildRefusesAnUnreadablePageBeforeTouchingTheMusicFolder) {

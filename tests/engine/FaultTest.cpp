@@ -253,12 +253,12 @@ TEST(FaultShrinkingSource, ASourceCutShortAfterItsInspectionLeavesNoCopy) {
     fs::resize_file(track.path, track.bytes.size() / 2);
 
     const std::string copy = dir.Join("HVRFileG00000.mp3");
-    std::optional<platform::Folder> folder = platform::Folder::Open(dir.Path());
+    platform::Result<platform::Folder> folder = platform::Folder::Open(dir.Path());
     ASSERT_TRUE(folder);
     CopyBuffer buffer;
     try {
-        CopyTrackFile(source, *folder, "HVRFileG00000.mp3", buffer);
-        ADD_FAILURE() << "a short copy was kept";
+        const CopyOutcome kept = CopyTrackFile(source, *folder, "HVRFileG00000.mp3", buffer);
+        ADD_FAILURE() << "a short copy was kept" << (kept ? "" : ": " + kept.error().text);
     } catch (const platform::FileError& error) {
         EXPECT_EQ(std::string(error.what()), "The file " + track.path + " became shorter while it was read.");
     }

@@ -43,10 +43,10 @@ TEST(FileCopyTest, CopiesExactlyTheRangeWhereverItStarts) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const RangeCase& c = cases[i];
         SCOPED_TRACE("offset " + std::to_string(c.offset) + ", length " + std::to_string(c.length));
-        std::optional<File> source = File::Open(sourcePath, File::Mode::Read, nullptr, File::Buffering::Direct);
+        platform::Result<File> source = File::Open(sourcePath, File::Mode::Read, File::Buffering::Direct);
         ASSERT_TRUE(source);
         const std::string copyPath = dir.Join("copy" + std::to_string(i));
-        std::optional<File> copy = File::Open(copyPath, File::Mode::NewReadWrite, nullptr, File::Buffering::Direct);
+        platform::Result<File> copy = File::Open(copyPath, File::Mode::NewReadWrite, File::Buffering::Direct);
         ASSERT_TRUE(copy);
         const uint64_t copied = source->CopyRangeTo(*copy, c.offset, c.length, buffer.data(), buffer.size());
         copy->Close();

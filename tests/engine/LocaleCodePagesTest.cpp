@@ -60,7 +60,7 @@ TEST(LocaleCodePages, APageTheGameCannotReadGivesWayToWindows1252AndSaysSo) {
         EXPECT_EQ(choice.reason, "from LANG=x, whose " + name + " the game cannot read");
     }
     // The Windows names of pages iconv spells CPnnn convert as on Windows.
-    EXPECT_EQ(CodePage("WINDOWS-932").Encode("\xe3\x81\x82"), "\x82\xa0");  // あ
+    EXPECT_EQ(CodePage::Open("WINDOWS-932").value().Encode("\xe3\x81\x82"), "\x82\xa0");  // あ
 }
 
 #ifndef _WIN32

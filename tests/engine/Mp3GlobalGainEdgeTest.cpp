@@ -112,7 +112,7 @@ TEST(GainFileTest, NoStepsWritesNothing) {
     std::string source = gainfixtures::QuietMp3({"-b", "128", "-p"});
     const std::string path = dir.Join("a.mp3");
     fixtures::WriteBytes(path, source);
-    std::optional<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
+    platform::Result<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
     ASSERT_TRUE(file);
     const GlobalGainChange fromFile = ApplyGlobalGain(*file, 0);
     const GlobalGainChange inMemory = ApplyInMemory(source, 0);

@@ -40,15 +40,15 @@ std::set<std::string> NamesIn(const std::string& folder) {
 TEST(OpenMusicFolder, CreatesTheMissingLevelsOnlyWhenAskedTo) {
     fixtures::TempDir dir;
     fs::create_directories(dir.Join("zaq/res"));
-    MusicFolderOpening missing = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Refuse, false);
-    EXPECT_FALSE(missing.folder);
-    EXPECT_TRUE(missing.missing);
-    EXPECT_EQ(missing.path, dir.Join("zaq/res/Sound"));
+    MusicFolderOpening missing = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Refuse, MissingFolders::Stop);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, MusicFolderFailure::Kind::Missing);
+    EXPECT_EQ(missing.error().path, dir.Join("zaq/res/Sound"));
     EXPECT_FALSE(fs::exists(dir.Join("zaq/res/Sound")));
 
-    MusicFolderOpening made = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Follow, true);
-    ASSERT_TRUE(made.folder) << made.reason;
-    EXPECT_EQ(made.folder->Path(), dir.Join("zaq/res/Sound/Music"));
+    MusicFolderOpening made = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Follow, MissingFolders::Create);
+    ASSERT_TRUE(made) << made.error().reason;
+    EXPECT_EQ(made->Path(), dir.Join("zaq/res/Sound/Music"));
     EXPECT_TRUE(fs::is_directory(dir.Join("zaq/res/Sound/Music")));
 }
 
@@ -61,22 +61,22 @@ TEST(OpenMusicFolder, ALinkOnTheWayIsFollowedOnlyWhenAllowed) {
     Touch(dir.Join("elsewhere/keep.mp3"));
     fs::create_directory_symlink(dir.Join("elsewhere"), dir.Join("zaq/res/Sound/Music"));
 
-    MusicFolderOpening refused = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Refuse, true);
-    EXPECT_FALSE(refused.folder);
-    EXPECT_TRUE(refused.link);
-    EXPECT_EQ(refused.path, dir.Join("zaq/res/Sound/Music"));
+    MusicFolderOpening refused = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Refuse, MissingFolders::Create);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, MusicFolderFailure::Kind::Link);
+    EXPECT_EQ(refused.error().path, dir.Join("zaq/res/Sound/Music"));
 
-    MusicFolderOpening followed = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Follow, true);
-    ASSERT_TRUE(followed.folder) << followed.reason;
-    EXPECT_TRUE(followed.folder->Examine("keep.mp3"));
+    MusicFolderOpening followed = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Follow, MissingFolders::Create);
+    ASSERT_TRUE(followed) << followed.error().reason;
+    EXPECT_TRUE(followed->Examine("keep.mp3"));
 }
 
 TEST(OpenMusicFolder, AFileInThePathIsLeftAlone) {
     fixtures::TempDir dir;
     Touch(dir.Join("zaq/res"));
-    MusicFolderOpening opening = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Follow, true);
-    EXPECT_FALSE(opening.folder);
-    EXPECT_FALSE(opening.reason.empty());
+    MusicFolderOpening opening = OpenMusicFolder(dir.Join("zaq"), platform::Folder::Links::Follow, MissingFolders::Create);
+    ASSERT_FALSE(opening);
+    EXPECT_FALSE(opening.error().reason.empty());
     EXPECT_EQ(fixtures::ReadBytes(dir.Join("zaq/res")), "x");
 }
 

@@ -147,15 +147,16 @@ TEST(MediaReadFailure, AReadThatFailsIsReportedWithTheFileAndTheSystemsReason) {
         const TagObject::LinkResult linked = tags.Read(path);
         EXPECT_FALSE(linked);
         EXPECT_TRUE(tags.IsEmpty());
-        ASSERT_TRUE(linked.readFailure.has_value());
-        EXPECT_EQ(linked.readFailure->Path(), path);
-        EXPECT_EQ(std::string(linked.readFailure->what()),
+        ASSERT_FALSE(linked);
+        ASSERT_EQ(linked.error().kind, TagObject::LinkFailure::Kind::Unreadable);
+        ASSERT_TRUE(linked.error().read.has_value());
+        EXPECT_EQ(linked.error().read->Path(), path);
+        EXPECT_EQ(std::string(linked.error().read->what()),
                   "An error occurred while reading " + path + ": Input/output error.");
     }
     // The same track where nothing is broken.
     const TagObject::LinkResult linked = tags.Read(disk + "/whole.mp3");
     EXPECT_TRUE(linked);
-    EXPECT_FALSE(linked.readFailure.has_value());
     ASSERT_TRUE(tags.GetMp3HeaderInfo().has_value());
     EXPECT_EQ(tags.GetMp3HeaderInfo()->time, 20);
 }

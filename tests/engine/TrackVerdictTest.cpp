@@ -175,7 +175,7 @@ TEST(CheckTrack, FilesWithoutAudioStayOutOfThePlaylistAndTheRealTrackIsCopied) {
 }
 
 TEST(CodePage, WritesWindows1252WithQuestionMarksForTheRest) {
-    CodePage codePage;
+    CodePage codePage = CodePage::Open().value();
     struct Case {
         std::string utf8;
         std::string expected;
@@ -189,7 +189,7 @@ TEST(CodePage, WritesWindows1252WithQuestionMarksForTheRest) {
         {"\xF0\x9F\x8E\xB5 tune", "? tune"},         // outside the basic plane
     };
     for (const Case& c : cases) EXPECT_EQ(codePage.Encode(c.utf8), c.expected) << c.utf8;
-    EXPECT_THROW(CodePage("NO-SUCH-CODEPAGE-42"), std::invalid_argument);
+    EXPECT_FALSE(CodePage::Open("NO-SUCH-CODEPAGE-42"));
 }
 
 #ifndef _WIN32  // Windows reads a folder as empty instead of failing the read
@@ -198,7 +198,7 @@ TEST(CodePage, WritesWindows1252WithQuestionMarksForTheRest) {
 TEST(TrackVerdict, AReadThatFailsWhileTheTagsAreReadLeavesTheTrackOutAsUnreadable) {
     fixtures::TempDir dir;
     std::filesystem::create_directory(dir.Join("x.mp3"));
-    std::optional<platform::File> folder = platform::File::Open(dir.Join("x.mp3"), platform::File::Mode::Read);
+    platform::Result<platform::File> folder = platform::File::Open(dir.Join("x.mp3"), platform::File::Mode::Read);
     ASSERT_TRUE(folder.has_value());
     TrackSource source(dir.Join("x.mp3"));
     source.file.emplace(std::move(*folder), 4096);  // every read of it fails

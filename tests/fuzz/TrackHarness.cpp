@@ -138,7 +138,7 @@ private:
 struct Session {
     Workspace workspace;
     TagObject tags;  // one for every track, as a build keeps it
-    CodePage codePage{"WINDOWS-1252"};
+    CodePage codePage = CodePage::Open("WINDOWS-1252").value();
     CopyBuffer buffer;
     static constexpr int32_t kMaxSizeMb = 2047;
     static constexpr int32_t kAllowVbr = 1;
@@ -181,7 +181,7 @@ void CheckEntry(const std::string& encoded, const std::string& copyName) {
 
 // The range as an independent look at the source sees it, with no windows.
 std::optional<AudioRange> IndependentRange(const std::string& source, uint64_t size) {
-    std::optional<WindowedFile> file = WindowedFile::Open(source, nullptr, WindowedFile::Windows{});
+    platform::Result<WindowedFile> file = WindowedFile::Open(source, WindowedFile::Windows{});
     FUZZ_CHECK(file.has_value(), "cannot reopen the source");
     if (!file) return std::nullopt;
     AudioRange range;
@@ -267,14 +267,15 @@ TrackOutcome RunTrack(const uint8_t* data, size_t size) {
 
     const std::string_view audio = input.substr(range->begin, range->end - range->begin);
 
-    std::optional<platform::Folder> folder = platform::Folder::Open(session.workspace.Folder());
+    platform::Result<platform::Folder> folder = platform::Folder::Open(session.workspace.Folder());
     FUZZ_CHECK(folder.has_value(), "cannot open the workspace");
     if (!folder) return outcome;
-    CopyOutcome copy;
+    TrackCopied copy;
     try {
-        copy = CopyTrackFile(opened, *folder, copyName, session.buffer);
-        FUZZ_CHECK(copy.copied, "no copy: " + copy.failure);
-        if (!copy.copied) return outcome;
+        const CopyOutcome made = CopyTrackFile(opened, *folder, copyName, session.buffer);
+        FUZZ_CHECK(made.has_value(), "no copy: " + (made ? std::string() : made.error().text));
+        if (!made) return outcome;
+        copy = *made;
         FUZZ_CHECK(!copy.tagsLeft, "the copy was found to hold tags");
     } catch (const platform::FileError& error) {
         FUZZ_CHECK(false, std::string("copy failed: ") + error.what());

@@ -66,8 +66,9 @@ std::string QuietMp3AfterSilence(const std::vector<std::string>& lameArgs) {
 }
 
 OpenCopy::OpenCopy(const std::string& path, const std::string& bytes) : path_(path) {
-    file_ = File::Open(path, File::Mode::NewReadWrite);
-    if (!file_) throw std::runtime_error("cannot make " + path);
+    harvola::platform::Result<harvola::platform::File> made = File::Open(path, File::Mode::NewReadWrite);
+    if (!made) throw std::runtime_error("cannot make " + path);
+    file_.emplace(std::move(*made));
     file_->Write(bytes.data(), bytes.size());
 }
 

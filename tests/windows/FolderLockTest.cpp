@@ -25,29 +25,28 @@ TEST(FolderLockWindows, ASecondWriterIsBusyUntilTheFirstLetsGo) {
     ASSERT_TRUE(std::filesystem::create_directory(platform::ToFsPath(path)));
     const platform::Folder folder = OpenedFolder(path);
     {
-        platform::FolderLock::Outcome first = platform::FolderLock::TryLock(folder);
-        ASSERT_TRUE(first.lock.has_value()) << first.reason;
+        platform::Result<platform::FolderLock> first = platform::FolderLock::TryLock(folder);
+        ASSERT_TRUE(first.has_value()) << first.error().text;
         // Another opening of the folder, as another writer would have.
-        platform::FolderLock::Outcome second = platform::FolderLock::TryLock(OpenedFolder(path));
-        EXPECT_FALSE(second.lock.has_value());
-        EXPECT_EQ(second.refusal, platform::FolderLock::Refusal::Busy) << second.reason;
-        EXPECT_FALSE(platform::FolderLock::TryLock(folder).lock.has_value());
+        platform::Result<platform::FolderLock> second = platform::FolderLock::TryLock(OpenedFolder(path));
+        ASSERT_FALSE(second.has_value());
+        EXPECT_EQ(second.error().kind, platform::Error::Kind::Busy) << second.error().text;
+        EXPECT_FALSE(platform::FolderLock::TryLock(folder).has_value());
 
         // The holder still works inside: new files, renames over old ones, deletions.
         for (int round = 0; round < 2; ++round) {
-            std::string reason;
-            std::optional<platform::File> file =
-                folder.OpenFile("a.mp3.partial", platform::File::Mode::NewWrite, &reason);
-            ASSERT_TRUE(file.has_value()) << reason;
+            platform::Result<platform::File> file = folder.OpenFile("a.mp3.partial", platform::File::Mode::NewWrite);
+            ASSERT_TRUE(file.has_value()) << file.error().text;
             file->Write("round " + std::to_string(round));
             file->Close();
-            ASSERT_TRUE(folder.Rename("a.mp3.partial", "a.mp3", &reason)) << reason;
+            const platform::Done renamed = folder.Rename("a.mp3.partial", "a.mp3");
+            ASSERT_TRUE(renamed) << renamed.error().text;
         }
         EXPECT_EQ(fixtures::ReadBytes(dir.Join("Müsic/a.mp3")), "round 1");
         EXPECT_TRUE(folder.RemoveFile("a.mp3"));
         EXPECT_TRUE(platform::IsGone(dir.Join("Müsic/a.mp3")));
         EXPECT_TRUE(folder.List().value().empty());
     }
-    platform::FolderLock::Outcome after = platform::FolderLock::TryLock(OpenedFolder(path));
-    EXPECT_TRUE(after.lock.has_value()) << after.reason;
+    platform::Result<platform::FolderLock> after = platform::FolderLock::TryLock(OpenedFolder(path));
+    EXPECT_TRUE(after.has_value()) << (after ? std::string() : after.error().text);
 }

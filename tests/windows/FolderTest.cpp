@@ -26,11 +26,17 @@ namespace {
 
 void WriteIn(const platform::Folder& folder, const std::string& name, platform::File::Mode mode,
              const std::string& bytes) {
-    std::string reason;
-    std::optional<platform::File> file = folder.OpenFile(name, mode, &reason);
-    if (!file) throw std::runtime_error(name + ": " + reason);
+    platform::Result<platform::File> file = folder.OpenFile(name, mode);
+    if (!file) throw std::runtime_error(name + ": " + file.error().text);
     file->Write(bytes);
     file->Close();
+}
+
+// What an operation came to, whatever it gives when it succeeds.
+template <class T>
+platform::Done Outcome(const platform::Result<T>& result) {
+    if (result) return {};
+    return platform::Fail(result.error());
 }
 
 std::vector<std::string> Describe(const std::vector<platform::FolderEntry>& entries) {
@@ -49,7 +55,7 @@ TEST(FolderWindows, ListsByNameIgnoringCaseWithFoldersMarked) {
     const platform::Folder folder = OpenedFolder(dir.Path());
     EXPECT_EQ(Describe(folder.List().value()),
               (std::vector<std::string>{"A.ogg", "B/", "b.mp3", "c", "Müsic/", "Zäh.mp3"}));
-    std::optional<platform::EntryFacts> facts = folder.Examine("müsic");  // names ignore case, as Windows does
+    platform::Result<platform::EntryFacts> facts = folder.Examine("müsic");  // names ignore case, as Windows does
     ASSERT_TRUE(facts.has_value());
     EXPECT_EQ(facts->kind, platform::EntryFacts::Kind::Folder);
 }
@@ -60,9 +66,10 @@ TEST(FolderWindows, CreateWriteEmptiesAnExistingFileAndNewWriteRefusesIt) {
     const platform::Folder folder = OpenedFolder(dir.Path());
     WriteIn(folder, "list.m3u", platform::File::Mode::CreateWrite, "new");
     EXPECT_EQ(fixtures::ReadBytes(dir.Join("list.m3u")), "new");
-    std::string reason;
-    EXPECT_FALSE(folder.OpenFile("list.m3u", platform::File::Mode::NewReadWrite, &reason));
-    EXPECT_EQ(reason, "File exists");
+    const platform::Result<platform::File> refused = folder.OpenFile("list.m3u", platform::File::Mode::NewReadWrite);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, "File exists");
+    EXPECT_EQ(refused.error().kind, platform::Error::Kind::Exists);
     EXPECT_EQ(fixtures::ReadBytes(dir.Join("list.m3u")), "new");
 }
 
@@ -79,47 +86,47 @@ TEST(FolderWindows, FailuresGiveTheSameReasonsAsOnLinux) {
     struct Case {
         const char* what;
         const char* reason;
-        bool (*attempt)(const Folder&, std::string*);
+        platform::Done (*attempt)(const Folder&);
     };
     const Case cases[] = {
         {"examine a missing name", "No such file or directory",
-         [](const Folder& f, std::string* r) { return f.Examine("missing", r).has_value(); }},
+         [](const Folder& f) { return Outcome(f.Examine("missing")); }},
         {"open a missing folder", "No such file or directory",
-         [](const Folder& f, std::string* r) { return f.OpenChild("missing", Folder::Links::Refuse, r).has_value(); }},
+         [](const Folder& f) { return Outcome(f.OpenChild("missing", Folder::Links::Refuse)); }},
         {"read a missing file", "No such file or directory",
-         [](const Folder& f, std::string* r) { return f.OpenFile("missing", Mode::Read, r).has_value(); }},
+         [](const Folder& f) { return Outcome(f.OpenFile("missing", Mode::Read)); }},
         {"create a folder over a file", "File exists",
-         [](const Folder& f, std::string* r) { return f.CreateChild("file.mp3", r); }},
+         [](const Folder& f) { return f.CreateChild("file.mp3"); }},
         {"create a new file over a folder", "File exists",
-         [](const Folder& f, std::string* r) { return f.OpenFile("empty", Mode::NewWrite, r).has_value(); }},
+         [](const Folder& f) { return Outcome(f.OpenFile("empty", Mode::NewWrite)); }},
         {"open a file as a folder", "Not a directory",
-         [](const Folder& f, std::string* r) { return f.OpenChild("file.mp3", Folder::Links::Follow, r).has_value(); }},
+         [](const Folder& f) { return Outcome(f.OpenChild("file.mp3", Folder::Links::Follow)); }},
         {"write to a folder", "Is a directory",
-         [](const Folder& f, std::string* r) { return f.OpenFile("empty", Mode::CreateWrite, r).has_value(); }},
+         [](const Folder& f) { return Outcome(f.OpenFile("empty", Mode::CreateWrite)); }},
         {"remove a folder as a file", "Is a directory",
-         [](const Folder& f, std::string* r) { return f.RemoveFile("empty", r); }},
+         [](const Folder& f) { return f.RemoveFile("empty"); }},
         {"remove a file as a folder", "Not a directory",
-         [](const Folder& f, std::string* r) { return f.RemoveEmptyChild("file.mp3", r); }},
+         [](const Folder& f) { return f.RemoveEmptyChild("file.mp3"); }},
         {"remove a folder that holds a file", "Directory not empty",
-         [](const Folder& f, std::string* r) { return f.RemoveEmptyChild("full", r); }},
+         [](const Folder& f) { return f.RemoveEmptyChild("full"); }},
         {"rename a missing file", "No such file or directory",
-         [](const Folder& f, std::string* r) { return f.Rename("missing", "file.mp3", r); }},
+         [](const Folder& f) { return f.Rename("missing", "file.mp3"); }},
     };
     for (const Case& c : cases) {
-        std::string reason;
-        EXPECT_FALSE(c.attempt(folder, &reason)) << c.what;
-        EXPECT_EQ(reason, c.reason) << c.what;
+        const platform::Done done = c.attempt(folder);
+        EXPECT_FALSE(done) << c.what;
+        EXPECT_EQ(done ? std::string() : done.error().text, c.reason) << c.what;
     }
     for (const auto& [path, expected] : {std::pair{dir.Join("file.mp3"), "Not a directory"},
                                          std::pair{dir.Join("missing"), "No such file or directory"}}) {
-        std::string reason;
-        EXPECT_FALSE(platform::Folder::Open(path, &reason).has_value()) << path;
-        EXPECT_EQ(reason, expected) << path;
+        const platform::Result<platform::Folder> opened = platform::Folder::Open(path);
+        EXPECT_FALSE(opened.has_value()) << path;
+        EXPECT_EQ(opened ? std::string() : opened.error().text, expected) << path;
     }
     // Read opens files only: a folder would read as empty here, where Linux fails its read.
-    std::string reason;
-    EXPECT_FALSE(folder.OpenFile("empty", Mode::Read, &reason));
-    EXPECT_EQ(reason, "Is a directory");
+    const platform::Result<platform::File> read = folder.OpenFile("empty", Mode::Read);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().text, "Is a directory");
     EXPECT_EQ(Describe(folder.List().value()), (std::vector<std::string>{"empty/", "file.mp3", "full/"}));
     EXPECT_EQ(fixtures::ReadBytes(dir.Join("full/keep.mp3")), "keep");
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/FileError.h"
+#include "platform/win/ErrorWin.h"
 #include "platform/win/NtFiles.h"
 #include "platform/win/OpenStreamWin.h"
 #include "platform/win/WideText.h"
@@ -33,18 +34,19 @@ OpenWay WayOf(File::Mode mode) {
     return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb"};
 }
 
-std::FILE* StreamOf(HANDLE file, File::Mode mode, std::string& reason) {
+Result<std::FILE*> StreamOf(HANDLE file, File::Mode mode) {
     const OpenWay way = WayOf(mode);
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), way.descriptorFlags | _O_BINARY);
     if (descriptor < 0) {
+        const Error error = ErrorFromErrno(errno != 0 ? errno : EMFILE);
         CloseHandle(file);
-        reason = ErrorText(errno != 0 ? errno : EMFILE);
-        return nullptr;
+        return Fail(error);
     }
     std::FILE* handle = _fdopen(descriptor, way.stdioMode);
     if (handle == nullptr) {
-        reason = ErrorText(errno != 0 ? errno : EMFILE);
+        const Error error = ErrorFromErrno(errno != 0 ? errno : EMFILE);
         _close(descriptor);
+        return Fail(error);
     }
     return handle;
 }
@@ -87,41 +89,32 @@ bool IsEntryAt(HANDLE file, const std::string& path) {
 // fails for any entry of that name, a link included. The log (AppendCreate)
 // opens a link or junction itself, never what it leads to, and is refused
 // unless it is a plain file on disk.
-std::FILE* OpenHandle(const std::string& path, File::Mode mode, std::string& reason) {
+Result<std::FILE*> OpenHandle(const std::string& path, File::Mode mode) {
     const win::OpenWay way = win::WayOf(mode);
     // Folders open for reading only with backup semantics, as on Linux.
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == File::Mode::Read ? FILE_FLAG_BACKUP_SEMANTICS : 0) |
                         (mode == File::Mode::AppendCreate ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE file = CreateFileW(win::Widen(path).c_str(), way.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, way.disposition, flags, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        reason = win::LastErrorText();
-        return nullptr;
-    }
+    if (file == INVALID_HANDLE_VALUE) return Fail(win::ErrorFromLastError());
     if ((mode == File::Mode::Read || mode == File::Mode::AppendCreate) && GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
-        reason = "it is not a regular file";
-        return nullptr;
+        return Fail(Error::Kind::NotARegularFile, "it is not a regular file");
     }
     if (mode == File::Mode::AppendCreate && (IsReparsePoint(file) || !IsEntryAt(file, path))) {
         CloseHandle(file);
-        reason = "it is a link";
-        return nullptr;
+        return Fail(LinkRefused());
     }
-    return win::StreamOf(file, mode, reason);
+    return win::StreamOf(file, mode);
 }
 
 }  // namespace
 
-std::optional<File> File::Open(const std::string& path, Mode mode, std::string* reason, Buffering buffering) {
-    std::string why;
-    std::FILE* handle = OpenHandle(path, mode, why);
-    if (handle == nullptr) {
-        if (reason != nullptr) *reason = why;
-        return std::nullopt;
-    }
-    if (buffering == Buffering::Direct) std::setvbuf(handle, nullptr, _IONBF, 0);
-    return File(handle, path);
+Result<File> File::Open(const std::string& path, Mode mode, Buffering buffering) {
+    Result<std::FILE*> handle = OpenHandle(path, mode);
+    if (!handle) return platform::Fail(std::move(handle.error()));
+    if (buffering == Buffering::Direct) std::setvbuf(*handle, nullptr, _IONBF, 0);
+    return File(*handle, path);
 }
 
 size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {

@@ -9,32 +9,21 @@
 #include <windows.h>
 
 #include "platform/Folder.h"
+#include "platform/win/ErrorWin.h"
 #include "platform/win/NtFiles.h"
 
 namespace harvola::platform {
 
-namespace {
-
-// From ntstatus.h, which clashes with the status codes windows.h defines.
-constexpr NTSTATUS kStatusSharingViolation = static_cast<NTSTATUS>(0xC0000043L);
-
-}  // namespace
-
-FolderLock::Outcome FolderLock::TryLock(const Folder& folder) {
-    Outcome outcome;
+Result<FolderLock> FolderLock::TryLock(const Folder& folder) {
     // Only data access takes part in write sharing (attributes do not), so
     // the lock asks for FILE_ADD_FILE and grants every sharing but writing.
     win::RelativeOpen how{FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_OPEN, FILE_DIRECTORY_FILE,
                           FILE_SHARE_READ | FILE_SHARE_DELETE};
     NTSTATUS status = 0;
     std::optional<HANDLE> handle = win::OpenRelative(reinterpret_cast<HANDLE>(folder.Handle()), "", how, &status);
-    if (!handle) {
-        outcome.refusal = status == kStatusSharingViolation ? Refusal::Busy : Refusal::Failed;
-        outcome.reason = win::StatusText(status);
-        return outcome;
-    }
-    outcome.lock = FolderLock(reinterpret_cast<intptr_t>(*handle));
-    return outcome;
+    // A sharing violation, Busy: another writer holds it.
+    if (!handle) return Fail(win::ErrorFromStatus(status));
+    return FolderLock(reinterpret_cast<intptr_t>(*handle));
 }
 
 }  // namespace harvola::platform

@@ -21,6 +21,7 @@
 
 #include "platform/FileError.h"
 #include "platform/PathText.h"
+#include "platform/win/ErrorWin.h"
 #include "platform/win/NtFiles.h"
 #include "platform/win/OpenStreamWin.h"
 #include "platform/win/WideText.h"
@@ -29,8 +30,6 @@ namespace harvola::platform {
 
 namespace {
 
-constexpr const char* kItIsALink = "it is a link";
-
 struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }
 };
@@ -38,17 +37,12 @@ using OwnedHandle = std::unique_ptr<void, HandleCloser>;
 
 HANDLE SystemHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-bool Fails(std::string* reason, const std::string& text) {
-    if (reason != nullptr) *reason = text;
-    return false;
-}
-
-// The entry's attributes; nullopt with the reason.
-std::optional<DWORD> AttributesOrReason(HANDLE entry, std::string* reason) {
+// The entry's attributes, or the error.
+Result<DWORD> AttributesOrError(HANDLE entry) {
     NTSTATUS status = 0;
     std::optional<DWORD> attributes = win::AttributesOf(entry, &status);
-    if (!attributes) Fails(reason, win::StatusText(status));
-    return attributes;
+    if (!attributes) return Fail(win::ErrorFromStatus(status));
+    return *attributes;
 }
 
 // What an opened entry is to its folder: the listed entry itself, a link
@@ -57,15 +51,11 @@ std::optional<DWORD> AttributesOrReason(HANDLE entry, std::string* reason) {
 enum class Seen { Entry, LinkItself, Elsewhere };
 
 // How the handle entry, opened at name in folder and having attributes,
-// stands to the folder's listing; nullopt with the reason.
-[[nodiscard]] std::optional<Seen> SeenFromListing(HANDLE folder, const std::string& name, HANDLE entry, DWORD attributes,
-                                    std::string* reason) {
+// stands to the folder's listing, or the error.
+[[nodiscard]] Result<Seen> SeenFromListing(HANDLE folder, const std::string& name, HANDLE entry, DWORD attributes) {
     NTSTATUS status = 0;
     std::optional<win::ListedEntry> listed = win::ListingOf(folder, name, &status);
-    if (!listed) {
-        Fails(reason, win::StatusText(status));
-        return std::nullopt;
-    }
+    if (!listed) return Fail(win::ErrorFromStatus(status));
     if (!win::IsListedEntry(folder, entry, attributes, *listed)) return Seen::Elsewhere;
     if (win::IsLink(attributes)) return Seen::LinkItself;
     return win::IsLink(listed->attributes) ? Seen::Elsewhere : Seen::Entry;
@@ -78,30 +68,28 @@ struct OpenedEntry {
 };
 
 // The entry name itself, a link never followed, and how it stands to the
-// listing; nullopt with the reason.
-[[nodiscard]] std::optional<OpenedEntry> OpenEntry(intptr_t folder, const std::string& name, ACCESS_MASK access, ULONG options,
-                                     std::string* reason) {
+// listing, or the error.
+[[nodiscard]] Result<OpenedEntry> OpenEntry(intptr_t folder, const std::string& name, ACCESS_MASK access,
+                                            ULONG options) {
     NTSTATUS status = 0;
     std::optional<HANDLE> opened = win::OpenRelative(
         SystemHandle(folder), name, {access | FILE_READ_ATTRIBUTES, FILE_OPEN, options | FILE_OPEN_REPARSE_POINT},
         &status);
-    if (!opened) {
-        Fails(reason, win::StatusText(status));
-        return std::nullopt;
-    }
+    if (!opened) return Fail(win::ErrorFromStatus(status));
     OpenedEntry entry{OwnedHandle(*opened)};
-    std::optional<DWORD> attributes = AttributesOrReason(entry.handle.get(), reason);
-    if (!attributes) return std::nullopt;
+    Result<DWORD> attributes = AttributesOrError(entry.handle.get());
+    if (!attributes) return Fail(std::move(attributes.error()));
     entry.attributes = *attributes;
-    std::optional<Seen> seen = SeenFromListing(SystemHandle(folder), name, entry.handle.get(), *attributes, reason);
-    if (!seen) return std::nullopt;
+    Result<Seen> seen = SeenFromListing(SystemHandle(folder), name, entry.handle.get(), *attributes);
+    if (!seen) return Fail(std::move(seen.error()));
     entry.seen = *seen;
     return entry;
 }
 
-bool RemoveOpenEntry(HANDLE entry, std::string* reason) {
+Done RemoveOpenEntry(HANDLE entry) {
     const NTSTATUS status = win::MarkForRemoval(entry);
-    return NT_SUCCESS(status) || Fails(reason, win::StatusText(status));
+    if (NT_SUCCESS(status)) return {};
+    return Fail(win::ErrorFromStatus(status));
 }
 
 // Takes the name away without going through it: a new empty file is renamed
@@ -131,21 +119,22 @@ ULONG RelativeDisposition(DWORD disposition) {
     }
 }
 
-// Why the file opened at name in folder may not be used for the mode; empty
-// when it may (and then a file opened to be emptied is empty).
-std::string RefusalOf(HANDLE folder, const std::string& name, HANDLE file, File::Mode mode) {
-    std::string reason;
-    std::optional<DWORD> attributes = AttributesOrReason(file, &reason);
-    if (!attributes) return reason;
-    if (win::IsLink(*attributes)) return kItIsALink;
+// Whether the file opened at name in folder may be used for the mode, or
+// why not (and when it may, a file opened to be emptied is empty).
+Done RefusalOf(HANDLE folder, const std::string& name, HANDLE file, File::Mode mode) {
+    Result<DWORD> attributes = AttributesOrError(file);
+    if (!attributes) return Fail(std::move(attributes.error()));
+    if (win::IsLink(*attributes)) return Fail(LinkRefused());
     // A file made by this open is the entry; one opened as it was is checked.
     if (win::WayOf(mode).disposition != CREATE_NEW) {
-        std::optional<Seen> seen = SeenFromListing(folder, name, file, *attributes, &reason);
-        if (!seen) return reason;
-        if (*seen != Seen::Entry) return kItIsALink;
+        Result<Seen> seen = SeenFromListing(folder, name, file, *attributes);
+        if (!seen) return Fail(std::move(seen.error()));
+        if (*seen != Seen::Entry) return Fail(LinkRefused());
     }
-    if (mode == File::Mode::Read && GetFileType(file) != FILE_TYPE_DISK) return "it is not a regular file";
-    if (win::WayOf(mode).disposition == CREATE_ALWAYS && !SetEndOfFile(file)) return win::LastErrorText();
+    if (mode == File::Mode::Read && GetFileType(file) != FILE_TYPE_DISK) {
+        return Fail(Error::Kind::NotARegularFile, "it is not a regular file");
+    }
+    if (win::WayOf(mode).disposition == CREATE_ALWAYS && !SetEndOfFile(file)) return Fail(win::ErrorFromLastError());
     return {};
 }
 
@@ -164,19 +153,15 @@ void AppendEntries(const unsigned char* buffer, std::vector<FolderEntry>& entrie
 
 }  // namespace
 
-std::optional<Folder> Folder::Open(const std::string& path, std::string* reason) {
+Result<Folder> Folder::Open(const std::string& path) {
     HANDLE handle = CreateFileW(win::Widen(path).c_str(), win::kFolderAccess, win::kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        Fails(reason, win::LastErrorText());
-        return std::nullopt;
-    }
+    if (handle == INVALID_HANDLE_VALUE) return Fail(win::ErrorFromLastError());
     // Backup semantics open files as well; only a folder is one.
-    std::optional<DWORD> attributes = AttributesOrReason(handle, reason);
+    Result<DWORD> attributes = AttributesOrError(handle);
     if (!attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        if (attributes) Fails(reason, ErrorText(ENOTDIR));
         CloseHandle(handle);
-        return std::nullopt;
+        return Fail(attributes ? ErrorFromErrno(ENOTDIR) : std::move(attributes.error()));
     }
     return Folder(reinterpret_cast<intptr_t>(handle), path);
 }
@@ -187,7 +172,7 @@ void Folder::Close() {
     handle_ = kNone;
 }
 
-std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, std::string* reason) const {
+Result<Folder> Folder::OpenChild(const std::string& name, Links links) const {
     const bool refuse = links == Links::Refuse;
     const ULONG options = FILE_DIRECTORY_FILE | (refuse ? FILE_OPEN_REPARSE_POINT : 0);
     NTSTATUS status = 0;
@@ -195,44 +180,37 @@ std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, st
         win::OpenRelative(SystemHandle(handle_), name, {win::kFolderAccess, FILE_OPEN, options}, &status);
     if (!child) {
         // A link to a file is no folder either, but is refused for being a link.
-        std::optional<EntryFacts> facts = refuse ? Examine(name) : std::nullopt;
-        Fails(reason, facts && facts->kind == EntryFacts::Kind::Link ? kItIsALink : win::StatusText(status));
-        return std::nullopt;
+        const Result<EntryFacts> facts = refuse ? Examine(name) : Fail(Error::Kind::Other, {});
+        return Fail(facts && facts->kind == EntryFacts::Kind::Link ? LinkRefused() : win::ErrorFromStatus(status));
     }
     Folder folder(reinterpret_cast<intptr_t>(*child), PathOf(name));
     if (refuse) {
-        std::optional<DWORD> attributes = AttributesOrReason(*child, reason);
-        if (!attributes) return std::nullopt;
-        std::optional<Seen> seen =
-            win::IsLink(*attributes) ? Seen::LinkItself
-                                     : SeenFromListing(SystemHandle(handle_), name, *child, *attributes, reason);
-        if (!seen) return std::nullopt;
-        if (*seen != Seen::Entry) {
-            Fails(reason, kItIsALink);
-            return std::nullopt;
-        }
+        Result<DWORD> attributes = AttributesOrError(*child);
+        if (!attributes) return Fail(std::move(attributes.error()));
+        Result<Seen> seen = win::IsLink(*attributes)
+                                ? Result<Seen>(Seen::LinkItself)
+                                : SeenFromListing(SystemHandle(handle_), name, *child, *attributes);
+        if (!seen) return Fail(std::move(seen.error()));
+        if (*seen != Seen::Entry) return Fail(LinkRefused());
     }
     return folder;
 }
 
-bool Folder::CreateChild(const std::string& name, std::string* reason) const {
+Done Folder::CreateChild(const std::string& name) const {
     NTSTATUS status = 0;
     std::optional<HANDLE> child = win::OpenRelative(SystemHandle(handle_), name,
                                                     {FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE}, &status);
-    if (!child) return Fails(reason, win::StatusText(status));
+    if (!child) return Fail(win::ErrorFromStatus(status));
     CloseHandle(*child);
-    return true;
+    return {};
 }
 
-std::optional<std::vector<FolderEntry>> Folder::List(std::string* reason) const {
+Result<std::vector<FolderEntry>> Folder::List() const {
     // A handle of its own: a listing's position is kept in the handle.
     NTSTATUS status = 0;
     std::optional<HANDLE> opened = win::OpenRelative(SystemHandle(handle_), "",
                                                      {FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE}, &status);
-    if (!opened) {
-        Fails(reason, win::StatusText(status));
-        return std::nullopt;
-    }
+    if (!opened) return Fail(win::ErrorFromStatus(status));
     const OwnedHandle listing(*opened);
     std::vector<ULONGLONG> buffer(8192);  // 64 KiB, aligned for the entries' 64-bit fields
     const auto bytes = static_cast<DWORD>(buffer.size() * sizeof(ULONGLONG));
@@ -242,18 +220,15 @@ std::optional<std::vector<FolderEntry>> Folder::List(std::string* reason) const 
         AppendEntries(reinterpret_cast<const unsigned char*>(buffer.data()), entries);
         request = FileIdBothDirectoryInfo;
     }
-    if (GetLastError() != ERROR_NO_MORE_FILES) {
-        Fails(reason, win::LastErrorText());
-        return std::nullopt;
-    }
+    if (GetLastError() != ERROR_NO_MORE_FILES) return Fail(win::ErrorFromLastError());
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return LessIgnoreCase(a.name, b.name); });
     return entries;
 }
 
-std::optional<EntryFacts> Folder::Examine(const std::string& name, std::string* reason) const {
-    const std::optional<OpenedEntry> entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0, reason);
-    if (!entry) return std::nullopt;
+Result<EntryFacts> Folder::Examine(const std::string& name) const {
+    const Result<OpenedEntry> entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0);
+    if (!entry) return Fail(entry.error());
     // A volume mounted on a folder is a reparse point too: a Link, removed
     // as one, so mountPoint stays false here.
     EntryFacts facts;
@@ -267,8 +242,7 @@ std::optional<EntryFacts> Folder::Examine(const std::string& name, std::string* 
     return facts;
 }
 
-std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, std::string* reason,
-                                     File::Buffering buffering) const {
+Result<File> Folder::OpenFile(const std::string& name, File::Mode mode, File::Buffering buffering) const {
     const win::OpenWay way = win::WayOf(mode);
     // Files only, for reading too: a folder reads as empty on Windows
     // rather than failing, and would pass for a file without tags.
@@ -278,77 +252,67 @@ std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, s
                                                       RelativeDisposition(way.disposition),
                                                       FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT},
                                                      &status);
-    if (!opened) {
-        Fails(reason, win::StatusText(status));
-        return std::nullopt;
-    }
+    if (!opened) return Fail(win::ErrorFromStatus(status));
     OwnedHandle file(*opened);
-    if (const std::string refusal = RefusalOf(SystemHandle(handle_), name, file.get(), mode); !refusal.empty()) {
-        Fails(reason, refusal);
-        return std::nullopt;
+    if (Done usable = RefusalOf(SystemHandle(handle_), name, file.get(), mode); !usable) {
+        return Fail(std::move(usable.error()));
     }
-    std::string why;
-    std::FILE* stream = win::StreamOf(file.release(), mode, why);
-    if (stream == nullptr) {
-        Fails(reason, why);
-        return std::nullopt;
-    }
-    if (buffering == File::Buffering::Direct) std::setvbuf(stream, nullptr, _IONBF, 0);
-    return File(stream, PathOf(name));
+    Result<std::FILE*> stream = win::StreamOf(file.release(), mode);
+    if (!stream) return Fail(std::move(stream.error()));
+    if (buffering == File::Buffering::Direct) std::setvbuf(*stream, nullptr, _IONBF, 0);
+    return File(*stream, PathOf(name));
 }
 
-bool Folder::RemoveFile(const std::string& name, std::string* reason) const {
-    std::optional<OpenedEntry> entry = OpenEntry(handle_, name, DELETE, 0, reason);
-    if (!entry) return false;
+Done Folder::RemoveFile(const std::string& name) const {
+    Result<OpenedEntry> entry = OpenEntry(handle_, name, DELETE, 0);
+    if (!entry) return Fail(std::move(entry.error()));
     // A link is removed as the link where the handle is on it; through what
     // Wine opened behind one, the removal would take the target.
     if (entry->seen == Seen::Elsewhere) {
         const bool folderBehind = (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entry.reset();  // the handle is on the target, and Wine replaces no file open
-        return (!folderBehind && RemoveByReplacing(SystemHandle(handle_), name)) || Fails(reason, kItIsALink);
+        entry->handle.reset();  // the handle is on the target, and Wine replaces no file open
+        if (!folderBehind && RemoveByReplacing(SystemHandle(handle_), name)) return {};
+        return Fail(LinkRefused());
     }
     // A real folder is not a file.
-    if (entry->seen == Seen::Entry && win::IsRealFolder(entry->attributes)) return Fails(reason, ErrorText(EISDIR));
-    return RemoveOpenEntry(entry->handle.get(), reason);
+    if (entry->seen == Seen::Entry && win::IsRealFolder(entry->attributes)) return Fail(ErrorFromErrno(EISDIR));
+    return RemoveOpenEntry(entry->handle.get());
 }
 
-bool Folder::RemoveEmptyChild(const std::string& name, std::string* reason) const {
-    const std::optional<OpenedEntry> entry = OpenEntry(handle_, name, DELETE, FILE_DIRECTORY_FILE, reason);
-    if (!entry) return false;
-    if (entry->seen != Seen::Entry) return Fails(reason, ErrorText(ENOTDIR));  // only a real folder goes
-    return RemoveOpenEntry(entry->handle.get(), reason);
+Done Folder::RemoveEmptyChild(const std::string& name) const {
+    const Result<OpenedEntry> entry = OpenEntry(handle_, name, DELETE, FILE_DIRECTORY_FILE);
+    if (!entry) return Fail(entry.error());
+    if (entry->seen != Seen::Entry) return Fail(ErrorFromErrno(ENOTDIR));  // only a real folder goes
+    return RemoveOpenEntry(entry->handle.get());
 }
 
-bool Folder::Rename(const std::string& from, const std::string& to, std::string* reason) const {
-    const std::optional<OpenedEntry> entry = OpenEntry(handle_, from, DELETE, 0, reason);
-    if (!entry) return false;
+Done Folder::Rename(const std::string& from, const std::string& to) const {
+    const Result<OpenedEntry> entry = OpenEntry(handle_, from, DELETE, 0);
+    if (!entry) return Fail(entry.error());
     // Renaming what Wine opened behind a link would move the target here.
-    if (entry->seen == Seen::Elsewhere) return Fails(reason, kItIsALink);
+    if (entry->seen == Seen::Elsewhere) return Fail(LinkRefused());
     const NTSTATUS status = win::RenameInto(entry->handle.get(), SystemHandle(handle_), to);
-    return NT_SUCCESS(status) || Fails(reason, win::StatusText(status));
+    if (NT_SUCCESS(status)) return {};
+    return Fail(win::ErrorFromStatus(status));
 }
 
 // Windows has no flush for a folder's entries: NTFS journals every rename
 // and removal itself.
-bool Folder::Sync(std::string*) const { return true; }
+Done Folder::Sync() const { return {}; }
 
 // Each file waited for its data in File::StartSync, which on Windows is File::Sync.
-bool Folder::SyncFileSystem(std::string*) const { return true; }
+Done Folder::SyncFileSystem() const { return {}; }
 
-std::optional<EntryStamp> Folder::Stamp(const std::string& name, std::string* reason) const {
-    const std::optional<OpenedEntry> entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0, reason);
-    if (!entry) return std::nullopt;
+Result<EntryStamp> Folder::Stamp(const std::string& name) const {
+    const Result<OpenedEntry> entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0);
+    if (!entry) return Fail(entry.error());
     // A link's own facts are not the entry's; what it leads to is not ours.
-    if (entry->seen != Seen::Entry) {
-        Fails(reason, kItIsALink);
-        return std::nullopt;
-    }
+    if (entry->seen != Seen::Entry) return Fail(LinkRefused());
     FILE_BASIC_INFO basic{};
     FILE_STANDARD_INFO standard{};
     if (!GetFileInformationByHandleEx(entry->handle.get(), FileBasicInfo, &basic, sizeof basic) ||
         !GetFileInformationByHandleEx(entry->handle.get(), FileStandardInfo, &standard, sizeof standard)) {
-        Fails(reason, win::LastErrorText());
-        return std::nullopt;
+        return Fail(win::ErrorFromLastError());
     }
     // 100-nanosecond steps since 1601-01-01.
     constexpr int64_t kStepsTo1970 = 116444736000000000;

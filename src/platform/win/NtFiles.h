@@ -26,13 +26,13 @@ struct RelativeOpen {
 // The handle of name inside folder (an empty name: folder itself, opened
 // anew), or nullopt with the NTSTATUS in *status. Names compare ignoring
 // letter case, as everywhere on Windows; I/O on the handle is synchronous.
-std::optional<HANDLE> OpenRelative(HANDLE folder, std::string_view name, const RelativeOpen& how, NTSTATUS* status);
+[[nodiscard]] std::optional<HANDLE> OpenRelative(HANDLE folder, std::string_view name, const RelativeOpen& how, NTSTATUS* status);
 
 // The attributes of an open handle's entry; nullopt with the NTSTATUS in *status.
-std::optional<DWORD> AttributesOf(HANDLE handle, NTSTATUS* status);
+[[nodiscard]] std::optional<DWORD> AttributesOf(HANDLE handle, NTSTATUS* status);
 // A symbolic link, junction or mounted volume: every reparse point counts as a link.
-inline bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
-inline bool IsRealFolder(DWORD attributes) {
+[[nodiscard]] inline bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+[[nodiscard]] inline bool IsRealFolder(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !IsLink(attributes);
 }
 
@@ -62,12 +62,12 @@ struct ListedEntry {
 
 // Text of an NTSTATUS, as SystemErrorText gives it for the matching Win32
 // error, so a reason reads as it does on other systems.
-std::string StatusText(NTSTATUS status);
+[[nodiscard]] std::string StatusText(NTSTATUS status);
 
 // Marks the open entry for removal; it goes when its last handle closes
 // (at once, where the file system can remove a name still open).
-NTSTATUS MarkForRemoval(HANDLE handle);
+[[nodiscard]] NTSTATUS MarkForRemoval(HANDLE handle);
 // Renames the open entry to name in folder, replacing a non-folder entry there.
-NTSTATUS RenameInto(HANDLE handle, HANDLE folder, std::string_view name);
+[[nodiscard]] NTSTATUS RenameInto(HANDLE handle, HANDLE folder, std::string_view name);
 
 }  // namespace harvola::platform::win

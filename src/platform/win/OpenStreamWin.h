@@ -18,10 +18,10 @@ struct OpenWay {
     const char* stdioMode;
 };
 
-OpenWay WayOf(File::Mode mode);
+[[nodiscard]] OpenWay WayOf(File::Mode mode);
 
 // The C stream over an open handle, which it then owns; on failure the
-// handle is closed and nullptr returned with the reason.
-std::FILE* StreamOf(HANDLE file, File::Mode mode, std::string& reason);
+// handle is closed and the error returned.
+[[nodiscard]] Result<std::FILE*> StreamOf(HANDLE file, File::Mode mode);
 
 }  // namespace harvola::platform::win

@@ -31,7 +31,7 @@ public:
     ScopedResource& operator=(const ScopedResource&) = delete;
 
     explicit operator bool() const { return handle_ != nullptr; }
-    Handle get() const { return handle_; }
+    [[nodiscard]] Handle get() const { return handle_; }
 
 private:
     void Free() {
@@ -75,7 +75,7 @@ public:
     ScopedGetDC& operator=(const ScopedGetDC&) = delete;
 
     explicit operator bool() const { return dc_ != nullptr; }
-    HDC get() const { return dc_; }
+    [[nodiscard]] HDC get() const { return dc_; }
 
 private:
     void Free() {
@@ -139,7 +139,7 @@ public:
     explicit operator bool() const { return SUCCEEDED(result_); }
     // CoInitializeEx's result, e.g. RPC_E_CHANGED_MODE when the thread has
     // another apartment already.
-    HRESULT get() const { return result_; }
+    [[nodiscard]] HRESULT get() const { return result_; }
 
 private:
     void Free() {

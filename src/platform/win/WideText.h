@@ -7,16 +7,16 @@
 namespace harvola::platform::win {
 
 // UTF-8 to UTF-16; a byte that is not valid UTF-8 becomes U+FFFD.
-std::wstring Widen(std::string_view utf8);
+[[nodiscard]] std::wstring Widen(std::string_view utf8);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Narrow(std::wstring_view utf16);
+[[nodiscard]] std::string Narrow(std::wstring_view utf16);
 
 // The errno value closest to a Win32 error code, so a reason reads the same
 // on every platform ("No such file or directory"); 0 when there is none.
-int ErrnoFromSystemError(unsigned long error);
+[[nodiscard]] int ErrnoFromSystemError(unsigned long error);
 // Text of a Win32 error code: the errno text where one matches, else the
 // system's own message.
-std::string SystemErrorText(unsigned long error);
+[[nodiscard]] std::string SystemErrorText(unsigned long error);
 // SystemErrorText of GetLastError(), with errno set to the matching value.
 std::string LastErrorText();
 

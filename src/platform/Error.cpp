@@ -1,3 +1,4 @@
+// The C library's errno values, which Windows' C library shares.
 #include <cerrno>
 
 #include "platform/Error.h"
@@ -11,11 +12,13 @@ Error::Kind KindOf(int errorNumber) {
         case ENOENT: return Error::Kind::NotFound;
         case EEXIST:
         case ENOTEMPTY: return Error::Kind::Exists;
-        case ELOOP: return Error::Kind::IsALink;
         case ENOTDIR: return Error::Kind::NotAFolder;
         case EISDIR: return Error::Kind::IsAFolder;
         case ENOSPC:
-        case EDQUOT: return Error::Kind::NoSpace;
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return Error::Kind::NoSpace;
         case EACCES:
         case EPERM:
         case EROFS: return Error::Kind::Access;
