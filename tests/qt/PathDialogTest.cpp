@@ -1,0 +1,43 @@
+// The folder browser wrapper with the chooser answered by the test.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "FakeDesktop.h"
+#include "qt/PathDialog.h"
+
+using namespace harvola;
+using namespace harvola::qt;
+
+TEST(PathDialog, ReportsAChoiceAsOkAndACancelAsCancel) {
+    uitest::FakeDesktop desktop;
+    desktop.folders.answers.push_back(QStringLiteral("/games/ZAQ"));
+
+    CPathDialog chosen(desktop);
+    EXPECT_EQ(chosen.BrowseForFolder("Title", "/start", 9, nullptr), 1);
+    EXPECT_EQ(chosen.GetPath(), QDir::toNativeSeparators("/games/ZAQ"));
+    ASSERT_EQ(desktop.folders.requests.size(), 1u);
+    const CPathDialog::FolderRequest& seen = desktop.folders.requests[0];
+    EXPECT_EQ(seen.title, "Title");
+    EXPECT_EQ(seen.startFolder, "/start");
+    EXPECT_EQ(seen.flags, 9u);
+
+    for (std::optional<QString> cancel : {std::optional<QString>(), std::optional<QString>(QString())}) {
+        desktop.folders.answers.push_back(cancel);
+        CPathDialog cancelled(desktop);
+        EXPECT_EQ(cancelled.BrowseForFolder("Title", QString(), 9, nullptr), 2);
+        EXPECT_EQ(cancelled.GetPath(), "");
+    }
+}
+
+TEST(PathDialog, ChooseFileShowsTheOpenOrSaveDialogByTheFlag) {
+    uitest::FakeDesktop desktop;
+    const std::vector<bool>& asked = desktop.files.requests;
+    desktop.files.answers = {QStringLiteral("/music/a.mp3"), std::nullopt};
+    CPathDialog dialog(desktop);
+    EXPECT_EQ(dialog.ChooseFile(), 1);
+    EXPECT_EQ(dialog.GetFilePath(), QDir::toNativeSeparators("/music/a.mp3"));
+    dialog.m_bOpenFileDialog = false;
+    EXPECT_EQ(dialog.ChooseFile(), 2);
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+}
