@@ -21,6 +21,7 @@
 #include "support/DiskImage.h"
 #include "support/Fixtures.h"
 #include "support/LoopDevice.h"
+#include "support/NeedsRoot.h"
 
 using namespace harvola;
 
@@ -104,6 +105,7 @@ std::optional<ExtentBlock> Holding(const std::vector<ExtentBlock>& blocks, uint6
 }
 
 TEST(MediaReadFailure, AReadThatFailsIsReportedWithTheFileAndTheSystemsReason) {
+    SKIP_UNLESS_ROOT("an ext4 image on a loop device");
     fixtures::TempDir dir;
     const std::string image = dir.Join("disk.img");
     const std::string disk = dir.Join("disk");

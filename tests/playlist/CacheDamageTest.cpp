@@ -23,6 +23,7 @@
 #include "playlist/PlaylistJob.h"
 #include "support/ConvertedTracks.h"
 #include "support/Fixtures.h"
+#include "support/NeedsRoot.h"
 #include "support/TmpfsMount.h"
 #include "support/ValueHolders.h"
 
@@ -189,6 +190,7 @@ TEST(CacheDamage, EachDamagedEntryIsRemovedSaidAndConvertedAgainIntoTheRightCopy
 // A cache on a disk that is full: the cache opens, but no entry fits, so
 // each track is converted straight into the music folder and none is lost.
 TEST(CacheDamage, ACacheOnAFullDiskStillGivesEveryTrackItsCopy) {
+    SKIP_UNLESS_ROOT("a tmpfs mount as a full disk");
     DamageBuild b;
     fixtures::TmpfsMount disk(b.cache, "size=16k");
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();

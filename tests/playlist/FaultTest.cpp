@@ -23,6 +23,7 @@
 #include "platform/Folder.h"
 #include "support/Fixtures.h"
 #include "support/FolderContents.h"
+#include "support/NeedsRoot.h"
 #include "support/Privileges.h"
 #include "support/SessionHarness.h"
 #include "support/TmpfsMount.h"
@@ -87,6 +88,7 @@ void ExpectSourcesIntact(const std::vector<Source>& sources) {
 }  // namespace
 
 TEST(FaultDiskFull, ACopyThatFillsTheDiskIsRemovedAndOnlyWholeCopiesAreListed) {
+    SKIP_UNLESS_ROOT("a tmpfs mount as a full disk");
     Harness h;
     TmpfsMount disk(h.game, "size=256k");
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
@@ -110,6 +112,7 @@ TEST(FaultDiskFull, ACopyThatFillsTheDiskIsRemovedAndOnlyWholeCopiesAreListed) {
 }
 
 TEST(FaultDiskFull, APlaylistThatCannotBeSavedAfterTheCopiesFailsNamingIt) {
+    SKIP_UNLESS_ROOT("a tmpfs mount as a full disk");
     Harness h;
     TmpfsMount disk(h.game, "size=256k");
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
@@ -290,6 +293,7 @@ TEST(FaultStatusLog, ALogThatCannotBeOpenedIsReportedOnceAndEveryLineStillShows)
 }
 
 TEST(FaultStatusLog, ALogOnAFullDiskIsReportedOnceAndTheBuildGoesOn) {
+    SKIP_UNLESS_ROOT("a tmpfs mount as a full disk");
     Harness h("logs/hvq.log");
     TmpfsMount logs(h.dir.Join("logs"), "size=64k");
     if (!logs.Mounted()) GTEST_SKIP() << logs.Why();
@@ -347,6 +351,7 @@ TEST(FaultReset, LinksInTheMusicFolderGoButNothingTheyLeadToIsTouched) {
 // each line is in hvq.log as well: a file in a folder without write
 // permission, and a folder with another file system mounted on it.
 TEST(FaultReset, EveryEntryThatStaysIsShownAndSavedToTheLog) {
+    SKIP_UNLESS_ROOT("a tmpfs mount");
     Harness h;
     fs::create_directories(h.music + "/locked");
     fixtures::WriteBytes(h.music + "/HVRFileG00000.mp3", "copy");

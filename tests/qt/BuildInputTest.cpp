@@ -96,7 +96,7 @@ public:
         }
         dialog->OnDropFiles({dir.Join("songs")});
         ChooseGameFolder(game);
-        Click("id1014");  // debug mode: each build names its tracks
+        Click(IDC_DEBUG);  // debug mode: each build names its tracks
     }
 
     fixtures::TempDir dir;
@@ -109,34 +109,34 @@ public:
 TEST_F(BuildInputTest, ADropAndAClickOnStartDuringABuildRunAfterItInOrder) {
     const std::string late = fixtures::EncodeMp3(dir, "late.mp3", 1.0, {"-b", "128"});
     DuringTheBuild input(*dialog, [&] {
-        DropFiles(Control<QListWidget>("id1002")->viewport(), {late});
-        PostClick(Control("id1000"));
+        DropFiles(Control<QListWidget>(IDC_TRACK_LIST)->viewport(), {late});
+        PostClick(Control(IDC_START));
     });
 
-    Click("id1000");
+    Click(IDC_START);
     RunTheDialogsLoop();
 
     ASSERT_TRUE(input.ran);
-    const std::vector<QStringList> builds = Builds(Lines("id1017"));
-    ASSERT_EQ(builds.size(), 2u) << Lines("id1017").join('\n').toStdString();
+    const std::vector<QStringList> builds = Builds(Lines(IDC_STATUS_LIST));
+    ASSERT_EQ(builds.size(), 2u) << Lines(IDC_STATUS_LIST).join('\n').toStdString();
     EXPECT_EQ(SourceNames(builds[0]), (QStringList{"one.mp3", "three.mp3", "two.mp3"}))
         << "the drop waited for the first build";
     EXPECT_EQ(SourceNames(builds[1]), (QStringList{"one.mp3", "three.mp3", "two.mp3", "late.mp3"}))
         << "the second build came after the drop";
-    EXPECT_EQ(Lines("id1002"), (QStringList{"one.mp3", "three.mp3", "two.mp3", "late.mp3"}));
+    EXPECT_EQ(Lines(IDC_TRACK_LIST), (QStringList{"one.mp3", "three.mp3", "two.mp3", "late.mp3"}));
     EXPECT_TRUE(fs::exists(music + "/HVRFileG00003.mp3"));
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_FALSE(dialog->IsBuilding());
 }
 
 TEST_F(BuildInputTest, ResetClickedDuringABuildEmptiesTheFolderAfterIt) {
-    DuringTheBuild input(*dialog, [&] { PostClick(Control("id1018")); });
+    DuringTheBuild input(*dialog, [&] { PostClick(Control(IDC_RESET_PLAYLIST)); });
 
-    Click("id1000");
+    Click(IDC_START);
     RunTheDialogsLoop();
 
     ASSERT_TRUE(input.ran);
-    EXPECT_EQ(Builds(Lines("id1017")).size(), 1u);
+    EXPECT_EQ(Builds(Lines(IDC_STATUS_LIST)).size(), 1u);
     // Inside the build, Reset would have found the folder locked by it.
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{kPlaylistRestored});
     EXPECT_TRUE(fs::is_empty(music));
@@ -152,7 +152,7 @@ TEST_F(BuildInputTest, ExitEscapeAndTheCloseBoxDuringABuildCloseTheWindowAfterIt
         {"close box", [](BuildInputTest& t) { t.dialog->close(); }, QDialog::Rejected},
         {"Escape", [](BuildInputTest&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
          QDialog::Rejected},
-        {"Exit", [](BuildInputTest& t) { PostClick(t.Control("id1")); }, QDialog::Accepted},
+        {"Exit", [](BuildInputTest& t) { PostClick(t.Control(IDOK)); }, QDialog::Accepted},
     };
     for (const Case& c : cases) {
         Open();
@@ -165,12 +165,12 @@ TEST_F(BuildInputTest, ExitEscapeAndTheCloseBoxDuringABuildCloseTheWindowAfterIt
             openAfterInput = dialog->isVisible();
         });
 
-        Click("id1000");
+        Click(IDC_START);
         RunTheDialogsLoop();
 
         ASSERT_TRUE(input.ran) << c.what;
         EXPECT_TRUE(openAfterInput) << c.what << ": the window stays during the build";
-        EXPECT_EQ(Builds(Lines("id1017")).size(), 1u) << c.what;
+        EXPECT_EQ(Builds(Lines(IDC_STATUS_LIST)).size(), 1u) << c.what;
         EXPECT_TRUE(fs::exists(music + "/inflight.m3u")) << c.what;
         EXPECT_FALSE(dialog->isVisible()) << c.what << ": closed after the build";
         EXPECT_EQ(dialog->result(), c.result) << c.what;

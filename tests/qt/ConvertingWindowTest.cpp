@@ -37,7 +37,7 @@ public:
         fs::create_directories(game);
         fs::create_directories(dir.Join("lib"));
         ChooseGameFolder(game);
-        Click("id1020");  // convert
+        Click(IDC_CONVERT);  // convert
     }
     void TearDown() override {
         DialogTest::TearDown();
@@ -58,7 +58,7 @@ TEST_F(ConvertingWindowTest, AFlacAndAVbrMp3BecomeCbrCopiesWithTheProgressShownM
     ASSERT_TRUE(Settings().m_bConvert);
     EXPECT_FALSE(Settings().m_bAllowVbr) << "converting leaves the VBR box as it is";
     dialog->OnDropFiles({flac, vbr});
-    ASSERT_EQ(Lines("id1002"), (QStringList{"a.flac", "b.mp3"}));
+    ASSERT_EQ(Lines(IDC_TRACK_LIST), (QStringList{"a.flac", "b.mp3"}));
     QStringList labels;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -66,9 +66,9 @@ TEST_F(ConvertingWindowTest, AFlacAndAVbrMp3BecomeCbrCopiesWithTheProgressShownM
     });
     watch.start(0);
 
-    Click("id1000");
+    Click(IDC_START);
 
-    EXPECT_EQ(Lines("id1017").last(), "Finished");
+    EXPECT_EQ(Lines(IDC_STATUS_LIST).last(), "Finished");
     EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(music + "/HVRFileG00000.mp3", flac, 256, 20));
     EXPECT_TRUE(convertfixtures::IsConvertedCopyOf(music + "/HVRFileG00001.mp3", vbr, 256, 20));
     const std::string playlist = fixtures::ReadBytes(music + "/inflight.m3u");
@@ -83,8 +83,8 @@ TEST_F(ConvertingWindowTest, AFlacAndAVbrMp3BecomeCbrCopiesWithTheProgressShownM
 // Cancel, or Escape in the progress view, while the conversions run.
 TEST_F(ConvertingWindowTest, CancelEndsTheBuildAndLeavesThePreviousPlaylistAndTheCacheWhole) {
     dialog->OnDropFiles({fixtures::EncodeMp3(dir, "lib/first.mp3", 1.0, {"-b", "128"})});
-    Click("id1000");
-    ASSERT_EQ(Lines("id1017").last(), "Finished");
+    Click(IDC_START);
+    ASSERT_EQ(Lines(IDC_STATUS_LIST).last(), "Finished");
     const std::string previous = fixtures::ReadBytes(music + "/inflight.m3u");
     const std::string previousCopy = fixtures::ReadBytes(music + "/HVRFileG00000.mp3");
 
@@ -118,9 +118,9 @@ TEST_F(ConvertingWindowTest, CancelEndsTheBuildAndLeavesThePreviousPlaylistAndTh
         });
         cancel.start(0);
 
-        Click("id1000");
+        Click(IDC_START);
 
-        const QStringList lines = Lines("id1017");
+        const QStringList lines = Lines(IDC_STATUS_LIST);
         EXPECT_EQ(lines.last(), "The build was cancelled.") << way;
         EXPECT_EQ(lines[lines.size() - 2],
                   "Stopped before the end: the previous playlist and its files are left as they were.");

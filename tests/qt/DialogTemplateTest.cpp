@@ -125,7 +125,7 @@ TEST_F(DialogTest, TabVisitsTheTabStopsInTableOrder) {
 }
 
 TEST_F(DialogTest, ThePlaylistTypeBoxHoldsTheTemplatesItems) {
-    auto* type = Control<QComboBox>("id1006");
+    auto* type = Control<QComboBox>(IDC_PLAYLIST_TYPE);
     std::vector<std::string> items;
     for (int index = 0; index < type->count(); ++index) items.push_back(type->itemText(index).toStdString());
     EXPECT_EQ(items, std::vector<std::string>(std::begin(dialog_template::kPlaylistTypeItems),

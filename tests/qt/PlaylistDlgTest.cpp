@@ -19,6 +19,7 @@
 
 #include "playlist/MusicFolder.h"
 #include "support/Fixtures.h"
+#include "support/NeedsRoot.h"
 #include "support/TmpfsMount.h"
 #include "qt/LinkStatic.h"
 #include "qt/Widgets.h"
@@ -55,22 +56,22 @@ QStringList FileNames(const std::vector<std::string>& paths) {
 
 TEST_F(DialogTest, StartsWithTheStoredFolderGameplayTenAndReady) {
     EXPECT_EQ(dialog->windowTitle(), "Harvola");
-    EXPECT_EQ(Control<QLineEdit>("id1003")->text(), "");
-    auto* type = Control<QComboBox>("id1006");
+    EXPECT_EQ(Control<QLineEdit>(IDC_GAME_FOLDER)->text(), "");
+    auto* type = Control<QComboBox>(IDC_PLAYLIST_TYPE);
     ASSERT_EQ(type->count(), 2);
     EXPECT_EQ(type->itemText(0), "Gameplay");
     EXPECT_EQ(type->itemText(1), "Login Screen");
     EXPECT_EQ(type->currentText(), "Gameplay");
-    EXPECT_EQ(Control<QLineEdit>("id1012")->text(), "10");
+    EXPECT_EQ(Control<QLineEdit>(IDC_MAX_SIZE)->text(), "10");
     EXPECT_EQ(Settings().m_nMaxSizeMb, 10);
-    for (const char* box : {"id1008", "id1009", "id1014", "id1016"}) {
+    for (int box : {IDC_ALLOW_VBR, IDC_USE_FILE_NAMES, IDC_DEBUG, IDC_SAVE_LOG}) {
         EXPECT_FALSE(Control<QAbstractButton>(box)->isChecked()) << box;
     }
-    EXPECT_EQ(Lines("id1017"), QStringList{"Ready..."});
-    EXPECT_EQ(Control<QListWidget>("id1017")->currentRow(), 0);
-    EXPECT_TRUE(Lines("id1002").isEmpty());
-    EXPECT_EQ(QApplication::focusWidget(), Control("id1016"));
-    EXPECT_TRUE(Control<QPushButton>("id1")->isDefault());
+    EXPECT_EQ(Lines(IDC_STATUS_LIST), QStringList{"Ready..."});
+    EXPECT_EQ(Control<QListWidget>(IDC_STATUS_LIST)->currentRow(), 0);
+    EXPECT_TRUE(Lines(IDC_TRACK_LIST).isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), Control(IDC_SAVE_LOG));
+    EXPECT_TRUE(Control<QPushButton>(IDOK)->isDefault());
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_FALSE(fs::exists("hvq.log")) << "saving the log is off at start-up";
 
@@ -78,8 +79,8 @@ TEST_F(DialogTest, StartsWithTheStoredFolderGameplayTenAndReady) {
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "the window is not resizable";
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
-    auto* web = Control<CLinkStatic>("id1010");
-    auto* mail = Control<CLinkStatic>("id1011");
+    auto* web = Control<CLinkStatic>(IDC_LINK_WEB);
+    auto* mail = Control<CLinkStatic>(IDC_LINK_MAIL);
     EXPECT_EQ(web->text(), "harvola.dev");
     EXPECT_EQ(web->Target(), "https://harvola.dev/");
     EXPECT_EQ(web->toolTip(), "https://harvola.dev/");
@@ -89,8 +90,12 @@ TEST_F(DialogTest, StartsWithTheStoredFolderGameplayTenAndReady) {
 }
 
 TEST_F(DialogTest, TabWalksTheControlsInTemplateOrder) {
-    const QStringList expected = {"id1014", "id1003", "id1004", "id1006", "id1012", "id1008", "id1009", "id1020",
-                                  "id1000", "id1018", "id1",    "id1002", "id1017", "id1019", "id1016"};
+    QStringList expected;
+    for (int id : {IDC_DEBUG, IDC_GAME_FOLDER, IDC_BROWSE, IDC_PLAYLIST_TYPE, IDC_MAX_SIZE, IDC_ALLOW_VBR,
+                   IDC_USE_FILE_NAMES, IDC_CONVERT, IDC_START, IDC_RESET_PLAYLIST, IDOK, IDC_TRACK_LIST, IDC_STATUS_LIST,
+                   IDC_RANDOMIZE, IDC_SAVE_LOG}) {
+        expected << uitest::ObjectName(id);
+    }
     QStringList visited;
     for (int step = 0; step < expected.size(); ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -123,7 +128,7 @@ TEST_F(DialogTest, EveryTextFitsItsControlAndEveryControlTheWindow) {
 }
 
 TEST_F(DialogTest, EveryChangeOfTheSizeFieldIsChecked) {
-    auto* size = Control<QLineEdit>("id1012");
+    auto* size = Control<QLineEdit>(IDC_MAX_SIZE);
     size->setFocus();
     size->end(false);
     struct Step {
@@ -169,11 +174,11 @@ TEST_F(DialogTest, EveryChangeOfTheSizeFieldIsChecked) {
 }
 
 TEST_F(DialogTest, CheckBoxClickWithAnInvalidSizeTakesOnlyTheBoxesBeforeIt) {
-    Control<QLineEdit>("id1012")->setText("0");
+    Control<QLineEdit>(IDC_MAX_SIZE)->setText("0");
     boxes.boxes.clear();
-    for (const char* box : {"id1008", "id1009", "id1016", "id1014"}) Click(box);
+    for (int box : {IDC_ALLOW_VBR, IDC_USE_FILE_NAMES, IDC_SAVE_LOG, IDC_DEBUG}) Click(box);
 
-    for (const char* box : {"id1008", "id1009", "id1016", "id1014"}) {
+    for (int box : {IDC_ALLOW_VBR, IDC_USE_FILE_NAMES, IDC_SAVE_LOG, IDC_DEBUG}) {
         EXPECT_TRUE(Control<QAbstractButton>(box)->isChecked()) << box;
     }
     EXPECT_EQ(Settings().m_bAllowVbr, 1);
@@ -192,24 +197,24 @@ TEST_F(DialogTest, ExitAndEnterCloseOnlyWithAValidSizeWhileEscapeAndCloseAlwaysD
         int result;
         std::vector<QString> messages;
     };
-    auto enterOn = [](const char* name) {
-        return [name](DialogTest& test) {
-            QWidget* widget = test.Control(name);
+    auto enterOn = [](int id) {
+        return [id](DialogTest& test) {
+            QWidget* widget = test.Control(id);
             widget->setFocus();
             QTest::keyClick(widget, Qt::Key_Return);
         };
     };
     const std::vector<Case> cases = {
-        {"Exit", nullptr, [](DialogTest& t) { t.Click("id1"); }, true, QDialog::Accepted, {}},
-        {"Exit, invalid size", "700", [](DialogTest& t) { t.Click("id1"); }, false, QDialog::Rejected, {kOutOfRange}},
-        {"Enter in the folder edit", nullptr, enterOn("id1003"), true, QDialog::Accepted, {}},
-        {"Enter in the type box", nullptr, enterOn("id1006"), true, QDialog::Accepted, {}},
-        {"Enter in the track list", nullptr, enterOn("id1002"), true, QDialog::Accepted, {}},
-        {"Enter on a check box", nullptr, enterOn("id1008"), true, QDialog::Accepted, {}},
-        {"Enter in the size edit, invalid", "", enterOn("id1012"), false, QDialog::Rejected, {kNotAnInteger}},
+        {"Exit", nullptr, [](DialogTest& t) { t.Click(IDOK); }, true, QDialog::Accepted, {}},
+        {"Exit, invalid size", "700", [](DialogTest& t) { t.Click(IDOK); }, false, QDialog::Rejected, {kOutOfRange}},
+        {"Enter in the folder edit", nullptr, enterOn(IDC_GAME_FOLDER), true, QDialog::Accepted, {}},
+        {"Enter in the type box", nullptr, enterOn(IDC_PLAYLIST_TYPE), true, QDialog::Accepted, {}},
+        {"Enter in the track list", nullptr, enterOn(IDC_TRACK_LIST), true, QDialog::Accepted, {}},
+        {"Enter on a check box", nullptr, enterOn(IDC_ALLOW_VBR), true, QDialog::Accepted, {}},
+        {"Enter in the size edit, invalid", "", enterOn(IDC_MAX_SIZE), false, QDialog::Rejected, {kNotAnInteger}},
         {"Escape, invalid size",
          "700",
-         [](DialogTest& t) { QTest::keyClick(t.Control("id1003"), Qt::Key_Escape); },
+         [](DialogTest& t) { QTest::keyClick(t.Control(IDC_GAME_FOLDER), Qt::Key_Escape); },
          true,
          QDialog::Rejected,
          {}},
@@ -217,7 +222,7 @@ TEST_F(DialogTest, ExitAndEnterCloseOnlyWithAValidSizeWhileEscapeAndCloseAlwaysD
     };
     for (const Case& c : cases) {
         Open();
-        if (c.sizeText) Control<QLineEdit>("id1012")->setText(c.sizeText);
+        if (c.sizeText) Control<QLineEdit>(IDC_MAX_SIZE)->setText(c.sizeText);
         boxes.boxes.clear();
         c.act(*this);
         EXPECT_EQ(dialog->isVisible(), !c.closes) << c.what;
@@ -236,7 +241,7 @@ TEST_F(DialogTest, DroppedFilesAndFoldersJoinTheTrackListInDragOrder) {
     Touch(dir.Join("notes.txt"));
 
     const uitest::DropResult result = uitest::DragAndDrop(
-        Control<QListWidget>("id1002")->viewport(),
+        Control<QListWidget>(IDC_TRACK_LIST)->viewport(),
         {QUrl::fromLocalFile(QString::fromStdString(single)), QUrl(QStringLiteral("https://example.com/web.mp3")),
          QUrl::fromLocalFile(QString::fromStdString(dir.Join("album")) + "/"),
          QUrl::fromLocalFile(QString::fromStdString(dir.Join("notes.txt"))),
@@ -245,11 +250,11 @@ TEST_F(DialogTest, DroppedFilesAndFoldersJoinTheTrackListInDragOrder) {
     EXPECT_TRUE(result.dropAccepted);
     const std::vector<std::string> expected = {single, dir.Join("album/a.ogg"), dir.Join("album/b.mp3"), single};
     EXPECT_EQ(dialog->Session().Tracks().Paths(), expected);
-    EXPECT_EQ(Lines("id1002"), (QStringList{"Single One.MP3", "a.ogg", "b.mp3", "Single One.MP3"}));
+    EXPECT_EQ(Lines(IDC_TRACK_LIST), (QStringList{"Single One.MP3", "a.ogg", "b.mp3", "Single One.MP3"}));
 }
 
 TEST_F(DialogTest, OnlyTheTrackListTakesDrops) {
-    auto* tracks = Control<QListWidget>("id1002");
+    auto* tracks = Control<QListWidget>(IDC_TRACK_LIST);
     EXPECT_FALSE(dialog->acceptDrops());
     for (QWidget* widget : dialog->findChildren<QWidget*>()) {
         const bool trackList = widget == tracks || widget == tracks->viewport();
@@ -273,17 +278,17 @@ TEST_F(DialogTest, ADropOfOtherFormatsWithTheConvertBoxOffSaysSoInOneLine) {
     const QString line = QStringLiteral(
         "Left out 3 files in formats the game cannot play (FLAC, M4A). Tick \"Convert other formats and VBR files "
         "to MP3 (slower)\" and drop them again.");
-    auto* tracks = Control<QListWidget>("id1002");
+    auto* tracks = Control<QListWidget>(IDC_TRACK_LIST);
     const QList<QUrl> album = {QUrl::fromLocalFile(QString::fromStdString(dir.Join("album")))};
     EXPECT_TRUE(uitest::DragAndDrop(tracks->viewport(), album).dropAccepted);
-    EXPECT_EQ(Lines("id1017").count(line), 1);
-    EXPECT_EQ(Lines("id1002"), QStringList{"d.mp3"});
+    EXPECT_EQ(Lines(IDC_STATUS_LIST).count(line), 1);
+    EXPECT_EQ(Lines(IDC_TRACK_LIST), QStringList{"d.mp3"});
 
-    Click("id1020");
-    const qsizetype before = Lines("id1017").size();
+    Click(IDC_CONVERT);
+    const qsizetype before = Lines(IDC_STATUS_LIST).size();
     EXPECT_TRUE(uitest::DragAndDrop(tracks->viewport(), album).dropAccepted);
-    EXPECT_EQ(Lines("id1017").size(), before);
-    EXPECT_EQ(Lines("id1002").size(), 5);
+    EXPECT_EQ(Lines(IDC_STATUS_LIST).size(), before);
+    EXPECT_EQ(Lines(IDC_TRACK_LIST).size(), 5);
 }
 
 TEST_F(DialogTest, RandomizeReordersBothListsTogether) {
@@ -295,11 +300,11 @@ TEST_F(DialogTest, RandomizeReordersBothListsTogether) {
     }
     paths.push_back(paths.front());  // the same file twice stays twice
     dialog->OnDropFiles(paths);
-    const QStringList before = Lines("id1002");
+    const QStringList before = Lines(IDC_TRACK_LIST);
 
-    Click("id1019");
+    Click(IDC_RANDOMIZE);
 
-    const QStringList after = Lines("id1002");
+    const QStringList after = Lines(IDC_TRACK_LIST);
     EXPECT_EQ(Sorted(after), Sorted(before));
     EXPECT_NE(after, before);
     EXPECT_EQ(after, FileNames(dialog->Session().Tracks().Paths())) << "line i shows path i";
@@ -315,25 +320,25 @@ TEST_F(DialogTest, StartBuildsThePlaylistAndShowsItsNewestLine) {
     dialog->OnDropFiles({dir.Join("songs")});
     ChooseGameFolder(game);
 
-    Click("id1000");
+    Click(IDC_START);
     QCoreApplication::processEvents();  // the dialog's loop, once the click's handler is over
 
     const std::string music = MusicFolderPath(game);
     EXPECT_TRUE(fs::exists(music + "/inflight.m3u"));
     EXPECT_TRUE(fs::exists(music + "/HVRFileG00000.mp3"));
     EXPECT_TRUE(fs::exists(music + "/HVRFileG00001.mp3"));
-    const QStringList status = Lines("id1017");
+    const QStringList status = Lines(IDC_STATUS_LIST);
     EXPECT_TRUE(status.contains("Finished")) << status.join('\n').toStdString();
-    auto* statusList = Control<QListWidget>("id1017");
+    auto* statusList = Control<QListWidget>(IDC_STATUS_LIST);
     ASSERT_EQ(statusList->currentRow(), status.size() - 1) << "the newest line is selected";
     EXPECT_TRUE(statusList->viewport()->rect().contains(statusList->visualItemRect(statusList->currentItem())))
         << "and in view";
     EXPECT_GT(statusList->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_FALSE(dialog->IsBuilding());
-    EXPECT_EQ(Lines("id1002"), (QStringList{"one.mp3", "two.mp3"})) << "the track list stays for the next build";
+    EXPECT_EQ(Lines(IDC_TRACK_LIST), (QStringList{"one.mp3", "two.mp3"})) << "the track list stays for the next build";
 
-    Click("id1018");  // the window takes input again
+    Click(IDC_RESET_PLAYLIST);  // the window takes input again
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{kPlaylistRestored});
 }
 
@@ -348,14 +353,14 @@ TEST_F(DialogTest, StartAndResetUseTheFolderTypedOverTheRememberedOne) {
     dialog->OnDropFiles({dir.Join("one.mp3")});
     ChooseGameFolder(remembered);
 
-    auto* folder = Control<QLineEdit>("id1003");
+    auto* folder = Control<QLineEdit>(IDC_GAME_FOLDER);
     folder->selectAll();
     QTest::keyClicks(folder, QString::fromStdString(typed));
-    Click("id1000");
+    Click(IDC_START);
     EXPECT_TRUE(fs::exists(typed + "/res/Sound/Music/inflight.m3u"));
     EXPECT_EQ(fixtures::ReadBytes(remembered + "/res/Sound/Music/HVRFileG00000.mp3"), "the old folder's copy");
 
-    Click("id1018");
+    Click(IDC_RESET_PLAYLIST);
     EXPECT_TRUE(fs::is_empty(typed + "/res/Sound/Music"));
     EXPECT_EQ(fixtures::ReadBytes(remembered + "/res/Sound/Music/HVRFileG00000.mp3"), "the old folder's copy");
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{kPlaylistRestored});
@@ -373,25 +378,26 @@ TEST_F(DialogTest, StartWithARefusedSizeShowsTheSizeMessageAndDoesNothingElse) {
     dialog->OnDropFiles({dir.Join("one.mp3")});
     ChooseGameFolder(game);
 
-    Control<QLineEdit>("id1012")->setText("0");  // refused at once, then Start
+    Control<QLineEdit>(IDC_MAX_SIZE)->setText("0");  // refused at once, then Start
     boxes.boxes.clear();
-    const QStringList statusBefore = Lines("id1017");
-    Click("id1000");
+    const QStringList statusBefore = Lines(IDC_STATUS_LIST);
+    Click(IDC_START);
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{kOutOfRange});
-    EXPECT_EQ(Lines("id1017"), statusBefore);
+    EXPECT_EQ(Lines(IDC_STATUS_LIST), statusBefore);
     EXPECT_EQ(fixtures::ReadBytes(music + "/inflight.m3u"), before);
     EXPECT_EQ(fixtures::ReadBytes(music + "/HVRFileG00000.mp3"), "old copy");
 }
 
 TEST_F(DialogTest, StartWithoutAGameFolderAsksForOne) {
-    Click("id1000");
+    Click(IDC_START);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, kChooseFolderFirst);
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(Lines("id1017"), QStringList{"Ready..."});
+    EXPECT_EQ(Lines(IDC_STATUS_LIST), QStringList{"Ready..."});
 }
 
 TEST_F(DialogTest, FailedFileWriteShowsOneErrorBoxAndTheWindowStaysUsable) {
+    SKIP_UNLESS_ROOT("a tmpfs mount as a full disk");
     fixtures::TempDir dir;
     const std::string game = dir.Join("ZAQ");
     // A disk too small for the copy, which fails part-way. (A log that
@@ -401,7 +407,7 @@ TEST_F(DialogTest, FailedFileWriteShowsOneErrorBoxAndTheWindowStaysUsable) {
     dialog->OnDropFiles({fixtures::EncodeMp3(dir, "one.mp3", 2.0, {"-b", "128"})});
     ChooseGameFolder(game);
 
-    Click("id1000");
+    Click(IDC_START);
 
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
@@ -409,7 +415,7 @@ TEST_F(DialogTest, FailedFileWriteShowsOneErrorBoxAndTheWindowStaysUsable) {
     EXPECT_TRUE(boxes.boxes[0].text.startsWith("Disk full while accessing")) << boxes.boxes[0].text.toStdString();
     EXPECT_TRUE(boxes.boxes[0].text.contains("HVRFileG00000.mp3")) << boxes.boxes[0].text.toStdString();
     EXPECT_FALSE(dialog->IsBuilding());
-    Click("id1014");
+    Click(IDC_DEBUG);
     EXPECT_EQ(Settings().m_bDebug, 1) << "the window takes input after the failure";
 }
 
@@ -422,7 +428,7 @@ TEST_F(DialogTest, ResetEmptiesTheMusicFolderAndSaysSo) {
     Touch(music + "/sub/deeper/c.txt");
     ChooseGameFolder(game);
 
-    Click("id1018");
+    Click(IDC_RESET_PLAYLIST);
 
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "The ZAQ default playlist is restored.");
@@ -434,10 +440,10 @@ TEST_F(DialogTest, ResetEmptiesTheMusicFolderAndSaysSo) {
 
 TEST_F(DialogTest, BrowseTakesTheChosenFolderShowsAndRemembersIt) {
     // A box clicked while the size is invalid is stale; the browse transfer resets it.
-    Control<QLineEdit>("id1012")->setText("");
-    Click("id1016");
-    ASSERT_TRUE(Control<QAbstractButton>("id1016")->isChecked());
-    QTest::keyClicks(Control("id1003"), "typed");
+    Control<QLineEdit>(IDC_MAX_SIZE)->setText("");
+    Click(IDC_SAVE_LOG);
+    ASSERT_TRUE(Control<QAbstractButton>(IDC_SAVE_LOG)->isChecked());
+    QTest::keyClicks(Control(IDC_GAME_FOLDER), "typed");
 
     ChooseGameFolder("/games/ZAQ");
 
@@ -446,27 +452,27 @@ TEST_F(DialogTest, BrowseTakesTheChosenFolderShowsAndRemembersIt) {
     EXPECT_EQ(folders.requests[0].startFolder, "");
     EXPECT_EQ(folders.requests[0].flags, 9u);
     EXPECT_EQ(folders.requests[0].owner, dialog.get());
-    EXPECT_EQ(Control<QLineEdit>("id1003")->text(), "/games/ZAQ");
+    EXPECT_EQ(Control<QLineEdit>(IDC_GAME_FOLDER)->text(), "/games/ZAQ");
     EXPECT_EQ(Settings().m_strGameFolder, "/games/ZAQ");
     EXPECT_EQ(uitest::RememberedFolder(), "/games/ZAQ");
-    EXPECT_FALSE(Control<QAbstractButton>("id1016")->isChecked());
-    EXPECT_EQ(Control<QLineEdit>("id1012")->text(), "10");
+    EXPECT_FALSE(Control<QAbstractButton>(IDC_SAVE_LOG)->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(IDC_MAX_SIZE)->text(), "10");
 }
 
 TEST_F(DialogTest, CancelledBrowseChangesNothing) {
-    QTest::keyClicks(Control("id1003"), "/typed");
+    QTest::keyClicks(Control(IDC_GAME_FOLDER), "/typed");
     folders.answers.push_back(std::nullopt);
 
-    Click("id1004");
+    Click(IDC_BROWSE);
 
     EXPECT_EQ(folders.requests.size(), 1u);
-    EXPECT_EQ(Control<QLineEdit>("id1003")->text(), "/typed");
+    EXPECT_EQ(Control<QLineEdit>(IDC_GAME_FOLDER)->text(), "/typed");
     EXPECT_EQ(Settings().m_strGameFolder, "");
     EXPECT_EQ(uitest::RememberedFolder(), "/typed");
 }
 
 TEST_F(DialogTest, TypedFolderIsStoredAtEveryKeyAndShownAtTheNextStart) {
-    auto* folder = Control<QLineEdit>("id1003");
+    auto* folder = Control<QLineEdit>(IDC_GAME_FOLDER);
     const QString typed = QStringLiteral("/games/zaq");
     for (int length = 1; length <= typed.size(); ++length) {
         QTest::keyClick(folder, typed[length - 1].toLatin1());
@@ -475,7 +481,7 @@ TEST_F(DialogTest, TypedFolderIsStoredAtEveryKeyAndShownAtTheNextStart) {
     // Typing alone moves nothing into the settings, but Start takes the
     // folder the window shows, and finds it missing.
     EXPECT_EQ(Settings().m_strGameFolder, "");
-    Click("id1000");
+    Click(IDC_START);
     EXPECT_EQ(Settings().m_strGameFolder, typed.toStdString());
     EXPECT_EQ(boxes.Texts(),
               std::vector<QString>{"The ZAQ folder /games/zaq does not exist. Please choose the folder the game is "
@@ -483,18 +489,18 @@ TEST_F(DialogTest, TypedFolderIsStoredAtEveryKeyAndShownAtTheNextStart) {
 
     dialog.reset();
     Open();
-    EXPECT_EQ(Control<QLineEdit>("id1003")->text(), typed);
+    EXPECT_EQ(Control<QLineEdit>(IDC_GAME_FOLDER)->text(), typed);
     EXPECT_EQ(Settings().m_strGameFolder, typed.toStdString());
 
-    Control<QLineEdit>("id1003")->selectAll();
-    QTest::keyClick(Control("id1003"), Qt::Key_Backspace);
+    Control<QLineEdit>(IDC_GAME_FOLDER)->selectAll();
+    QTest::keyClick(Control(IDC_GAME_FOLDER), Qt::Key_Backspace);
     EXPECT_EQ(uitest::RememberedFolder(), "");
 }
 
 TEST_F(DialogTest, LinksOpenTheirTargets) {
     const std::vector<QUrl>& opened = desktop.opened;
-    Click("id1011");
-    Click("id1010");
+    Click(IDC_LINK_MAIL);
+    Click(IDC_LINK_WEB);
     EXPECT_EQ(opened, (std::vector<QUrl>{QUrl("mailto:team@harvola.dev"), QUrl("https://harvola.dev/")}));
     EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -515,7 +521,7 @@ TEST_F(DialogTest, MessagesAreRealModalBoxesOwnedByTheWindow) {
         box->button(QMessageBox::Ok)->click();
     });
     answer.start();
-    Click("id1000");
+    Click(IDC_START);
     answer.stop();
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->text, kChooseFolderFirst);

@@ -82,16 +82,16 @@ public:
         }
         Refill();
         ChooseGameFolder(game);
-        Click("id1014");  // debug mode: a build names its tracks
+        Click(IDC_DEBUG);  // debug mode: a build names its tracks
     }
 
     void Refill() {
         dialog->Session().OnClearTrackList();
         dialog->OnDropFiles({dir.Join("songs")});
-        ASSERT_EQ(Lines("id1002"), (QStringList{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+        ASSERT_EQ(Lines(IDC_TRACK_LIST), (QStringList{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
     }
 
-    QListWidget* Tracks() const { return Control<QListWidget>("id1002"); }
+    QListWidget* Tracks() const { return Control<QListWidget>(IDC_TRACK_LIST); }
 
     // Clicks on the lines as a user selects them: the first alone, the
     // others with Ctrl held.
@@ -113,9 +113,9 @@ public:
 
     // What the next Start builds, by file name.
     QStringList Built() {
-        const qsizetype before = Lines("id1017").size();
-        Click("id1000");
-        return SourceNames(Lines("id1017").mid(before));
+        const qsizetype before = Lines(IDC_STATUS_LIST).size();
+        Click(IDC_START);
+        return SourceNames(Lines(IDC_STATUS_LIST).mid(before));
     }
 
     fixtures::TempDir dir;
@@ -177,7 +177,7 @@ TEST_F(RemoveTracksTest, DeleteRemoveAndClearListTakeTracksOutOfTheListAndTheNex
             const QString removeItem = c.selected.empty() ? "Remove (off)" : "Remove";
             EXPECT_EQ(menu->shown, (QStringList{removeItem, "Clear list"})) << c.what;
         }
-        EXPECT_EQ(Lines("id1002"), c.left) << c.what;
+        EXPECT_EQ(Lines(IDC_TRACK_LIST), c.left) << c.what;
         EXPECT_EQ(HeldPaths(), c.left) << c.what;
         EXPECT_EQ(Built(), c.left) << c.what << ": the next build reads what is shown";
     }
@@ -190,7 +190,7 @@ TEST_F(RemoveTracksTest, AnEmptyListsMenuOffersNeitherItem) {
     PressKey(*this, Qt::Key_F10, Qt::ShiftModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(menu.shown, (QStringList{"Remove (off)", "Clear list (off)"}));
-    EXPECT_TRUE(Lines("id1002").isEmpty());
+    EXPECT_TRUE(Lines(IDC_TRACK_LIST).isEmpty());
 }
 
 TEST_F(RemoveTracksTest, RemovalsGivenDuringABuildHappenAfterItInOrder) {
@@ -229,7 +229,7 @@ TEST_F(RemoveTracksTest, RemovalsGivenDuringABuildHappenAfterItInOrder) {
             ran = true;
             c.input(*this);
             QCoreApplication::processEvents();
-            shownInBuild = Lines("id1002");
+            shownInBuild = Lines(IDC_TRACK_LIST);
         });
         during.start();
 
@@ -243,7 +243,7 @@ TEST_F(RemoveTracksTest, RemovalsGivenDuringABuildHappenAfterItInOrder) {
             EXPECT_TRUE(menu->Opened()) << c.what;
             EXPECT_FALSE(menu->openedDuringBuild) << c.what;
         }
-        EXPECT_EQ(Lines("id1002"), c.left) << c.what;
+        EXPECT_EQ(Lines(IDC_TRACK_LIST), c.left) << c.what;
         EXPECT_EQ(Built(), c.left) << c.what << ": the next build reads what is shown";
     }
     EXPECT_TRUE(boxes.boxes.empty());

@@ -41,7 +41,7 @@ TEST_F(DialogTest, ScreenshotsOfStartUpAndAfterABuild) {
     fixtures::EncodeMp3(dir, "Songs/Night Flight.mp3", 1.5, {"-b", "128"});
     dialog->OnDropFiles({dir.Join("Songs")});
     ChooseGameFolder(game);
-    Click("id1000");
-    ASSERT_TRUE(Lines("id1017").contains("Finished"));
+    Click(IDC_START);
+    ASSERT_TRUE(Lines(IDC_STATUS_LIST).contains("Finished"));
     ASSERT_TRUE(dialog->grab().toImage().save(ScreenshotFolder() + "/harvola-after-build.png"));
 }

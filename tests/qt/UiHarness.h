@@ -19,6 +19,7 @@
 #include "FakeDesktop.h"
 #include "settings/QtGameFolderStore.h"
 #include "qt/PlaylistDlg.h"
+#include "session/ControlIds.h"
 
 using namespace harvola;
 using namespace harvola::qt;
@@ -34,6 +35,10 @@ inline void ClearRememberedFolder() {
 inline QString RememberedFolder() {
     return QString::fromStdString(harvola::QtGameFolderStore(QCoreApplication::applicationName().toStdString()).Read());
 }
+
+// The object name of the control with a named id (session/ControlIds.h), as
+// the window gives it to every control it addresses.
+inline QString ObjectName(int id) { return QStringLiteral("id%1").arg(id); }
 
 class DialogTest : public ::testing::Test {
 public:
@@ -56,17 +61,17 @@ public:
     }
 
     template <typename Widget = QWidget>
-    Widget* Control(const char* name) const {
-        auto* widget = dialog->findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
+    Widget* Control(int id) const {
+        auto* widget = dialog->findChild<Widget*>(ObjectName(id));
+        EXPECT_NE(widget, nullptr) << ObjectName(id).toStdString();
         return widget;
     }
 
-    void Click(const char* name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
+    void Click(int id) { QTest::mouseClick(Control(id), Qt::LeftButton); }
 
-    QStringList Lines(const char* listName) const {
+    QStringList Lines(int listId) const {
         QStringList lines;
-        auto* list = Control<QListWidget>(listName);
+        auto* list = Control<QListWidget>(listId);
         for (int row = 0; row < list->count(); ++row) lines << list->item(row)->text();
         return lines;
     }
@@ -75,7 +80,7 @@ public:
     // The game folder as a choice in the folder browser, so the settings hold it.
     void ChooseGameFolder(const std::string& folder) {
         folders.answers.push_back(QString::fromStdString(folder));
-        Click("id1004");
+        Click(IDC_BROWSE);
     }
 
     FakeDesktop desktop;

@@ -24,7 +24,7 @@ TEST_F(DialogTest, StartAndResetWhileHarvolaBuildWritesTheFolderAreRefused) {
     ChooseGameFolder(cli.game);
 
     // Table: the button pressed while the folder is held.
-    for (const char* button : {"id1000" /* Start */, "id1018" /* Reset playlist */}) {
+    for (int button : {IDC_START, IDC_RESET_PLAYLIST}) {
         SCOPED_TRACE(button);
         boxes.boxes.clear();
         fixtures::HeldMusicFolder holder(cli, big);
@@ -36,7 +36,7 @@ TEST_F(DialogTest, StartAndResetWhileHarvolaBuildWritesTheFolderAreRefused) {
         ASSERT_EQ(boxes.boxes.size(), 1u) << "no refusal shown";
         EXPECT_NE(boxes.boxes[0].text, kPlaylistRestored);
         EXPECT_FALSE(boxes.boxes[0].text.trimmed().isEmpty());
-        EXPECT_FALSE(Lines("id1017").contains("Finished"));
+        EXPECT_FALSE(Lines(IDC_STATUS_LIST).contains("Finished"));
         EXPECT_FALSE(dialog->IsBuilding());
         EXPECT_EQ(fixtures::Snapshot(cli.music), before) << "the window wrote a folder another writer holds";
 
