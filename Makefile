@@ -81,7 +81,7 @@ test-windows: deps configure windows
 	cmake --build $(BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests convert_tests
 	cmake $(WINDOWS_BUILD) >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target harvola-build engine_tests cli_tests convert_tests harvola_window_test
-	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS) --repeat until-pass:5
+	cd $(WINDOWS_BUILD) && WINEDEBUG=-all ctest --output-on-failure -j $(JOBS)
 	bash tests/win32/window_test.sh $(WINDOWS_BUILD)/window-test/harvola.exe $(WINDOWS_BUILD)/window-tests
 
 # The Debian package for Linux players: a Release build in $(DEB_BUILD),

@@ -13,8 +13,8 @@
 #include "support/Fixtures.h"
 #include "tracks/TrackCollection.h"
 #include "tracks/TrackList.h"
-#include "ui/PlaylistDlg.h"
-#include "ui/QtDesktopServices.h"
+#include "qt/PlaylistDlg.h"
+#include "qt/QtDesktopServices.h"
 
 using namespace harvola;
 using namespace harvola::qt;

@@ -53,9 +53,16 @@ fi
 # and the services are started here, on /dev/null. Later calls find them
 # running; everything ends by itself HARVOLA_WINE_PERSIST seconds after the
 # last program. Starting a server fails when one runs, and then the services
-# run too.
-if "$wineserver" -p"${HARVOLA_WINE_PERSIST:-30}" </dev/null >/dev/null 2>&1; then
-  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
-fi
+# run too. Under the prefix's lock: a call that found the server started by
+# another could otherwise run its program before that call's wineboot, and the
+# services would hold its output open until the server ends, 30 s after the
+# last of the parallel tests.
+# The server and the services must not inherit the lock.
+(
+  flock 9
+  if "$wineserver" -p"${HARVOLA_WINE_PERSIST:-30}" </dev/null >/dev/null 2>&1 9>&-; then
+    "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$WINEPREFIX.lock"
 
 exec "$wine" "$@"

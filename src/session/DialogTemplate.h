@@ -6,7 +6,7 @@
 // A row: id, kind, text, then x, y, width and height in dialog units. The
 // rows are in template order, which is the tab order, and in z-order. The
 // kind names the control's class and styles; each window maps it to its own
-// (harvola.rc, ui/TemplateWidgets.cpp), so a new row of a known kind is one
+// (harvola.rc, qt/TemplateWidgets.cpp), so a new row of a known kind is one
 // line here and nothing else.
 #pragma once
 

@@ -14,6 +14,7 @@
 #include "CliHarness.h"
 #include "support/Fixtures.h"
 #include "support/FolderContents.h"
+#include "support/NeedsRoot.h"
 #include "support/Privileges.h"
 #include "support/TmpfsMount.h"
 
@@ -41,6 +42,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }  // namespace
 
 TEST(FaultCli, AFullDiskWhileCopyingExitsOneNamingTheCopyAndListsOnlyWholeCopies) {
+    SKIP_UNLESS_ROOT("a tmpfs mount as a full disk");
     Cli cli;
     TmpfsMount disk(cli.game, "size=256k");
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();

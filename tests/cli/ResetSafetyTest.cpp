@@ -14,6 +14,7 @@
 #include "support/BindMount.h"
 #include "support/Fixtures.h"
 #include "support/FolderContents.h"
+#include "support/NeedsRoot.h"
 #include "support/Privileges.h"
 #include "support/TmpfsMount.h"
 
@@ -62,6 +63,7 @@ TEST(ResetSafety, ALinkedResSoundOrMusicIsRefusedNamingTheLinkAndNothingIsDelete
 }
 
 TEST(ResetSafety, AMountInsideTheMusicFolderIsLeftAloneAndReported) {
+    SKIP_UNLESS_ROOT("bind and tmpfs mounts");
     // Table: what is mounted at Music/mounted.
     for (const bool bindMount : {true, false}) {
         SCOPED_TRACE(bindMount ? "bind mount" : "tmpfs");

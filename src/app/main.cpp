@@ -1,9 +1,0 @@
-#include "app/PlaylistApp.h"
-
-using namespace harvola;
-using namespace harvola::qt;
-
-int main(int argc, char* argv[]) {
-    CPlaylistApp app(argc, argv);
-    return app.InitInstance();
-}
