@@ -212,15 +212,14 @@ mpg123_handle* SetUpDecoder(Mpg123Handle& decoder) {
     // delay; every frame is counted here and the delay taken off afterwards.
     mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
     mpg123_param(mh, MPG123_RESYNC_LIMIT, kResyncLimit, 0);
+    // The same reader serves every file: handing it over resets the decoder,
+    // which costs as much as opening a file, so it is done once.
+    if (mpg123_replace_reader_handle(mh, &RangeReader::Read, &RangeReader::Seek, nullptr) != MPG123_OK) {
+        decoder.reset();
+        return nullptr;
+    }
     return mh;
 }
-
-// Closing resets everything libmpg123 learnt of the stream, and lets go of
-// the reader, which lives no longer than one inspection.
-struct StreamCloser {
-    mpg123_handle* mh;
-    ~StreamCloser() { mpg123_close(mh); }
-};
 
 // Whether range may hold an MPEG stream: Ogg pages are full of byte patterns
 // that pass for frame headers.
@@ -230,11 +229,8 @@ bool MayHoldMpegAudio(WindowedFile& file, const AudioRange& range) {
     return std::memcmp(magic, "OggS", 4) != 0;
 }
 
-// Hands the reader to libmpg123 as the stream; false when it will not take it.
-bool OpenFeed(mpg123_handle* mh, RangeReader& reader) {
-    return mpg123_replace_reader_handle(mh, &RangeReader::Read, &RangeReader::Seek, nullptr) == MPG123_OK &&
-           mpg123_open_handle(mh, &reader) == MPG123_OK;
-}
+// Opens reader's range as the stream; false when libmpg123 will not take it.
+bool OpenFeed(mpg123_handle* mh, RangeReader& reader) { return mpg123_open_handle(mh, &reader) == MPG123_OK; }
 
 // The next frame; nullopt where the stream ends (reachedEnd is then set) or
 // where libmpg123 reads no further.
@@ -327,7 +323,10 @@ std::optional<Mp3HeaderInfo> StreamProbe::Inspect(WindowedFile& file, const Audi
     const uint64_t size = range.end - range.begin;
     const std::optional<InfoFrame> infoFrame = ReadInfoFrame(file, range);
     RangeReader reader{file, range.begin, size, decoder_->readBuffer};
-    StreamCloser closer{mh};
+    // Opening closes the last file's stream first, which resets everything
+    // libmpg123 learnt of it; closing it here too cost as much again. The
+    // reader, which lives no longer than this call, is left behind in the
+    // handle, never to be called: closing calls no cleanup on it.
     if (!OpenFeed(mh, reader)) return std::nullopt;
     const StreamWalk walk = WalkFrames(mh, infoFrame, size);
     // The info frame's answer needs only the first frames; a read that failed

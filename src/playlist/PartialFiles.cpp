@@ -1,5 +1,6 @@
 #include "playlist/PartialFiles.h"
 
+#include <algorithm>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -18,12 +19,14 @@ bool IsPartialName(const std::string& name) {
 
 PartialFiles::~PartialFiles() {
     // What stays is a leftover the next build removes.
-    for (const std::string& partial : pending_) std::ignore = folder_.RemoveFile(partial);
+    for (const std::string& partial : pending_) {
+        if (!partial.empty()) std::ignore = folder_.RemoveFile(partial);
+    }
 }
 
 std::string PartialFiles::Begin(const std::string& finalName) {
     std::string partial = PartialNameOf(finalName);
-    pending_.insert(partial);
+    if (pending_.empty() || pending_.back() != partial) pending_.push_back(partial);
     return partial;
 }
 
@@ -43,7 +46,23 @@ void PartialFiles::Abandon(const std::string& finalName) {
 }
 
 void PartialFiles::Forget(const std::string& partialName) {
-    pending_.erase(partialName);
+    if (partialName.empty()) return;
+    if (!pending_.empty() && pending_.back() == partialName) {
+        pending_.pop_back();
+        return;
+    }
+    // Every name was begun once at most: the first found is the one.
+    const auto forget = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (pending_[i] != partialName) continue;
+            pending_[i].clear();
+            searchFrom_ = i + 1;
+            return true;
+        }
+        return false;
+    };
+    const size_t from = std::min(searchFrom_, pending_.size());
+    if (!forget(from, pending_.size())) forget(0, from);
 }
 
 void RemoveLeftovers(const platform::Folder& folder, StatusLog& log) {

@@ -4,7 +4,7 @@
 // The game never sees a file half-written: it sees the old one or the
 // finished new one.
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/Folder.h"
 
@@ -37,9 +37,12 @@ public:
 
 private:
     const platform::Folder& folder_;
-    // Temporary names not yet in place; a set, as a build of many tracks
-    // forgets one name per copy.
-    std::unordered_set<std::string> pending_;
+    // Temporary names in the order they were begun; a forgotten one is left
+    // empty. A build forgets them in that order, or the last one just after
+    // its Begin, so the search from where the last one was found takes one
+    // step, where a set of many long names took a cache miss or two each.
+    std::vector<std::string> pending_;
+    size_t searchFrom_ = 0;
 };
 
 // Removes the temporary files an interrupted run left in folder, logging

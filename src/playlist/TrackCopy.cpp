@@ -87,7 +87,7 @@ CopyOutcome CopyTrackFile(TrackSource& source, const platform::Folder& folder, c
     std::optional<WindowedFile> copy;
     TrackCopied outcome;
     try {
-        const AudioRange range = FindAudioRange(*source.file);
+        const AudioRange range = source.audio ? *source.audio : FindAudioRange(*source.file);
         const uint64_t length = range.end - range.begin;
         if (source.file->File().CopyRangeTo(*out, range.begin, length, buffer.data(), buffer.size()) != length) {
             throw platform::FileError("The file " + source.path + " became shorter while it was read.", source.path);

@@ -32,12 +32,12 @@ std::string WithoutControlCharacters(const std::string& text) {
     return out;
 }
 
-// The bytes between the tags. A file that cannot be read there is left to
-// its copy, which reads the same bytes and ends the build with the reason.
-std::optional<uint64_t> AudioBytes(WindowedFile& file) {
+// The audio between the tags, kept for the copy. A file that cannot be read
+// there is left to its copy, which reads the same bytes and ends the build
+// with the reason.
+std::optional<AudioRange> FindAudio(WindowedFile& file) {
     try {
-        const AudioRange range = FindAudioRange(file);
-        return range.end - range.begin;
+        return FindAudioRange(file);
     } catch (const platform::FileError&) {
         return std::nullopt;
     }
@@ -60,7 +60,8 @@ TrackInfo ExamineTrack(TagObject& tags, TrackSource& source, bool readStream) {
             const platform::FileError& failure = *linked.error().read;
             info.readFailure = failure.Reason().empty() ? std::string(failure.what()) : failure.Reason();
         }
-        info.audioBytes = AudioBytes(*source.file);
+        source.audio = FindAudio(*source.file);
+        if (source.audio) info.audioBytes = source.audio->end - source.audio->begin;
     } else {
         tags.Clear();
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "media/AudioRange.h"
 #include "media/WindowedFile.h"
 
 namespace harvola {
@@ -22,6 +23,9 @@ struct TrackSource {
     std::string path;
     std::optional<WindowedFile> file;  // empty when the source would not open
     std::string openFailure;           // the system's reason, when it would not
+    // The audio between the tags, as the inspection found it: the copy takes
+    // it from here instead of finding it again.
+    std::optional<AudioRange> audio;
 };
 
 }  // namespace harvola
