@@ -2,11 +2,11 @@
 
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <random>
 
 #include "convert/CacheNames.h"
 #include "platform/FileError.h"
+#include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -70,9 +70,7 @@ std::string RandomPart() {
 std::optional<ConversionKey> LoudnessKeyOf(const std::string& path) { return KeyOfSource(path, kLoudnessKbps); }
 
 std::string LoudnessCache::BesideConversions(const std::string& conversionFolder) {
-    const std::filesystem::path folder = platform::ToFsPath(conversionFolder);
-    return platform::FromFsPath((folder.has_filename() ? folder.parent_path() : folder.parent_path().parent_path()) /
-                                "loudness");
+    return platform::BesideLastStep(conversionFolder, "loudness");
 }
 
 bool LoudnessCache::Open(std::string* reason) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/UniqueHandle.h"
+
 namespace harvola::platform {
 
 class File {
@@ -31,11 +33,8 @@ public:
     static std::optional<File> Open(const std::string& path, Mode mode, std::string* reason = nullptr,
                                     Buffering buffering = Buffering::Buffered);
 
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File();  // closes quietly; call Close() to learn of a failed close
+    // Moves with its stream; closes quietly when it goes: call Close() to
+    // learn of a failed close.
 
     // Bytes read, 0 at the end of the file.
     size_t Read(void* buffer, size_t count);
@@ -79,7 +78,14 @@ private:
     uint64_t CopyThroughBuffer(File& destination, uint64_t offset, uint64_t done, uint64_t length, char* buffer,
                                size_t bufferSize);
 
-    std::FILE* handle_ = nullptr;
+    struct StreamTraits {
+        using Handle = std::FILE*;
+        static constexpr Handle None() { return nullptr; }
+        static bool IsValid(Handle stream) { return stream != nullptr; }
+        static void Close(Handle stream) { std::fclose(stream); }
+    };
+
+    UniqueHandle<StreamTraits> handle_;
     std::string path_;
 };
 

@@ -39,7 +39,11 @@ bool IsMountPoint(int folder, const std::string& name, const struct stat& info) 
     return parent.st_dev != info.st_dev;
 }
 
-int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
+int Descriptor(const UniqueSystemHandle& handle) { return static_cast<int>(handle.get()); }
+
+int64_t ModifiedNs(const struct stat& info) {
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
 
 }  // namespace
 
@@ -50,12 +54,6 @@ std::optional<Folder> Folder::Open(const std::string& path, std::string* reason)
         return std::nullopt;
     }
     return Folder(fd, path);
-}
-
-void Folder::Close() {
-    if (handle_ == kNone) return;
-    ::close(Descriptor(handle_));
-    handle_ = kNone;
 }
 
 std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, std::string* reason) const {
@@ -94,6 +92,8 @@ std::optional<std::vector<FolderEntry>> Folder::List(std::string* reason) const 
         if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.isLink = S_ISLNK(info.st_mode);
             entry.isFolder = S_ISDIR(info.st_mode);
+            entry.size = static_cast<uint64_t>(info.st_size);
+            entry.modifiedNs = ModifiedNs(info);
         }
         entries.push_back(std::move(entry));
         errno = 0;
@@ -116,6 +116,8 @@ std::optional<EntryFacts> Folder::Examine(const std::string& name, std::string* 
         return std::nullopt;
     }
     EntryFacts facts;
+    facts.size = static_cast<uint64_t>(info.st_size);
+    facts.modifiedNs = ModifiedNs(info);
     if (S_ISLNK(info.st_mode)) {
         facts.kind = EntryFacts::Kind::Link;
     } else if (S_ISDIR(info.st_mode)) {
@@ -169,18 +171,14 @@ bool Folder::SyncFileSystem(std::string* reason) const {
 #endif
 }
 
-}  // namespace harvola::platform
-
-namespace harvola::platform {
-
-std::optional<EntryStamp> Folder::Stamp(const std::string& name, std::string* reason) const {
-    struct stat info {};
-    if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        Fails(reason);
-        return std::nullopt;
+std::string Folder::ExistingCase(const std::string& name) const {
+    if (Examine(name)) return name;
+    if (std::optional<std::vector<FolderEntry>> entries = List()) {
+        for (const FolderEntry& entry : *entries) {
+            if ((entry.isFolder || entry.isLink) && EqualsIgnoreCase(entry.name, name)) return entry.name;
+        }
     }
-    return EntryStamp{static_cast<uint64_t>(info.st_size),
-                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    return name;
 }
 
 }  // namespace harvola::platform

@@ -14,25 +14,9 @@ namespace {
 
 constexpr const char* kMusicFolderComponents[] = {"res", "Sound", "Music"};
 
-// The name under which component exists in folder: itself, or (where names
-// differ by case) an existing folder of another case; component when neither.
-std::string ExistingCaseIn(const platform::Folder& folder, const std::string& component) {
-#ifndef _WIN32
-    if (folder.Examine(component)) return component;
-    if (std::optional<std::vector<platform::FolderEntry>> entries = folder.List()) {
-        for (const platform::FolderEntry& entry : *entries) {
-            if ((entry.isFolder || entry.isLink) && platform::EqualsIgnoreCase(entry.name, component)) return entry.name;
-        }
-    }
-#else
-    (void)folder;
-#endif
-    return component;
-}
-
 std::string ExistingCaseOf(const std::string& parent, const std::string& component) {
     std::optional<platform::Folder> folder = platform::Folder::Open(parent);
-    return platform::JoinPath(parent, folder ? ExistingCaseIn(*folder, component) : component);
+    return platform::JoinPath(parent, folder ? folder->ExistingCase(component) : component);
 }
 
 }  // namespace
@@ -49,7 +33,7 @@ MusicFolderOpening OpenMusicFolder(const std::string& gameFolder, platform::Fold
     std::optional<platform::Folder> folder = platform::Folder::Open(gameFolder, &opening.reason);
     for (const char* component : kMusicFolderComponents) {
         if (!folder) return opening;
-        const std::string name = ExistingCaseIn(*folder, component);
+        const std::string name = folder->ExistingCase(component);
         opening.path = folder->PathOf(name);
         std::optional<platform::EntryFacts> facts = folder->Examine(name, &opening.reason);
         if (!facts && !create) {

@@ -16,13 +16,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <string_view>
 
 #include "platform/FileError.h"
 #include "platform/PathText.h"
 #include "platform/win/NtFiles.h"
 #include "platform/win/OpenStreamWin.h"
+#include "platform/win/ScopedWin.h"
 #include "platform/win/WideText.h"
 
 namespace harvola::platform {
@@ -31,12 +31,16 @@ namespace {
 
 constexpr const char* kItIsALink = "it is a link";
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+// What NtCreateFile opens: null when it fails.
+using OwnedHandle = win::ScopedHandle;
 
-HANDLE SystemHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE SystemHandle(const UniqueSystemHandle& handle) { return reinterpret_cast<HANDLE>(handle.get()); }
+
+// 100-nanosecond steps since 1601-01-01, as nanoseconds since 1970-01-01.
+int64_t SinceUnixEpochNs(LARGE_INTEGER time) {
+    constexpr int64_t kStepsTo1970 = 116444736000000000;
+    return (time.QuadPart - kStepsTo1970) * 100;
+}
 
 bool Fails(std::string* reason, const std::string& text) {
     if (reason != nullptr) *reason = text;
@@ -79,7 +83,7 @@ struct OpenedEntry {
 
 // The entry name itself, a link never followed, and how it stands to the
 // listing; nullopt with the reason.
-[[nodiscard]] std::optional<OpenedEntry> OpenEntry(intptr_t folder, const std::string& name, ACCESS_MASK access, ULONG options,
+[[nodiscard]] std::optional<OpenedEntry> OpenEntry(const UniqueSystemHandle& folder, const std::string& name, ACCESS_MASK access, ULONG options,
                                      std::string* reason) {
     NTSTATUS status = 0;
     std::optional<HANDLE> opened = win::OpenRelative(
@@ -155,7 +159,8 @@ void AppendEntries(const unsigned char* buffer, std::vector<FolderEntry>& entrie
         const std::wstring_view name(item->FileName, item->FileNameLength / sizeof(wchar_t));
         if (name != L"." && name != L"..") {
             const DWORD attributes = item->FileAttributes;
-            entries.push_back({win::Narrow(name), win::IsRealFolder(attributes), win::IsLink(attributes)});
+            entries.push_back({win::Narrow(name), win::IsRealFolder(attributes), win::IsLink(attributes),
+                               static_cast<uint64_t>(item->EndOfFile.QuadPart), SinceUnixEpochNs(item->LastWriteTime)});
         }
         if (item->NextEntryOffset == 0) return;
         buffer += item->NextEntryOffset;
@@ -165,26 +170,19 @@ void AppendEntries(const unsigned char* buffer, std::vector<FolderEntry>& entrie
 }  // namespace
 
 std::optional<Folder> Folder::Open(const std::string& path, std::string* reason) {
-    HANDLE handle = CreateFileW(win::Widen(path).c_str(), win::kFolderAccess, win::kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    win::ScopedFileHandle handle(CreateFileW(win::Widen(path).c_str(), win::kFolderAccess, win::kShareAll, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) {
         Fails(reason, win::LastErrorText());
         return std::nullopt;
     }
     // Backup semantics open files as well; only a folder is one.
-    std::optional<DWORD> attributes = AttributesOrReason(handle, reason);
+    std::optional<DWORD> attributes = AttributesOrReason(handle.get(), reason);
     if (!attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         if (attributes) Fails(reason, ErrorText(ENOTDIR));
-        CloseHandle(handle);
         return std::nullopt;
     }
-    return Folder(reinterpret_cast<intptr_t>(handle), path);
-}
-
-void Folder::Close() {
-    if (handle_ == kNone) return;
-    CloseHandle(SystemHandle(handle_));
-    handle_ = kNone;
+    return Folder(reinterpret_cast<intptr_t>(handle.Release()), path);
 }
 
 std::optional<Folder> Folder::OpenChild(const std::string& name, Links links, std::string* reason) const {
@@ -220,7 +218,7 @@ bool Folder::CreateChild(const std::string& name, std::string* reason) const {
     std::optional<HANDLE> child = win::OpenRelative(SystemHandle(handle_), name,
                                                     {FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE}, &status);
     if (!child) return Fails(reason, win::StatusText(status));
-    CloseHandle(*child);
+    const OwnedHandle made(*child);
     return true;
 }
 
@@ -258,8 +256,19 @@ std::optional<EntryFacts> Folder::Examine(const std::string& name, std::string* 
     // as one, so mountPoint stays false here.
     EntryFacts facts;
     if (entry->seen != Seen::Entry) {
-        facts.kind = EntryFacts::Kind::Link;
-    } else if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        facts.kind = EntryFacts::Kind::Link;  // its own facts are not the entry's; what it leads to is not ours
+        return facts;
+    }
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(entry->handle.get(), FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(entry->handle.get(), FileStandardInfo, &standard, sizeof standard)) {
+        Fails(reason, win::LastErrorText());
+        return std::nullopt;
+    }
+    facts.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+    facts.modifiedNs = SinceUnixEpochNs(basic.LastWriteTime);
+    if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         facts.kind = EntryFacts::Kind::Folder;
     } else if ((entry->attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
         facts.kind = EntryFacts::Kind::File;
@@ -288,7 +297,7 @@ std::optional<File> Folder::OpenFile(const std::string& name, File::Mode mode, s
         return std::nullopt;
     }
     std::string why;
-    std::FILE* stream = win::StreamOf(file.release(), mode, why);
+    std::FILE* stream = win::StreamOf(file.Release(), mode, why);
     if (stream == nullptr) {
         Fails(reason, why);
         return std::nullopt;
@@ -335,25 +344,7 @@ bool Folder::Sync(std::string*) const { return true; }
 // Each file waited for its data in File::StartSync, which on Windows is File::Sync.
 bool Folder::SyncFileSystem(std::string*) const { return true; }
 
-std::optional<EntryStamp> Folder::Stamp(const std::string& name, std::string* reason) const {
-    const std::optional<OpenedEntry> entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0, reason);
-    if (!entry) return std::nullopt;
-    // A link's own facts are not the entry's; what it leads to is not ours.
-    if (entry->seen != Seen::Entry) {
-        Fails(reason, kItIsALink);
-        return std::nullopt;
-    }
-    FILE_BASIC_INFO basic{};
-    FILE_STANDARD_INFO standard{};
-    if (!GetFileInformationByHandleEx(entry->handle.get(), FileBasicInfo, &basic, sizeof basic) ||
-        !GetFileInformationByHandleEx(entry->handle.get(), FileStandardInfo, &standard, sizeof standard)) {
-        Fails(reason, win::LastErrorText());
-        return std::nullopt;
-    }
-    // 100-nanosecond steps since 1601-01-01.
-    constexpr int64_t kStepsTo1970 = 116444736000000000;
-    return EntryStamp{static_cast<uint64_t>(standard.EndOfFile.QuadPart),
-                      (basic.LastWriteTime.QuadPart - kStepsTo1970) * 100};
-}
+// Names differ by letter case alone on no Windows volume the game is on.
+std::string Folder::ExistingCase(const std::string& name) const { return name; }
 
 }  // namespace harvola::platform
