@@ -170,7 +170,9 @@ TEST(Folder, ListAndExamineGiveEachEntrysSizeAndModificationTime) {
         SetModified(dir.Join(c.name), c.modifiedNs);
     }
     ASSERT_TRUE(std::filesystem::create_directory(platform::ToFsPath(dir.Join("sub"))));
-    SetModified(dir.Join("sub"), kSomeTimeNs + 2 * kStepNs);
+#ifndef _WIN32
+    SetModified(dir.Join("sub"), kSomeTimeNs + 2 * kStepNs);  // utime() sets no folder's time on Windows
+#endif
     const platform::Folder folder = OpenedFolder(dir.Path());
     const std::vector<platform::FolderEntry> entries = folder.List().value();
     ASSERT_EQ(entries.size(), std::size(cases) + 1);
@@ -186,7 +188,9 @@ TEST(Folder, ListAndExamineGiveEachEntrysSizeAndModificationTime) {
         EXPECT_EQ(facts->size, c.bytes.size()) << c.name;
         EXPECT_EQ(facts->modifiedNs, c.modifiedNs) << c.name;
     }
+#ifndef _WIN32
     EXPECT_EQ(folder.Examine("sub").value().modifiedNs, kSomeTimeNs + 2 * kStepNs);
+#endif
     // A write through the folder moves the time on and the size with it.
     WriteIn(folder, "one.ogg", platform::File::Mode::CreateWrite, "longer");
     const platform::EntryFacts rewritten = folder.Examine("one.ogg").value();
