@@ -76,6 +76,8 @@ harvola_test_sources(harvola_engine_test_sources
     playlist/MusicFolderTest.cpp
     playlist/PlaylistBuildTest.cpp
     playlist/TrackVerdictTest.cpp
+    platform/FolderLockTest.cpp
+    platform/FolderTest.cpp
     session/DataExchangeTest.cpp
     session/DialogSessionTest.cpp
     tracks/RandomizerTest.cpp
@@ -97,11 +99,7 @@ harvola_test_sources(harvola_engine_test_sources
     platform/FolderErrorsTest.cpp
     session/LeftOutLinesTest.cpp
     session/SystemRefusalTest.cpp
-    tracks/TrackListTest.cpp
-  WINDOWS
-    # the platform layer's Windows side, against Wine's file system
-    windows/FolderLockTest.cpp
-    windows/FolderTest.cpp)
+    tracks/TrackListTest.cpp)
 
 # Converting what the game cannot play, against real encoder output
 # (ffmpeg, flac, lame), decoded back with FFmpeg: convert_tests.

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <system_error>
 
@@ -20,14 +19,7 @@ namespace {
 // The music folder is made outermost-first from an absolute path: the folder
 // is made absolute, without "." or ".." parts, doubled or trailing
 // separators. Its bytes are otherwise kept, valid UTF-8 or not.
-std::string AbsoluteFolder(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(platform::ToFsPath(folder), ec);
-    if (ec) return folder;
-    std::filesystem::path normal = absolute.lexically_normal();
-    if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();  // "/a/b/"
-    return platform::FromFsPath(normal.make_preferred());
-}
+std::string AbsoluteFolder(const std::string& folder) { return platform::NormalAbsolutePath(folder); }
 
 // A whole number with blanks around it and one sign allowed, nothing else.
 std::optional<int> WholeNumber(std::string_view text) {

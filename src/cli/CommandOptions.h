@@ -38,18 +38,9 @@ inline constexpr CommandOption kShuffleOption{"", "shuffle", "", "Put the tracks
 inline constexpr CommandOption kSaveLogOption{"", "save-log", "",
                                            "Append the status lines to hvq.log in the current folder."};
 inline constexpr CommandOption kDebugOption{"", "debug", "", "Show the debug lines too."};
-// The default is DefaultPlaylistCodePage()'s.
-#ifdef _WIN32
-inline constexpr CommandOption kCodePageOption{
-    "", "code-page", "NAME",
-    "Code page of the playlist (default: the system's ANSI code page, or WINDOWS-1252 where the game cannot read "
-    "that page)."};
-#else
-inline constexpr CommandOption kCodePageOption{
-    "", "code-page", "NAME",
-    "Code page of the playlist (default: the ANSI code page Wine gives the game in this locale, or WINDOWS-1252 "
-    "where the game cannot read that page)."};
-#endif
+// Its description tells each system's default, DefaultPlaylistCodePage()'s
+// (CodePageOptionPosix.cpp, CodePageOptionWin.cpp).
+extern const CommandOption kCodePageOption;
 inline constexpr CommandOption kResetOption{"", "reset", "", "Empty the music folder instead of building."};
 
 // In the order the help lists them.

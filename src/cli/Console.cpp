@@ -3,14 +3,7 @@
 #include <cstdio>
 
 #include "log/VisibleText.h"
-
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
+#include "platform/Terminal.h"
 
 namespace harvola::cli {
 
@@ -24,7 +17,7 @@ void StdoutStatusList::AddLine(const std::string& line) {
     std::fputc('\n', stdout);
 }
 
-ProgressDisplay::ProgressDisplay() : enabled_(isatty(fileno(stderr)) != 0) {}
+ProgressDisplay::ProgressDisplay() : enabled_(platform::IsTerminal(stderr)) {}
 
 void ProgressDisplay::Show(size_t done, size_t total) {
     if (!enabled_) return;

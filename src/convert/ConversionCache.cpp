@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <filesystem>
 #include <random>
-#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -18,15 +16,9 @@
 #include "platform/PathText.h"
 #include "platform/UserFolders.h"
 
-namespace fs = std::filesystem;
-
 namespace harvola {
 
 namespace {
-
-int64_t Nanoseconds(fs::file_time_type time) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
 
 std::string UniqueSuffix() {
     std::random_device random;
@@ -107,31 +99,16 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
 // The folder at path, made when missing with the folders above it; the
 // last step must be a real folder, not a link to one.
 std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason) {
-    const auto refused = [&reason](std::string why) {
-        reason = std::move(why);
+    if (path.empty()) {
+        reason = "the system names no cache folder for this user";
         return std::nullopt;
-    };
-    if (path.empty()) return refused("the system names no cache folder for this user");
-    fs::path folder;
-    try {
-        folder = platform::ToFsPath(path);
-    } catch (const fs::filesystem_error& failure) {  // text Windows cannot name a file by
-        return refused(failure.code().message());
     }
-    while (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
-    const fs::path parent = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
-    std::error_code error;
-    fs::create_directories(parent, error);
-    platform::Result<platform::Folder> above = platform::Folder::Open(platform::FromFsPath(parent));
-    if (!above) return refused(error ? error.message() : above.error().text);
-    const std::string name = platform::FromFsPath(folder.filename());
-    // Another build may make it at the same moment: only the open tells.
-    const platform::Result<platform::EntryFacts> facts = above->Examine(name);
-    if (facts && facts->kind == platform::EntryFacts::Kind::Link) return refused(platform::kItIsALinkText);
-    const platform::Done made = facts ? platform::Done() : above->CreateChild(name);
-    platform::Result<platform::Folder> opened = above->OpenChild(name, platform::Folder::Links::Refuse);
-    if (!opened) return refused(made ? opened.error().text : made.error().text);
-    return std::move(*opened);
+    platform::Result<platform::Folder> folder = platform::Folder::OpenMaking(path);
+    if (!folder) {
+        reason = folder.error().text;
+        return std::nullopt;
+    }
+    return std::move(*folder);
 }
 
 namespace {
@@ -168,32 +145,18 @@ std::optional<platform::FileLock> SharedLock(const platform::Folder& folder, std
 }  // namespace
 
 std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason) {
-    fs::path source;
-    try {
-        source = platform::ToFsPath(path);
-    } catch (const fs::filesystem_error& failure) {
-        if (reason != nullptr) *reason = failure.code().message();
+    platform::Result<platform::ResolvedFile> source = platform::ResolveFile(path);
+    if (!source) {
+        if (reason != nullptr) *reason = source.error().text;
         return std::nullopt;
     }
-    std::error_code error;
-    const fs::path real = fs::canonical(source, error);
-    const uint64_t size = error ? 0 : fs::file_size(real, error);
-    const fs::file_time_type modified = error ? fs::file_time_type() : fs::last_write_time(real, error);
-    if (error) {
-        if (reason != nullptr) *reason = error.message();
-        return std::nullopt;
-    }
-    return ConversionKey{path, platform::FromFsPath(real), size, Nanoseconds(modified), kbps};
+    return ConversionKey{path, std::move(source->realPath), source->size, source->modifiedTicks, kbps};
 }
 
 std::string ConversionCache::UserFolder() {
-    const std::optional<std::string> userCache = platform::UserCacheFolder();
-    if (!userCache) return {};
-#ifdef _WIN32
-    return platform::JoinPath(platform::JoinPath(*userCache, "Harvola"), "converted");
-#else
-    return platform::JoinPath(platform::JoinPath(*userCache, "harvola"), "converted");
-#endif
+    const std::optional<std::string> programCache = platform::ProgramCacheFolder();
+    if (!programCache) return {};
+    return platform::JoinPath(*programCache, "converted");
 }
 
 ConversionCache ConversionCache::AtUserCacheFolder(uint64_t capBytes) { return ConversionCache(UserFolder(), capBytes); }
@@ -319,8 +282,10 @@ void ConversionCache::TrimUnderLock(const platform::Folder& folder) {
     uint64_t total = 0;
     for (const platform::FolderEntry& item : folder.List().value_or(std::vector<platform::FolderEntry>{})) {
         if (item.isFolder || item.isLink) continue;
-        const platform::Result<platform::EntryStamp> stamp = folder.Stamp(item.name);
-        if (!stamp) continue;
+        // Examined, not taken from the listing: what Wine lists for a Unix
+        // link is what it leads to, and only the examination tells.
+        const platform::Result<platform::EntryFacts> stamp = folder.Examine(item.name);
+        if (!stamp || stamp->kind == platform::EntryFacts::Kind::Link) continue;
         if (IsTemporaryName(item.name)) {
             // What stays is tried again at the next trim.
             if (stamp->modifiedNs < staleBefore || stamp->modifiedNs > now) std::ignore = folder.RemoveFile(item.name);

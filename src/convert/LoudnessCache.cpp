@@ -8,13 +8,13 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#include <filesystem>
 #include <random>
 #include <tuple>
 
 #include "convert/CacheNames.h"
 #include "convert/Codecs.h"
 #include "platform/FileError.h"
+#include "platform/FileSystem.h"
 #include "platform/PathText.h"
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -92,9 +92,7 @@ std::string RandomPart() {
 std::optional<ConversionKey> LoudnessKeyOf(const std::string& path) { return KeyOfSource(path, kLoudnessKbps); }
 
 std::string LoudnessCache::BesideConversions(const std::string& conversionFolder) {
-    const std::filesystem::path folder = platform::ToFsPath(conversionFolder);
-    return platform::FromFsPath((folder.has_filename() ? folder.parent_path() : folder.parent_path().parent_path()) /
-                                "loudness");
+    return platform::BesideLastStep(conversionFolder, "loudness");
 }
 
 bool LoudnessCache::Open(std::string* reason) {
@@ -171,8 +169,10 @@ void LoudnessCache::Trim(size_t maxEntries) {
     std::vector<std::pair<int64_t, std::string>> entries;  // by age, then name
     for (const platform::FolderEntry& item : open_->List().value_or(std::vector<platform::FolderEntry>{})) {
         if (item.isFolder || item.isLink) continue;
-        const platform::Result<platform::EntryStamp> stamp = open_->Stamp(item.name);
-        if (!stamp) continue;
+        // Examined, not taken from the listing: what Wine lists for a Unix
+        // link is what it leads to, and only the examination tells.
+        const platform::Result<platform::EntryFacts> stamp = open_->Examine(item.name);
+        if (!stamp || stamp->kind == platform::EntryFacts::Kind::Link) continue;
         if (IsTemporaryName(item.name)) {
             if (stamp->modifiedNs < staleBefore || stamp->modifiedNs > now) std::ignore = open_->RemoveFile(item.name);
         } else if (item.name.ends_with(kEntryEnd)) {

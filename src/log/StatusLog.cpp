@@ -1,7 +1,6 @@
 #include "log/StatusLog.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "log/VisibleText.h"
@@ -24,9 +23,7 @@ void StatusLog::LogLine(const std::string& text, bool debugOnly) {
 }
 
 void StatusLog::AppendToFile(const std::string& text) {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(platform::ToFsPath(logFileName_), ec);
-    std::string fullPath = ec ? logFileName_ : platform::FromFsPath(absolute);
+    const std::string fullPath = platform::AbsolutePath(logFileName_);
 
     // Opened for each line, so a log moved or removed while the program runs
     // is made again. The open refuses anything but a regular file, a link

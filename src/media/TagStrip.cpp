@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <tuple>
 
 #include "media/AudioRange.h"
@@ -67,12 +65,10 @@ bool StripTags(const platform::Folder& folder, const std::string& name) {
 }
 
 bool StripTags(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path target = platform::ToFsPath(path);
     // The new file replaces the one a link leads to, not the link.
-    if (std::filesystem::is_symlink(target, error)) target = std::filesystem::canonical(target, error);
-    if (error) return false;
-    const platform::PathParts parts = platform::SplitPath(platform::FromFsPath(target));
+    const platform::Result<std::string> target = platform::LinkTargetOrSelf(path);
+    if (!target) return false;
+    const platform::PathParts parts = platform::SplitPath(*target);
     platform::Result<platform::Folder> folder = platform::Folder::Open(parts.folder.empty() ? "." : parts.folder);
     return folder && StripTags(*folder, parts.baseName + parts.extension);
 }

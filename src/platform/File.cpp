@@ -11,22 +11,6 @@
 
 namespace harvola::platform {
 
-File::File(File&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) { other.handle_ = nullptr; }
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != nullptr) std::fclose(handle_);
-        handle_ = other.handle_;
-        path_ = std::move(other.path_);
-        other.handle_ = nullptr;
-    }
-    return *this;
-}
-
-File::~File() {
-    if (handle_ != nullptr) std::fclose(handle_);
-}
-
 void File::Fail(int errorNumber, const char* action) {
     const std::string reason = ErrorText(errorNumber != 0 ? errorNumber : EIO);
     if (errorNumber == ENOSPC
@@ -42,15 +26,15 @@ void File::Fail(int errorNumber, const char* action) {
 
 size_t File::Read(void* buffer, size_t count) {
     errno = 0;
-    size_t got = std::fread(buffer, 1, count, handle_);
-    if (got < count && std::ferror(handle_)) Fail(errno, "reading");
+    size_t got = std::fread(buffer, 1, count, handle_.get());
+    if (got < count && std::ferror(handle_.get())) Fail(errno, "reading");
     return got;
 }
 
 void File::Write(const void* data, size_t count) {
     if (count == 0) return;
     errno = 0;
-    if (std::fwrite(data, 1, count, handle_) != count) Fail(errno, "writing");
+    if (std::fwrite(data, 1, count, handle_.get()) != count) Fail(errno, "writing");
 }
 
 uint64_t File::CopyThroughBuffer(File& destination, uint64_t offset, uint64_t done, uint64_t length, char* buffer,
@@ -68,17 +52,16 @@ uint64_t File::CopyThroughBuffer(File& destination, uint64_t offset, uint64_t do
 void File::Seek(uint64_t offset) {
     errno = 0;
 #ifdef _WIN32
-    int result = _fseeki64(handle_, static_cast<__int64>(offset), SEEK_SET);
+    int result = _fseeki64(handle_.get(), static_cast<__int64>(offset), SEEK_SET);
 #else
-    int result = fseeko(handle_, static_cast<off_t>(offset), SEEK_SET);
+    int result = fseeko(handle_.get(), static_cast<off_t>(offset), SEEK_SET);
 #endif
     if (result != 0) Fail(errno, "seeking in");
 }
 
 void File::Close() {
-    if (handle_ == nullptr) return;
-    std::FILE* handle = handle_;
-    handle_ = nullptr;
+    if (!handle_) return;
+    std::FILE* handle = handle_.Release();
     errno = 0;
     bool failed = std::ferror(handle) != 0;
     int closeError = std::fclose(handle) != 0 ? errno : 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "platform/UniqueHandle.h"
 
 namespace harvola::platform {
 
@@ -31,11 +32,8 @@ public:
     [[nodiscard]] static Result<File> Open(const std::string& path, Mode mode,
                                            Buffering buffering = Buffering::Buffered);
 
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File();  // closes quietly; call Close() to learn of a failed close
+    // Moves with its stream; closes quietly when it goes: call Close() to
+    // learn of a failed close.
 
     // Bytes read, 0 at the end of the file.
     [[nodiscard]] size_t Read(void* buffer, size_t count);
@@ -79,7 +77,14 @@ private:
     [[nodiscard]] uint64_t CopyThroughBuffer(File& destination, uint64_t offset, uint64_t done, uint64_t length, char* buffer,
                                size_t bufferSize);
 
-    std::FILE* handle_ = nullptr;
+    struct StreamTraits {
+        using Handle = std::FILE*;
+        static constexpr Handle None() { return nullptr; }
+        static bool IsValid(Handle stream) { return stream != nullptr; }
+        static void Close(Handle stream) { std::fclose(stream); }
+    };
+
+    UniqueHandle<StreamTraits> handle_;
     std::string path_;
 };
 

@@ -61,7 +61,7 @@ size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
     size_t done = 0;
     while (done < count) {
         errno = 0;
-        ssize_t n = ::pread(fileno(handle_), static_cast<char*>(buffer) + done, count - done,
+        ssize_t n = ::pread(fileno(handle_.get()), static_cast<char*>(buffer) + done, count - done,
                             static_cast<off_t>(offset + done));
         if (n == 0) break;
         if (n < 0) {
@@ -77,11 +77,11 @@ void File::WriteAt(uint64_t offset, const void* data, size_t count) {
     errno = 0;
     // What the stream still buffers goes first, so later bytes win, and
     // ReadUpTo, which reads past the stream's buffer, sees what was written.
-    if (std::fflush(handle_) != 0) Fail(errno, "writing");
+    if (std::fflush(handle_.get()) != 0) Fail(errno, "writing");
     size_t done = 0;
     while (done < count) {
         errno = 0;
-        ssize_t n = ::pwrite(fileno(handle_), static_cast<const char*>(data) + done, count - done,
+        ssize_t n = ::pwrite(fileno(handle_.get()), static_cast<const char*>(data) + done, count - done,
                              static_cast<off_t>(offset + done));
         if (n <= 0) {
             if (n < 0 && errno == EINTR) continue;
@@ -94,7 +94,7 @@ void File::WriteAt(uint64_t offset, const void* data, size_t count) {
 uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, char* buffer, size_t bufferSize) {
     uint64_t copied = 0;
 #ifdef __linux__
-    std::fflush(destination.handle_);
+    std::fflush(destination.handle_.get());
     loff_t in = static_cast<loff_t>(offset);
     loff_t out = 0;
     // The kernel copies page by page of the destination: from a source that
@@ -105,7 +105,7 @@ uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, 
     const bool samePagePlace = offset % kPageSize == 0;
     while (samePagePlace && copied < length) {
         errno = 0;
-        ssize_t n = copy_file_range(fileno(handle_), &in, fileno(destination.handle_), &out,
+        ssize_t n = copy_file_range(fileno(handle_.get()), &in, fileno(destination.handle_.get()), &out,
                                     static_cast<size_t>(std::min<uint64_t>(length - copied, 1u << 30)), 0);
         if (n > 0) {
             copied += static_cast<uint64_t>(n);
@@ -125,17 +125,17 @@ uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, 
 
 File::Status File::GetStatus() {
     errno = 0;
-    std::fflush(handle_);
+    std::fflush(handle_.get());
     // One call for both, and it leaves the position alone.
     struct stat info {};
-    if (::fstat(fileno(handle_), &info) != 0) Fail(errno, "reading");
+    if (::fstat(fileno(handle_.get()), &info) != 0) Fail(errno, "reading");
     return {static_cast<uint64_t>(info.st_size), S_ISDIR(info.st_mode)};
 }
 
 void File::Sync() {
     errno = 0;
-    if (std::fflush(handle_) != 0) Fail(errno, "writing");
-    if (::fsync(fileno(handle_)) != 0) Fail(errno, "writing");
+    if (std::fflush(handle_.get()) != 0) Fail(errno, "writing");
+    if (::fsync(fileno(handle_.get())) != 0) Fail(errno, "writing");
 }
 
 namespace posix {
@@ -176,7 +176,7 @@ Error OpenFailure(int errorNumber) {
 
 void File::StartSync(uint64_t size) {
     errno = 0;
-    if (std::fflush(handle_) != 0) Fail(errno, "writing");
+    if (std::fflush(handle_.get()) != 0) Fail(errno, "writing");
 #ifdef __linux__
     // Starting a small file's writeback alone costs more than it saves: 50,000
     // copies of 2 KB took half again as long. syncfs at the end writes it.
@@ -187,11 +187,11 @@ void File::StartSync(uint64_t size) {
     // leaving it all to that one wait, a build took 20 to 25% less wall time
     // and some more CPU time of its own: starting the writeback here charges
     // the build for work the kernel's flusher threads do uncharged for `sync`.
-    if (::sync_file_range(fileno(handle_), 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != ESPIPE && errno != EINVAL) {
+    if (::sync_file_range(fileno(handle_.get()), 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != ESPIPE && errno != EINVAL) {
         Fail(errno, "writing");
     }
 #else
-    if (::fsync(fileno(handle_)) != 0) Fail(errno, "writing");
+    if (::fsync(fileno(handle_.get())) != 0) Fail(errno, "writing");
 #endif
 }
 

@@ -40,7 +40,11 @@ bool IsMountPoint(int folder, const std::string& name, const struct stat& info) 
     return parent.st_dev != info.st_dev;
 }
 
-int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
+int Descriptor(const UniqueSystemHandle& handle) { return static_cast<int>(handle.get()); }
+
+int64_t ModifiedNs(const struct stat& info) {
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
 
 }  // namespace
 
@@ -48,12 +52,6 @@ Result<Folder> Folder::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return Fail(ErrorFromErrno(errno));
     return Folder(fd, path);
-}
-
-void Folder::Close() {
-    if (handle_ == kNone) return;
-    ::close(Descriptor(handle_));
-    handle_ = kNone;
 }
 
 Result<Folder> Folder::OpenChild(const std::string& name, Links links) const {
@@ -90,6 +88,8 @@ Result<std::vector<FolderEntry>> Folder::List() const {
         if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.isLink = S_ISLNK(info.st_mode);
             entry.isFolder = S_ISDIR(info.st_mode);
+            entry.size = static_cast<uint64_t>(info.st_size);
+            entry.modifiedNs = ModifiedNs(info);
         }
         entries.push_back(std::move(entry));
         errno = 0;
@@ -108,6 +108,8 @@ Result<EntryFacts> Folder::Examine(const std::string& name) const {
         return Fail(ErrorFromErrno(errno));
     }
     EntryFacts facts;
+    facts.size = static_cast<uint64_t>(info.st_size);
+    facts.modifiedNs = ModifiedNs(info);
     if (S_ISLNK(info.st_mode)) {
         facts.kind = EntryFacts::Kind::Link;
     } else if (S_ISDIR(info.st_mode)) {
@@ -156,17 +158,14 @@ Done Folder::SyncFileSystem() const {
 #endif
 }
 
-}  // namespace harvola::platform
-
-namespace harvola::platform {
-
-Result<EntryStamp> Folder::Stamp(const std::string& name) const {
-    struct stat info {};
-    if (::fstatat(Descriptor(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        return Fail(ErrorFromErrno(errno));
+std::string Folder::ExistingCase(const std::string& name) const {
+    if (Examine(name)) return name;
+    if (Result<std::vector<FolderEntry>> entries = List()) {
+        for (const FolderEntry& entry : *entries) {
+            if ((entry.isFolder || entry.isLink) && EqualsIgnoreCase(entry.name, name)) return entry.name;
+        }
     }
-    return EntryStamp{static_cast<uint64_t>(info.st_size),
-                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    return name;
 }
 
 }  // namespace harvola::platform

@@ -10,4 +10,9 @@ namespace harvola::platform {
 // nullopt when the system names none.
 [[nodiscard]] std::optional<std::string> UserCacheFolder();
 
+// Harvola's own folder in it, for what it keeps between runs: "harvola" on
+// Linux, "Harvola" on Windows, as each system's programs name theirs.
+// nullopt when the system names no cache folder.
+std::optional<std::string> ProgramCacheFolder();
+
 }  // namespace harvola::platform

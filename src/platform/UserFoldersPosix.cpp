@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "platform/PathText.h"
+
 #include <cstdlib>
 
 #include <pwd.h>
@@ -29,6 +31,12 @@ std::optional<std::string> UserCacheFolder() {
     std::optional<std::string> home = HomeFolder();
     if (!home) return std::nullopt;
     return *home + "/.cache";
+}
+
+std::optional<std::string> ProgramCacheFolder() {
+    std::optional<std::string> cache = UserCacheFolder();
+    if (!cache) return std::nullopt;
+    return JoinPath(*cache, "harvola");
 }
 
 }  // namespace harvola::platform

@@ -13,25 +13,9 @@ namespace {
 
 constexpr const char* kMusicFolderComponents[] = {"res", "Sound", "Music"};
 
-// The name under which component exists in folder: itself, or (where names
-// differ by case) an existing folder of another case; component when neither.
-std::string ExistingCaseIn(const platform::Folder& folder, const std::string& component) {
-#ifndef _WIN32
-    if (folder.Examine(component)) return component;
-    if (platform::Result<std::vector<platform::FolderEntry>> entries = folder.List()) {
-        for (const platform::FolderEntry& entry : *entries) {
-            if ((entry.isFolder || entry.isLink) && platform::EqualsIgnoreCase(entry.name, component)) return entry.name;
-        }
-    }
-#else
-    (void)folder;
-#endif
-    return component;
-}
-
 std::string ExistingCaseOf(const std::string& parent, const std::string& component) {
     platform::Result<platform::Folder> folder = platform::Folder::Open(parent);
-    return platform::JoinPath(parent, folder ? ExistingCaseIn(*folder, component) : component);
+    return platform::JoinPath(parent, folder ? folder->ExistingCase(component) : component);
 }
 
 }  // namespace
@@ -51,7 +35,7 @@ MusicFolderOpening OpenMusicFolder(const std::string& gameFolder, platform::Fold
     platform::Result<platform::Folder> folder = platform::Folder::Open(gameFolder);
     if (!folder) return stop(Kind::Failed, gameFolder, folder.error().text);
     for (const char* component : kMusicFolderComponents) {
-        const std::string name = ExistingCaseIn(*folder, component);
+        const std::string name = folder->ExistingCase(component);
         const std::string path = folder->PathOf(name);
         platform::Result<platform::EntryFacts> facts = folder->Examine(name);
         if (!facts && missing == MissingFolders::Stop) return stop(Kind::Missing, path, facts.error().text);

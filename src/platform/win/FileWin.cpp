@@ -14,6 +14,7 @@
 #include "platform/win/ErrorWin.h"
 #include "platform/win/NtFiles.h"
 #include "platform/win/OpenStreamWin.h"
+#include "platform/win/ScopedWin.h"
 #include "platform/win/WideText.h"
 
 namespace harvola::platform {
@@ -35,13 +36,13 @@ OpenWay WayOf(File::Mode mode) {
 }
 
 Result<std::FILE*> StreamOf(HANDLE file, File::Mode mode) {
+    ScopedFileHandle owned(file);  // the descriptor owns it once it has one
     const OpenWay way = WayOf(mode);
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), way.descriptorFlags | _O_BINARY);
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(owned.get()), way.descriptorFlags | _O_BINARY);
     if (descriptor < 0) {
-        const Error error = ErrorFromErrno(errno != 0 ? errno : EMFILE);
-        CloseHandle(file);
-        return Fail(error);
+        return Fail(ErrorFromErrno(errno != 0 ? errno : EMFILE));
     }
+    (void)owned.Release();
     std::FILE* handle = _fdopen(descriptor, way.stdioMode);
     if (handle == nullptr) {
         const Error error = ErrorFromErrno(errno != 0 ? errno : EMFILE);
@@ -76,12 +77,9 @@ bool IsEntryAt(HANDLE file, const std::string& path) {
     const DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
     if (length == 0 || length >= full.size() || name == nullptr) return false;
     const std::wstring folderPath(full.data(), name);
-    HANDLE folder = CreateFileW(folderPath.c_str(), FILE_READ_ATTRIBUTES, win::kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) return false;
-    const bool named = win::IsNamedIn(file, folder, name);
-    CloseHandle(folder);
-    return named;
+    const win::ScopedFileHandle folder(CreateFileW(folderPath.c_str(), FILE_READ_ATTRIBUTES, win::kShareAll, nullptr,
+                                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return folder && win::IsNamedIn(file, folder.get(), name);
 }
 
 // Opens for the mode; only files on disk and folders pass for reading, so a
@@ -94,18 +92,17 @@ Result<std::FILE*> OpenHandle(const std::string& path, File::Mode mode) {
     // Folders open for reading only with backup semantics, as on Linux.
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == File::Mode::Read ? FILE_FLAG_BACKUP_SEMANTICS : 0) |
                         (mode == File::Mode::AppendCreate ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    HANDLE file = CreateFileW(win::Widen(path).c_str(), way.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, way.disposition, flags, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Fail(win::ErrorFromLastError());
-    if ((mode == File::Mode::Read || mode == File::Mode::AppendCreate) && GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
+    win::ScopedFileHandle file(CreateFileW(win::Widen(path).c_str(), way.access,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           way.disposition, flags, nullptr));
+    if (!file) return Fail(win::ErrorFromLastError());
+    if ((mode == File::Mode::Read || mode == File::Mode::AppendCreate) && GetFileType(file.get()) != FILE_TYPE_DISK) {
         return Fail(Error::Kind::NotARegularFile, "it is not a regular file");
     }
-    if (mode == File::Mode::AppendCreate && (IsReparsePoint(file) || !IsEntryAt(file, path))) {
-        CloseHandle(file);
+    if (mode == File::Mode::AppendCreate && (IsReparsePoint(file.get()) || !IsEntryAt(file.get(), path))) {
         return Fail(LinkRefused());
     }
-    return win::StreamOf(file, mode);
+    return win::StreamOf(file.Release(), mode);
 }
 
 }  // namespace
@@ -121,7 +118,7 @@ size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
     // ReadFile at an offset moves the file pointer of a synchronous handle,
     // so the position is put back through the C library, which also keeps
     // its own buffer right.
-    const int64_t position = _ftelli64(handle_);
+    const int64_t position = _ftelli64(handle_.get());
     Seek(offset);
     size_t got = Read(buffer, count);
     Seek(static_cast<uint64_t>(position));
@@ -130,7 +127,7 @@ size_t File::ReadUpTo(uint64_t offset, void* buffer, size_t count) {
 
 // Through the C library like ReadUpTo, which then reads what was written.
 void File::WriteAt(uint64_t offset, const void* data, size_t count) {
-    const int64_t position = _ftelli64(handle_);
+    const int64_t position = _ftelli64(handle_.get());
     Seek(offset);
     Write(data, count);
     Seek(static_cast<uint64_t>(position));
@@ -142,9 +139,9 @@ uint64_t File::CopyRangeTo(File& destination, uint64_t offset, uint64_t length, 
 
 File::Status File::GetStatus() {
     errno = 0;
-    std::fflush(handle_);
+    std::fflush(handle_.get());
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(SystemHandle(handle_), &info)) {
+    if (!GetFileInformationByHandle(SystemHandle(handle_.get()), &info)) {
         win::LastErrorText();
         Fail(errno, "reading");
     }
@@ -154,8 +151,8 @@ File::Status File::GetStatus() {
 
 void File::Sync() {
     errno = 0;
-    if (std::fflush(handle_) != 0) Fail(errno, "writing");
-    if (!FlushFileBuffers(SystemHandle(handle_))) {
+    if (std::fflush(handle_.get()) != 0) Fail(errno, "writing");
+    if (!FlushFileBuffers(SystemHandle(handle_.get()))) {
         win::LastErrorText();
         Fail(errno, "writing");
     }

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <string_view>
 
 #include "platform/FileError.h"
@@ -24,18 +23,23 @@
 #include "platform/win/ErrorWin.h"
 #include "platform/win/NtFiles.h"
 #include "platform/win/OpenStreamWin.h"
+#include "platform/win/ScopedWin.h"
 #include "platform/win/WideText.h"
 
 namespace harvola::platform {
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+// What NtCreateFile opens: null when it fails.
+using OwnedHandle = win::ScopedHandle;
 
-HANDLE SystemHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE SystemHandle(const UniqueSystemHandle& handle) { return reinterpret_cast<HANDLE>(handle.get()); }
+
+// 100-nanosecond steps since 1601-01-01, as nanoseconds since 1970-01-01.
+int64_t SinceUnixEpochNs(LARGE_INTEGER time) {
+    constexpr int64_t kStepsTo1970 = 116444736000000000;
+    return (time.QuadPart - kStepsTo1970) * 100;
+}
 
 // The entry's attributes, or the error.
 Result<DWORD> AttributesOrError(HANDLE entry) {
@@ -69,8 +73,8 @@ struct OpenedEntry {
 
 // The entry name itself, a link never followed, and how it stands to the
 // listing, or the error.
-[[nodiscard]] Result<OpenedEntry> OpenEntry(intptr_t folder, const std::string& name, ACCESS_MASK access,
-                                            ULONG options) {
+[[nodiscard]] Result<OpenedEntry> OpenEntry(const UniqueSystemHandle& folder, const std::string& name,
+                                            ACCESS_MASK access, ULONG options) {
     NTSTATUS status = 0;
     std::optional<HANDLE> opened = win::OpenRelative(
         SystemHandle(folder), name, {access | FILE_READ_ATTRIBUTES, FILE_OPEN, options | FILE_OPEN_REPARSE_POINT},
@@ -144,7 +148,8 @@ void AppendEntries(const unsigned char* buffer, std::vector<FolderEntry>& entrie
         const std::wstring_view name(item->FileName, item->FileNameLength / sizeof(wchar_t));
         if (name != L"." && name != L"..") {
             const DWORD attributes = item->FileAttributes;
-            entries.push_back({win::Narrow(name), win::IsRealFolder(attributes), win::IsLink(attributes)});
+            entries.push_back({win::Narrow(name), win::IsRealFolder(attributes), win::IsLink(attributes),
+                               static_cast<uint64_t>(item->EndOfFile.QuadPart), SinceUnixEpochNs(item->LastWriteTime)});
         }
         if (item->NextEntryOffset == 0) return;
         buffer += item->NextEntryOffset;
@@ -154,22 +159,15 @@ void AppendEntries(const unsigned char* buffer, std::vector<FolderEntry>& entrie
 }  // namespace
 
 Result<Folder> Folder::Open(const std::string& path) {
-    HANDLE handle = CreateFileW(win::Widen(path).c_str(), win::kFolderAccess, win::kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return Fail(win::ErrorFromLastError());
+    win::ScopedFileHandle handle(CreateFileW(win::Widen(path).c_str(), win::kFolderAccess, win::kShareAll, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return Fail(win::ErrorFromLastError());
     // Backup semantics open files as well; only a folder is one.
-    Result<DWORD> attributes = AttributesOrError(handle);
+    Result<DWORD> attributes = AttributesOrError(handle.get());
     if (!attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        CloseHandle(handle);
         return Fail(attributes ? ErrorFromErrno(ENOTDIR) : std::move(attributes.error()));
     }
-    return Folder(reinterpret_cast<intptr_t>(handle), path);
-}
-
-void Folder::Close() {
-    if (handle_ == kNone) return;
-    CloseHandle(SystemHandle(handle_));
-    handle_ = kNone;
+    return Folder(reinterpret_cast<intptr_t>(handle.Release()), path);
 }
 
 Result<Folder> Folder::OpenChild(const std::string& name, Links links) const {
@@ -201,7 +199,7 @@ Done Folder::CreateChild(const std::string& name) const {
     std::optional<HANDLE> child = win::OpenRelative(SystemHandle(handle_), name,
                                                     {FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE}, &status);
     if (!child) return Fail(win::ErrorFromStatus(status));
-    CloseHandle(*child);
+    const OwnedHandle made(*child);
     return {};
 }
 
@@ -233,8 +231,18 @@ Result<EntryFacts> Folder::Examine(const std::string& name) const {
     // as one, so mountPoint stays false here.
     EntryFacts facts;
     if (entry->seen != Seen::Entry) {
-        facts.kind = EntryFacts::Kind::Link;
-    } else if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        facts.kind = EntryFacts::Kind::Link;  // its own facts are not the entry's; what it leads to is not ours
+        return facts;
+    }
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(entry->handle.get(), FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(entry->handle.get(), FileStandardInfo, &standard, sizeof standard)) {
+        return Fail(win::ErrorFromLastError());
+    }
+    facts.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+    facts.modifiedNs = SinceUnixEpochNs(basic.LastWriteTime);
+    if ((entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         facts.kind = EntryFacts::Kind::Folder;
     } else if ((entry->attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
         facts.kind = EntryFacts::Kind::File;
@@ -257,7 +265,7 @@ Result<File> Folder::OpenFile(const std::string& name, File::Mode mode, File::Bu
     if (Done usable = RefusalOf(SystemHandle(handle_), name, file.get(), mode); !usable) {
         return Fail(std::move(usable.error()));
     }
-    Result<std::FILE*> stream = win::StreamOf(file.release(), mode);
+    Result<std::FILE*> stream = win::StreamOf(file.Release(), mode);
     if (!stream) return Fail(std::move(stream.error()));
     if (buffering == File::Buffering::Direct) std::setvbuf(*stream, nullptr, _IONBF, 0);
     return File(*stream, PathOf(name));
@@ -270,7 +278,7 @@ Done Folder::RemoveFile(const std::string& name) const {
     // Wine opened behind one, the removal would take the target.
     if (entry->seen == Seen::Elsewhere) {
         const bool folderBehind = (entry->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entry->handle.reset();  // the handle is on the target, and Wine replaces no file open
+        entry->handle.Reset();  // the handle is on the target, and Wine replaces no file open
         if (!folderBehind && RemoveByReplacing(SystemHandle(handle_), name)) return {};
         return Fail(LinkRefused());
     }
@@ -303,21 +311,7 @@ Done Folder::Sync() const { return {}; }
 // Each file waited for its data in File::StartSync, which on Windows is File::Sync.
 Done Folder::SyncFileSystem() const { return {}; }
 
-Result<EntryStamp> Folder::Stamp(const std::string& name) const {
-    const Result<OpenedEntry> entry = OpenEntry(handle_, name, FILE_READ_ATTRIBUTES, 0);
-    if (!entry) return Fail(entry.error());
-    // A link's own facts are not the entry's; what it leads to is not ours.
-    if (entry->seen != Seen::Entry) return Fail(LinkRefused());
-    FILE_BASIC_INFO basic{};
-    FILE_STANDARD_INFO standard{};
-    if (!GetFileInformationByHandleEx(entry->handle.get(), FileBasicInfo, &basic, sizeof basic) ||
-        !GetFileInformationByHandleEx(entry->handle.get(), FileStandardInfo, &standard, sizeof standard)) {
-        return Fail(win::ErrorFromLastError());
-    }
-    // 100-nanosecond steps since 1601-01-01.
-    constexpr int64_t kStepsTo1970 = 116444736000000000;
-    return EntryStamp{static_cast<uint64_t>(standard.EndOfFile.QuadPart),
-                      (basic.LastWriteTime.QuadPart - kStepsTo1970) * 100};
-}
+// Names differ by letter case alone on no Windows volume the game is on.
+std::string Folder::ExistingCase(const std::string& name) const { return name; }
 
 }  // namespace harvola::platform

@@ -4,6 +4,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include "platform/PathText.h"
 #include "platform/win/WideText.h"
 
 namespace harvola::platform {
@@ -20,6 +21,12 @@ std::optional<std::string> UserCacheFolder() {
     const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH) return std::nullopt;
     return win::Narrow(std::wstring_view(buffer, length));
+}
+
+std::optional<std::string> ProgramCacheFolder() {
+    std::optional<std::string> cache = UserCacheFolder();
+    if (!cache) return std::nullopt;
+    return JoinPath(*cache, "Harvola");
 }
 
 }  // namespace harvola::platform

@@ -1,6 +1,7 @@
-// The music folder's lock on Windows: a share-mode lock on the open folder,
-// taken through its handle. Share modes are checked per open, so a second
-// lock in this process is refused exactly as one from another process would be.
+// The music folder's lock, on each system a lock of an opening of its own:
+// an flock on Linux, a share-mode lock through the folder's handle on
+// Windows. Both are checked per open, so a second lock in this process is
+// refused exactly as one from another process would be.
 #include "platform/FolderLock.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 using namespace harvola;
 using fixtures::OpenedFolder;
 
-TEST(FolderLockWindows, ASecondWriterIsBusyUntilTheFirstLetsGo) {
+TEST(FolderLock, ASecondWriterIsBusyUntilTheFirstLetsGo) {
     fixtures::TempDir dir;
     const std::string path = dir.Join("Müsic");
     ASSERT_TRUE(std::filesystem::create_directory(platform::ToFsPath(path)));
