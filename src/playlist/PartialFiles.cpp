@@ -1,6 +1,7 @@
 #include "playlist/PartialFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -70,6 +71,12 @@ void RemoveLeftovers(const platform::Folder& folder, StatusLog& log) {
         if (entry.isFolder || !IsPartialName(entry.name)) continue;
         if (folder.RemoveFile(entry.name)) log.LogLine("# Deleting: " + folder.PathOf(entry.name), true);
     }
+}
+
+std::optional<std::string> FolderInTheWay(const platform::Folder& folder, const std::string& name) {
+    const platform::Result<platform::EntryFacts> facts = folder.Examine(name);
+    if (!facts || facts->kind != platform::EntryFacts::Kind::Folder) return std::nullopt;
+    return platform::ErrorText(EISDIR);
 }
 
 }  // namespace harvola

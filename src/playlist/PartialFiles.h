@@ -3,6 +3,7 @@
 // the open music folder, and removes again unless they were put in place.
 // The game never sees a file half-written: it sees the old one or the
 // finished new one.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,10 @@ private:
 // Removes the temporary files an interrupted run left in folder, logging
 // each removed as a debug line. Only the folder's writer may call it.
 void RemoveLeftovers(const platform::Folder& folder, StatusLog& log);
+
+// A file is put in place by renaming it over the old name, which fails for
+// a folder only at the very end: the system's words when a folder has the
+// name, found out before any work is done; nullopt when none has.
+[[nodiscard]] std::optional<std::string> FolderInTheWay(const platform::Folder& folder, const std::string& name);
 
 }  // namespace harvola
