@@ -171,7 +171,7 @@ Cost MeasureWarmRebuild(const std::string& tool, const Folders& run) {
 // whole. A failed check ends the benchmark.
 void CheckEntry(const harvola::platform::Folder& folder, const std::string& name, bool digest) {
     using harvola::platform::File;
-    std::optional<File> file = folder.OpenFile(name, File::Mode::Read, nullptr, File::Buffering::Direct);
+    harvola::platform::Result<File> file = folder.OpenFile(name, File::Mode::Read, File::Buffering::Direct);
     char trailer[harvola::kEntryTrailerSize];
     std::string reason;
     const uint64_t size = file ? file->Size() : 0;
@@ -186,7 +186,7 @@ void CheckEntry(const harvola::platform::Folder& folder, const std::string& name
 // Every entry of the cache checked, spread over threads as the build
 // spreads its tracks over its workers: best of a few rounds, in seconds.
 double CheckEntries(const std::string& cache, bool digest, unsigned threads) {
-    std::optional<harvola::platform::Folder> folder = harvola::platform::Folder::Open(cache);
+    harvola::platform::Result<harvola::platform::Folder> folder = harvola::platform::Folder::Open(cache);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(cache)) {
         const std::string name = entry.path().filename().string();
