@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildCost.h"
 #include "support/Fixtures.h"
 #include "support/Process.h"
 
@@ -60,32 +61,8 @@ void KeepTo(const Cores& cores) {
     }
 }
 
-struct Cost {
-    double wall = 1e9;
-    double cpu = 1e9;  // user + system of the child
-};
-
-double CpuSecondsOfChildren() {
-    struct rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Wall and CPU seconds args take to run; a failed run ends the benchmark.
-// RUSAGE_CHILDREN grows by what the waited-for child used.
-Cost Run(const std::vector<std::string>& args) {
-    int status = -1;
-    const double cpuBefore = CpuSecondsOfChildren();
-    Cost cost;
-    cost.wall = fixtures::TimedRun(args, &status);
-    cost.cpu = CpuSecondsOfChildren() - cpuBefore;
-    if (status != 0) {
-        std::fprintf(stderr, "%s failed\n", args[0].c_str());
-        std::exit(1);
-    }
-    return cost;
-}
+using bench::Cost;
+using bench::Measure;
 
 // A picture frame holding bytes of something shaped like a JPEG, as a tagger
 // writes cover art.
@@ -141,14 +118,14 @@ std::array<Cost, 3> BestOfNine(const std::vector<std::string>& cp, const std::ve
         fs::remove_all(copies);
         fs::create_directories(copies);
         sync();
-        Cost copy = Run(cp);
+        Cost copy = Measure(cp);
         fs::remove_all(game + "/res");
         sync();
-        Cost build = Run({tool, "--game-folder", game, "--max-size-mb", "512", source});
+        Cost build = Measure({tool, "--game-folder", game, "--max-size-mb", "512", source});
         fs::remove_all(copies);
         fs::create_directories(copies);
         sync();
-        Cost durableCopy = Run(cpSync);
+        Cost durableCopy = Measure(cpSync);
         for (auto [slot, cost] : {std::pair{0, copy}, std::pair{1, build}, std::pair{2, durableCopy}}) {
             best[slot].wall = std::min(best[slot].wall, cost.wall);
             best[slot].cpu = std::min(best[slot].cpu, cost.cpu);

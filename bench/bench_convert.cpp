@@ -13,7 +13,6 @@
 // Best of a few rounds each, both sides taking turns: a shared virtual
 // machine is noisy. The converted copies go to a cache in the temporary
 // folder (XDG_CACHE_HOME).
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildCost.h"
 #include "convert/CacheEntryFormat.h"
 #include "convert/CacheNames.h"
 #include "platform/Folder.h"
@@ -40,31 +40,8 @@ constexpr int kTracks = 40;
 constexpr int kSeconds = 180;
 constexpr int kManyTracks = 8000;  // of one second each
 
-struct Cost {
-    double wall = 1e9;
-    double cpu = 1e9;  // user + system of the child and everything it waited for
-};
-
-double CpuSecondsOfChildren() {
-    struct rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// A failed run ends the benchmark.
-Cost Measure(const std::vector<std::string>& args) {
-    int status = -1;
-    const double cpuBefore = CpuSecondsOfChildren();
-    Cost cost;
-    cost.wall = fixtures::TimedRun(args, &status);
-    cost.cpu = CpuSecondsOfChildren() - cpuBefore;
-    if (status != 0) {
-        std::fprintf(stderr, "%s failed (status %d)\n", args[0].c_str(), status);
-        std::exit(1);
-    }
-    return cost;
-}
+using bench::Cost;
+using bench::Measure;
 
 void KeepBest(Cost& best, const Cost& cost) {
     best.wall = std::min(best.wall, cost.wall);

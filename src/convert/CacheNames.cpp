@@ -53,6 +53,10 @@ std::string KeyHash(const ConversionKey& key) {
     // A copy without gain keeps the name it always had.
     const long centiDb = std::lround(key.gainDb * 100);
     if (centiDb != 0) text += std::string(1, '\0') + "gain " + std::to_string(centiDb);
+    return TextHash(text);
+}
+
+std::string TextHash(std::string_view text) {
     const XXH128_hash_t digest = XXH3_128bits(text.data(), text.size());
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hash;

@@ -5,6 +5,7 @@
 // ".<hash>.<random>.part". Entries of the earlier layout,
 // "<hash>.<microseconds>.mp3", are never used again and go at the next trim.
 #include <string>
+#include <string_view>
 
 #include "convert/ConversionCache.h"
 
@@ -16,6 +17,8 @@ inline constexpr const char* kCacheLockName = ".harvola-cache.lock";
 // 32 hex digits of XXH3-128 over the key and the versions of the libraries
 // that make the copy (LAME, libavcodec, libavformat, libswresample).
 [[nodiscard]] std::string KeyHash(const ConversionKey& key);
+// 32 hex digits of XXH3-128 over text, high half first.
+[[nodiscard]] std::string TextHash(std::string_view text);
 
 [[nodiscard]] std::string EntryName(const std::string& hash);
 [[nodiscard]] bool IsEntryName(const std::string& name);

@@ -38,13 +38,7 @@ std::string EntryNameOf(const std::string& hash) { return hash + std::string(kEn
 // The conversion key's hash with the measuring libraries' versions.
 std::string MeasurementHash(const ConversionKey& key) {
     const std::string text = KeyHash(key) + '\0' + ConversionCodecs().meterVersions();
-    const XXH128_hash_t digest = XXH3_128bits(text.data(), text.size());
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hash;
-    for (uint64_t half : {digest.high64, digest.low64}) {
-        for (int shift = 60; shift >= 0; shift -= 4) hash += kDigits[(half >> shift) & 15];
-    }
-    return hash;
+    return TextHash(text);
 }
 
 void Put(EntryBytes& bytes, size_t at, const void* value, size_t size) { std::memcpy(bytes.data() + at, value, size); }

@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "BuildTraces.h"
 #include "CliHarness.h"
+#include "OldAndNewLibraries.h"
 #include "RunningCli.h"
 #include "support/ConvertedTracks.h"
 #include "support/Fixtures.h"
@@ -28,14 +30,13 @@
 namespace fs = std::filesystem;
 using convertfixtures::MoreKind;
 using convertfixtures::SourceKind;
+using fixtures::CacheOf;
+using fixtures::CacheTemporaries;
 using fixtures::Cli;
 using Outcome = fixtures::ProcessOutcome;
 
 namespace {
 
-// The converted copies harvola-build keeps: HOME is the configuration
-// folder, and no XDG_CACHE_HOME is set.
-std::string CacheOf(const Cli& cli) { return cli.config + "/.cache/harvola/converted"; }
 // Every build using the cache holds it shared.
 constexpr const char* kLockFile = ".harvola-cache.lock";
 
@@ -76,14 +77,6 @@ std::map<std::string, std::string> FolderFacts(const std::string& folder) {
                                                   std::to_string(info.st_mtim.tv_nsec);
     }
     return facts;
-}
-
-std::set<std::string> CacheTemporaries(const Cli& cli) {
-    std::set<std::string> names;
-    for (const auto& [name, facts] : FolderFacts(CacheOf(cli))) {
-        if (name.starts_with(".") && name.ends_with(".part")) names.insert(name);
-    }
-    return names;
 }
 
 // "HVRFileG00007" + extension.
@@ -139,17 +132,6 @@ std::vector<Track> EveryFormat(const Cli& cli) {
         {cbr, 0, 0, "Cbr Artist - Cbr Title", cbrAudio},
         {vorbis, 0, 0, "15 vorbis", fixtures::ReadBytes(vorbis)},
     };
-}
-
-// Waits up to seconds for done(), polling.
-template <typename Done>
-bool WaitFor(double seconds, Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 }  // namespace
@@ -299,13 +281,7 @@ TEST(ConvertCli, AFileThatCannotBeConvertedIsLeftOutWithItsReasonAndTheBuildGoes
 // behind, in the music folder or in the cache.
 TEST(ConvertCli, AStopDuringAConversionLeavesThePreviousPlaylistAndNoTemporary) {
     Cli cli;
-    fs::create_directories(cli.dir.Join("old"));
-    fs::create_directories(cli.dir.Join("new"));
-    fixtures::EncodeMp3(cli.dir, "old/a.mp3", 1.0, {"-b", "128"});
-    fixtures::EncodeMp3(cli.dir, "old/b.mp3", 1.5, {"-b", "128"});
-    for (int i = 0; i < 4; ++i) {
-        convertfixtures::MakeSource(cli.dir, SourceKind::Flac, "new/" + std::to_string(i) + ".flac", 40.0 + i);
-    }
+    fixtures::MakeOldAndNewLibraries(cli.dir, 4, [](int i) { return 40.0 + i; });
     Outcome good = cli.Run(Args(cli, {"--convert"}, {cli.dir.Join("old")}));
     ASSERT_EQ(good.status, 0) << good.err;
     const std::string playlist = fixtures::ReadBytes(cli.music + "/inflight.m3u");
@@ -316,7 +292,7 @@ TEST(ConvertCli, AStopDuringAConversionLeavesThePreviousPlaylistAndNoTemporary) 
         fs::remove_all(cli.config + "/.cache");
         auto run = fixtures::StartCli(cli, Args(cli, {"--convert"}, {cli.dir.Join("new")}), "stopped");
         ASSERT_TRUE(run->Started());
-        ASSERT_TRUE(WaitFor(20, [&] { return !CacheTemporaries(cli).empty() || !run->Running(); }));
+        ASSERT_TRUE(fixtures::WaitUntil(20, [&] { return !CacheTemporaries(cli).empty() || !run->Running(); }));
         ASSERT_TRUE(run->Running()) << "the build ended before its first conversion was seen";
         run->Signal(signal);
         std::optional<Outcome> ended = run->WaitFor(20);

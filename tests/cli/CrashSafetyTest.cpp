@@ -215,11 +215,7 @@ TEST(CrashSafety, AfterEveryStopEachEntryPlaysTheTrackItsTitleNames) {
     // build before it. Every track has its own audio and title; B has more
     // tracks than A, so their copies share names only in part.
     Cli cli;
-    const auto a = fixtures::MakeDistinctLibrary(cli.dir, "A", 30, 0.3);
-    const auto b = fixtures::MakeDistinctLibrary(cli.dir, "B", 45, 0.5);
-    fixtures::TitledAudio expected;
-    fixtures::ReferenceBuild(cli, "reference A", a, &expected);
-    fixtures::ReferenceBuild(cli, "reference B", b, &expected);
+    const auto [a, b, expected, onlyB] = fixtures::BuildReferences(cli, 30, 0.3, 45, 0.5);
     ASSERT_EQ(expected.size(), a.size() + b.size());
 
     // Timing builds of B leave the good build the first stopped run of A starts over.

@@ -39,6 +39,17 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// run, a build like unsaved whose log could not be written for error:
+// the warning second on standard output and alone on standard error.
+void ExpectLogOnlyShown(const Outcome& unsaved, const Outcome& run, const std::string& logPath, int error) {
+    const std::string warning = "Cannot save the log to " + logPath + " (" + std::strerror(error) +
+                                "); lines are only shown here.";
+    std::vector<std::string> expected = SplitLines(unsaved.out);
+    expected.insert(expected.begin() + 1, warning);
+    EXPECT_EQ(SplitLines(run.out), expected);
+    EXPECT_EQ(run.err, "harvola: " + warning + "\n");
+}
+
 }  // namespace
 
 TEST(FaultCli, AFullDiskWhileCopyingExitsOneNamingTheCopyAndListsOnlyWholeCopies) {
@@ -142,12 +153,7 @@ TEST(FaultCli, ALogThatCannotBeOpenedIsReportedOnceAndTheBuildFinishes) {
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     Outcome run = cli.Run({"--game-folder", cli.game, "--save-log", a, b}, {.unprivileged = true});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string warning =
-        "Cannot save the log to " + cli.work + "/hvq.log (" + std::strerror(EACCES) + "); lines are only shown here.";
-    std::vector<std::string> expected = SplitLines(unsaved.out);
-    expected.insert(expected.begin() + 1, warning);
-    EXPECT_EQ(SplitLines(run.out), expected);
-    EXPECT_EQ(run.err, "harvola: " + warning + "\n");
+    ExpectLogOnlyShown(unsaved, run, cli.work + "/hvq.log", EACCES);
     EXPECT_FALSE(fs::exists(cli.work + "/hvq.log"));
     EXPECT_EQ(NamesIn(cli.music), (std::set<std::string>{"HVRFileG00000.mp3", "HVRFileG00001.mp3", "inflight.m3u"}));
 }
@@ -166,12 +172,7 @@ TEST(FaultCli, ALogWriteThatFailsIsSaidOnceAndTheBuildGoesOn) {
 
     Outcome run = cli.Run({"--game-folder", cli.game, "--save-log", a, b}, {.fileSizeLimit = 8192});
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string warning =
-        "Cannot save the log to " + cli.work + "/hvq.log (" + std::strerror(EFBIG) + "); lines are only shown here.";
-    std::vector<std::string> expected = SplitLines(unsaved.out);
-    expected.insert(expected.begin() + 1, warning);
-    EXPECT_EQ(SplitLines(run.out), expected);
-    EXPECT_EQ(run.err, "harvola: " + warning + "\n");
+    ExpectLogOnlyShown(unsaved, run, cli.work + "/hvq.log", EFBIG);
     EXPECT_EQ(fixtures::ReadBytes(cli.work + "/hvq.log"), log);
     EXPECT_EQ(fixtures::ReadBytes(cli.music + "/inflight.m3u"), playlist);
     EXPECT_EQ(fixtures::ReadBytes(cli.music + "/HVRFileG00000.mp3"), fixtures::ReadBytes(a));

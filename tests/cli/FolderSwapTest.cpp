@@ -127,11 +127,7 @@ TEST(FolderSwap, AFolderSwappedForALinkMidRunLeavesTheLinkedFolderUntouched) {
     // Two libraries of 30 tracks, each its own audio and title: the build
     // cases put B over a build of A.
     Cli libraries;
-    const auto a = fixtures::MakeDistinctLibrary(libraries.dir, "A", 30, 0.3);
-    const auto b = fixtures::MakeDistinctLibrary(libraries.dir, "B", 30, 0.5);
-    fixtures::TitledAudio expected;
-    fixtures::ReferenceBuild(libraries, "reference A", a, &expected);
-    fixtures::ReferenceBuild(libraries, "reference B", b, &expected);
+    const auto [a, b, expected, onlyB] = fixtures::BuildReferences(libraries, 30, 0.3, 30, 0.5);
     ASSERT_EQ(expected.size(), a.size() + b.size());
 
     // Table: the run, the step on the way replaced by a link (below the game

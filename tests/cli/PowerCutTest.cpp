@@ -128,11 +128,7 @@ TEST(PowerCut, WhatTheDiskHoldsAtAnyMomentPlaysEachEntrysOwnTrack) {
     Cli cli;
     // Every track its own audio, so a copy holding another track's audio
     // shows; B has more tracks than A, so most of its copies get new names.
-    const auto a = fixtures::MakeDistinctLibrary(cli.dir, "A", 12, 0.3);
-    const auto b = fixtures::MakeDistinctLibrary(cli.dir, "B", 48, 0.4);
-    fixtures::TitledAudio expected, onlyB;
-    fixtures::ReferenceBuild(cli, "reference A", a, &expected);
-    fixtures::ReferenceBuild(cli, "reference B", b, &expected, &onlyB);
+    const auto [a, b, expected, onlyB] = fixtures::BuildReferences(cli, 12, 0.3, 48, 0.4);
     ASSERT_EQ(expected.size(), a.size() + b.size());
 
     // The disk holds the game folder with a build of A in place, after a

@@ -36,4 +36,23 @@ inline double ReferenceBuild(Cli& cli, const std::string& name, const std::vecto
     return seconds;
 }
 
+// Libraries A and B, every track its own audio and title, each built once
+// for reference: the titles and copies of both in expected, of B alone in
+// onlyB.
+struct ReferencedLibraries {
+    std::vector<TaggedTrack> a;
+    std::vector<TaggedTrack> b;
+    TitledAudio expected;
+    TitledAudio onlyB;
+};
+
+inline ReferencedLibraries BuildReferences(Cli& cli, size_t countA, double secondsA, size_t countB,
+                                           double secondsB) {
+    ReferencedLibraries libraries{MakeDistinctLibrary(cli.dir, "A", countA, secondsA),
+                                  MakeDistinctLibrary(cli.dir, "B", countB, secondsB), {}, {}};
+    ReferenceBuild(cli, "reference A", libraries.a, &libraries.expected);
+    ReferenceBuild(cli, "reference B", libraries.b, &libraries.expected, &libraries.onlyB);
+    return libraries;
+}
+
 }  // namespace fixtures

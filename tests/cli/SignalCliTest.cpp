@@ -20,6 +20,7 @@
 
 #include "BuildTraces.h"
 #include "CliHarness.h"
+#include "OldAndNewLibraries.h"
 #include "RunningCli.h"
 #include "support/ConvertedTracks.h"
 #include "support/FolderContents.h"
@@ -116,14 +117,7 @@ TEST(SignalCli, SighupStopsACopyBuildAsSigtermDoesAtEveryMoment) {
 
 TEST(SignalCli, SighupStopsAConvertingBuildAsSigtermDoesAtEveryMoment) {
     Cli cli;
-    fs::create_directories(cli.dir.Join("old"));
-    fs::create_directories(cli.dir.Join("new"));
-    fixtures::EncodeMp3(cli.dir, "old/a.mp3", 1.0, {"-b", "128"});
-    fixtures::EncodeMp3(cli.dir, "old/b.mp3", 1.5, {"-b", "128"});
-    for (int i = 0; i < 40; ++i) {
-        convertfixtures::MakeSource(cli.dir, convertfixtures::SourceKind::Flac, "new/" + std::to_string(i) + ".flac",
-                                    20.0 + i % 4);
-    }
+    fixtures::MakeOldAndNewLibraries(cli.dir, 40, [](int i) { return 20.0 + i % 4; });
     Outcome good = cli.Run(Args(cli, {"--convert"}, cli.dir.Join("old")));
     ASSERT_EQ(good.status, 0) << good.err;
     StopAtEachMoment(cli, Args(cli, {"--convert"}, cli.dir.Join("new")));

@@ -18,6 +18,7 @@
 #include "convert/CacheEntryFormat.h"
 #include "convert/CacheNames.h"
 #include "convert/ConversionCache.h"
+#include "convert/TrimFixtures.h"
 #include "support/Fixtures.h"
 
 namespace harvola {
@@ -223,22 +224,11 @@ TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKille
     }
     // Written in this order, an hour apart; their names are in no such
     // order, so age alone decides.
-    const auto now = fs::file_time_type::clock::now();
-    for (int i = 0; i < 3; ++i) fs::last_write_time(entries[size_t(i)], now - std::chrono::hours(3 - i));
-    const std::string stale = (fs::path(folder) / ".0123456789abcdef0123456789abcdef.1.part").string();
-    const std::string fresh = (fs::path(folder) / ".0123456789abcdef0123456789abcdef.2.part").string();
-    const std::string other = (fs::path(folder) / "notes.txt").string();
-    for (const std::string& path : {stale, fresh, other}) fixtures::WriteBytes(path, "x");
-    fs::last_write_time(stale, now - std::chrono::hours(2));
+    const convertfixtures::TrimLeftovers leftovers = convertfixtures::AgeForTrim(folder, entries);
 
     const uint64_t entrySize = fs::file_size(entries[0]);
     ConversionCache(folder, 2 * entrySize + 1).Trim();
-    EXPECT_FALSE(fs::exists(entries[0]));
-    EXPECT_TRUE(fs::exists(entries[1]));
-    EXPECT_TRUE(fs::exists(entries[2]));
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(fresh)) << "a build may be writing it";
-    EXPECT_TRUE(fs::exists(other)) << "not the cache's";
+    convertfixtures::ExpectOldestTrimmed(entries, leftovers);
 
     // A build's own new entry stays even when it alone passes the cap.
     const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "new.wav", 1.0);
@@ -246,7 +236,7 @@ TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKille
     const ConvertOutcome newest = capped.Convert(KeyOf(source, 128), kGoOn);
     ASSERT_TRUE(newest.entryPath.has_value()) << newest.failure;
     capped.Trim();
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{fs::path(fresh).filename().string(),
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{fs::path(leftovers.fresh).filename().string(),
                                                        fs::path(*newest.entryPath).filename().string(), "notes.txt"}));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/LoudnessCache.h"
+#include "convert/TrimFixtures.h"
 #include "support/Fixtures.h"
 
 namespace harvola {
@@ -68,23 +69,12 @@ TEST(LoudnessCache, TrimRemovesTheOldestEntriesFirstKeepsThoseUsedAndTemporaries
         }
     }
     // Written in this order, an hour apart; their names are in no such order.
-    const auto now = fs::file_time_type::clock::now();
-    for (int i = 0; i < 3; ++i) fs::last_write_time(entries[size_t(i)], now - std::chrono::hours(3 - i));
-    const std::string stale = (fs::path(folder) / ".0123456789abcdef0123456789abcdef.1.part").string();
-    const std::string fresh = (fs::path(folder) / ".0123456789abcdef0123456789abcdef.2.part").string();
-    const std::string other = (fs::path(folder) / "notes.txt").string();
-    for (const std::string& path : {stale, fresh, other}) fixtures::WriteBytes(path, "x");
-    fs::last_write_time(stale, now - std::chrono::hours(2));
+    const convertfixtures::TrimLeftovers leftovers = convertfixtures::AgeForTrim(folder, entries);
 
     LoudnessCache trimming(folder);
     ASSERT_TRUE(trimming.Open());
     trimming.Trim(2);
-    EXPECT_FALSE(fs::exists(entries[0]));
-    EXPECT_TRUE(fs::exists(entries[1]));
-    EXPECT_TRUE(fs::exists(entries[2]));
-    EXPECT_FALSE(fs::exists(stale));
-    EXPECT_TRUE(fs::exists(fresh)) << "a build may be writing it";
-    EXPECT_TRUE(fs::exists(other)) << "not the cache's";
+    convertfixtures::ExpectOldestTrimmed(entries, leftovers);
 
     // A build's own entries, found and kept, stay even past the cap; the
     // oldest of the others goes.
@@ -98,7 +88,7 @@ TEST(LoudnessCache, TrimRemovesTheOldestEntriesFirstKeepsThoseUsedAndTemporaries
     const std::vector<std::string> kept = Added(folder, before);
     ASSERT_EQ(kept.size(), 1u);
     capped.Trim(1);
-    std::vector<std::string> expected = {fs::path(fresh).filename().string(), fs::path(entries[1]).filename().string(),
+    std::vector<std::string> expected = {fs::path(leftovers.fresh).filename().string(), fs::path(entries[1]).filename().string(),
                                          kept.front(), "notes.txt"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(folder), expected);

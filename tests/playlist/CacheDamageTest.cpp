@@ -20,6 +20,7 @@
 #include "convert/CacheNames.h"
 #include "convert/ConversionCache.h"
 #include "platform/File.h"
+#include "playlist/ConvertingBuildFixture.h"
 #include "playlist/PlaylistJob.h"
 #include "support/ConvertedTracks.h"
 #include "support/Fixtures.h"
@@ -34,28 +35,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct DamageBuild {
-    fixtures::TempDir dir;
-    std::string game = dir.Join("ZAQ");
-    std::string music = fixtures::NativePath(game + "/res/Sound/Music");
-    std::string cache = dir.Join("cache");
+struct DamageBuild : playlisttest::ConvertingBuildFixture {
     std::string track = convertfixtures::MakeSource(dir, SourceKind::Flac, "Track.flac", 4.0);
     std::string other = convertfixtures::MakeSource(dir, SourceKind::Flac, "Other.flac", 2.0);
-    LineListHolder lines;
-    BuildOptions options;
 
-    DamageBuild() {
-        fs::create_directories(game);
-        options.gameFolder = game;
-        options.convert = true;
-        options.cacheFolder = cache;
-        options.useFileNames = true;
-        options.logFileName = dir.Join("hvq.log");
-    }
-    JobResult Run(const std::string& path) {
-        lines.lines.clear();
-        return BuildPlaylist(options, {path}, lines);
-    }
+    DamageBuild() { options.useFileNames = true; }
+    JobResult Run(const std::string& path) { return ConvertingBuildFixture::Run({path}); }
     std::string Copy() const { return fixtures::ReadBytes(music + "/HVRFileG00000.mp3"); }
     std::string EntryOf(const std::string& source) const {
         const std::optional<ConversionKey> key = KeyOfSource(source, 256);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert/CacheNames.h"
+#include "playlist/ConvertingBuildFixture.h"
 #include "playlist/PlaylistJob.h"
 #include "session/JobSettings.h"
 #include "support/ConvertedTracks.h"
@@ -27,28 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ConvertingBuild {
-    fixtures::TempDir dir;
-    std::string game = dir.Join("ZAQ");
-    std::string music = fixtures::NativePath(game + "/res/Sound/Music");
-    std::string cache = dir.Join("cache");
-    LineListHolder lines;
-    BuildOptions options;
-
+struct ConvertingBuild : playlisttest::ConvertingBuildFixture {
     ConvertingBuild() {
-        fs::create_directories(game);
         fs::create_directories(dir.Join("lib"));
-        options.gameFolder = game;
-        options.convert = true;
-        options.cacheFolder = cache;
         options.log.m_bDebug = 1;
-        options.logFileName = dir.Join("hvq.log");
     }
 
-    JobResult Run(const std::vector<std::string>& paths) {
-        lines.lines.clear();
-        return BuildPlaylist(options, paths, lines);
-    }
     std::string Copy(size_t index, const char* extension = ".mp3") const {
         return fixtures::NativePath(music + "/" + fixtures::GameplayCopyName(index).substr(0, 13) + extension);
     }

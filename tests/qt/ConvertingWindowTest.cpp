@@ -2,11 +2,8 @@
 // the build, the progress view follows the conversions, and its Cancel ends
 // the build as a stop signal would, leaving the previous playlist, its
 // copies and the cache whole.
-#include <QProgressBar>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QTimer>
-#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -17,37 +14,24 @@
 #include "playlist/MusicFolder.h"
 #include "support/ConvertedTracks.h"
 #include "support/Fixtures.h"
-#include "UiHarness.h"
+#include "BuildWindowTest.h"
 
 using namespace harvola;
 using namespace harvola::qt;
 using convertfixtures::MoreKind;
 using convertfixtures::SourceKind;
-using uitest::DialogTest;
+using uitest::BuildWindowTest;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ConvertingWindowTest : public DialogTest {
+class ConvertingWindowTest : public BuildWindowTest {
 public:
     void SetUp() override {
-        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-        DialogTest::SetUp();
-        fs::create_directories(game);
-        fs::create_directories(dir.Join("lib"));
-        ChooseGameFolder(game);
+        BuildWindowTest::SetUp();
         Click(IDC_CONVERT);  // convert
     }
-    void TearDown() override {
-        DialogTest::TearDown();
-        ::unsetenv("XDG_CACHE_HOME");
-    }
-
-    fixtures::TempDir dir;
-    const std::string game = dir.Join("ZAQ");
-    const std::string music = MusicFolderPath(game);
-    const std::string cache = dir.Join("cache");
 };
 
 }  // namespace
@@ -61,10 +45,7 @@ TEST_F(ConvertingWindowTest, AFlacAndAVbrMp3BecomeCbrCopiesWithTheProgressShownM
     ASSERT_EQ(Lines(IDC_TRACK_LIST), (QStringList{"a.flac", "b.mp3"}));
     QStringList labels;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QProgressDialog* progress = dialog->Progress()) labels << progress->labelText();
-    });
-    watch.start(0);
+    WatchLabels(watch, labels);
 
     Click(IDC_START);
 
@@ -89,14 +70,7 @@ TEST_F(ConvertingWindowTest, CancelEndsTheBuildAndLeavesThePreviousPlaylistAndTh
     const std::string previousCopy = fixtures::ReadBytes(music + "/HVRFileG00000.mp3");
 
     const std::vector<std::pair<const char*, std::function<void(QProgressDialog&)>>> ways = {
-        {"Cancel",
-         [](QProgressDialog& progress) {
-             EXPECT_NE(progress.findChild<QProgressBar*>(), nullptr);
-             QPushButton* button = progress.findChild<QPushButton*>();
-             ASSERT_NE(button, nullptr);
-             EXPECT_EQ(button->text(), "Cancel");
-             QTest::mouseClick(button, Qt::LeftButton);
-         }},
+        {"Cancel", [](QProgressDialog& progress) { ClickCancel(progress); }},
         {"Escape", [](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
     };
     for (const auto& [way, cancelBuild] : ways) {
@@ -120,16 +94,7 @@ TEST_F(ConvertingWindowTest, CancelEndsTheBuildAndLeavesThePreviousPlaylistAndTh
 
         Click(IDC_START);
 
-        const QStringList lines = Lines(IDC_STATUS_LIST);
-        EXPECT_EQ(lines.last(), "The build was cancelled.") << way;
-        EXPECT_EQ(lines[lines.size() - 2],
-                  "Stopped before the end: the previous playlist and its files are left as they were.");
-        EXPECT_TRUE(visibleAfter) << way << ": the view stays until the build has stopped";
-        EXPECT_EQ(fixtures::ReadBytes(music + "/inflight.m3u"), previous) << way;
-        EXPECT_EQ(fixtures::ReadBytes(music + "/HVRFileG00000.mp3"), previousCopy) << way;
-        for (const auto& entry : fs::directory_iterator(music)) {
-            EXPECT_EQ(entry.path().string().find(".harvola-part"), std::string::npos) << entry.path();
-        }
+        ExpectCancelled(previous, "/HVRFileG00000.mp3", previousCopy, visibleAfter, way);
         for (const auto& entry : fs::directory_iterator(cache + "/harvola/converted")) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(IsEntryName(name) || name == kCacheLockName) << "a half entry: " << entry.path();

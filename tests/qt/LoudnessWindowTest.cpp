@@ -2,9 +2,7 @@
 // every MP3 copy comes out at the target as FFmpeg's own EBU R128 meter (its
 // ebur128 filter) hears it, the progress view follows the measuring, and its
 // Cancel ends the build as a stop signal would. The box is not remembered.
-#include <QProgressBar>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -17,11 +15,11 @@
 #include "playlist/MusicFolder.h"
 #include "support/Fixtures.h"
 #include "support/Process.h"
-#include "UiHarness.h"
+#include "BuildWindowTest.h"
 
 using namespace harvola;
 using namespace harvola::qt;
-using uitest::DialogTest;
+using uitest::BuildWindowTest;
 
 namespace fs = std::filesystem;
 
@@ -58,19 +56,11 @@ std::string CopyName(int index) {
     return name;
 }
 
-class LoudnessWindowTest : public DialogTest {
+class LoudnessWindowTest : public BuildWindowTest {
 public:
     void SetUp() override {
-        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-        DialogTest::SetUp();
-        fs::create_directories(game);
-        fs::create_directories(dir.Join("lib"));
-        ChooseGameFolder(game);
+        BuildWindowTest::SetUp();
         Click(IDC_EVEN_LOUDNESS);  // even out loudness
-    }
-    void TearDown() override {
-        DialogTest::TearDown();
-        ::unsetenv("XDG_CACHE_HOME");
     }
 
     // Copies of the tracks made by MakeMp3 into the library, as dropped.
@@ -82,11 +72,6 @@ public:
         }
         return paths;
     }
-
-    fixtures::TempDir dir;
-    const std::string game = dir.Join("ZAQ");
-    const std::string music = MusicFolderPath(game);
-    const std::string cache = dir.Join("cache");
 };
 
 }  // namespace
@@ -99,10 +84,7 @@ TEST_F(LoudnessWindowTest, TickedEveryMp3CopyIsAtTheTargetWithTheMeasuringShown)
     ASSERT_EQ(Lines(IDC_TRACK_LIST), (QStringList{"t0.mp3", "t1.mp3", "t2.mp3"}));
     QStringList labels;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QProgressDialog* progress = dialog->Progress()) labels << progress->labelText();
-    });
-    watch.start(0);
+    WatchLabels(watch, labels);
 
     Click(IDC_START);
 
@@ -151,11 +133,7 @@ TEST_F(LoudnessWindowTest, CancelWhileMeasuringEndsTheBuildAndLeavesThePreviousP
         if (progress == nullptr) return;
         cancel.stop();
         label = progress->labelText();
-        EXPECT_NE(progress->findChild<QProgressBar*>(), nullptr);
-        QPushButton* button = progress->findChild<QPushButton*>();
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->text(), "Cancel");
-        QTest::mouseClick(button, Qt::LeftButton);
+        ClickCancel(*progress);
         visibleAfter = progress->isVisible();
     });
     cancel.start(0);
@@ -163,15 +141,7 @@ TEST_F(LoudnessWindowTest, CancelWhileMeasuringEndsTheBuildAndLeavesThePreviousP
     Click(IDC_START);
 
     EXPECT_TRUE(label.startsWith("Measuring ")) << label.toStdString();
-    const QStringList lines = Lines(IDC_STATUS_LIST);
-    EXPECT_EQ(lines.last(), "The build was cancelled.");
-    EXPECT_EQ(lines[lines.size() - 2], "Stopped before the end: the previous playlist and its files are left as they were.");
-    EXPECT_TRUE(visibleAfter) << "the view stays until the build has stopped";
-    EXPECT_EQ(fixtures::ReadBytes(music + "/inflight.m3u"), previous);
-    EXPECT_EQ(fixtures::ReadBytes(music + CopyName(0)), previousCopy);
-    for (const auto& entry : fs::directory_iterator(music)) {
-        EXPECT_EQ(entry.path().string().find(".harvola-part"), std::string::npos) << entry.path();
-    }
+    ExpectCancelled(previous, CopyName(0), previousCopy, visibleAfter, "");
     // The measurements kept are whole ones: no temporary is left.
     for (const auto& entry : fs::directory_iterator(cache + "/harvola/loudness")) {
         EXPECT_TRUE(entry.path().filename().string().ends_with(".loudness")) << entry.path();

@@ -25,6 +25,14 @@ click_control() {
   xdotool mousemove --sync "$x" "$y" click 1
 }
 click_control 1016   # Save log to hvq.log
+# Clicks Start and waits for the build's "Finished"; fails saying $1 if none comes.
+build_to_finish() {
+  local finished
+  finished=$(count_lines 1017 Finished)
+  click_control 1000   # Start
+  for _ in $(seq 600); do [ "$(count_lines 1017 Finished)" -gt "$finished" ] && break; sleep 0.2; done
+  [ "$(count_lines 1017 Finished)" -gt "$finished" ] || fail "$1"
+}
 
 converting=$fixtures/converting
 mkdir -p "$converting/many"
@@ -75,10 +83,7 @@ click_control 1020   # Convert other formats and VBR files to MP3
 answer=$(drag_to 1002 "$converting/a.flac" "$converting/b.mp3")
 [ "$answer" = dropped ] || fail "the drop of a FLAC and a VBR MP3 was $answer"
 probe wait-lines "$caption" 1002 2 10 || fail "the FLAC and the VBR MP3 were not listed"
-finished=$(count_lines 1017 Finished)
-click_control 1000   # Start
-for _ in $(seq 600); do [ "$(count_lines 1017 Finished)" -gt "$finished" ] && break; sleep 0.2; done
-[ "$(count_lines 1017 Finished)" -gt "$finished" ] || fail "the converting build did not finish"
+build_to_finish "the converting build did not finish"
 for copy in HVRFileG00000.mp3 HVRFileG00001.mp3; do
   # 6 seconds are 229 frames of 1152 samples.
   cbr_mp3 "$music/$copy" 229 || fail "$copy is no CBR MP3 of the whole track"

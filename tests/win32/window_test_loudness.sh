@@ -36,10 +36,7 @@ integrated_lufs() {
 answer=$(drag_to 1002 "$loudness/even/quiet.mp3" "$loudness/even/middle.mp3" "$loudness/even/loud.mp3")
 [ "$answer" = dropped ] || fail "the drop of three MP3s was $answer"
 probe wait-lines "$caption" 1002 3 10 || fail "the three MP3s were not listed"
-finished=$(count_lines 1017 Finished)
-click_control 1000   # Start
-for _ in $(seq 600); do [ "$(count_lines 1017 Finished)" -gt "$finished" ] && break; sleep 0.2; done
-[ "$(count_lines 1017 Finished)" -gt "$finished" ] || fail "the build with even loudness did not finish"
+build_to_finish "the build with even loudness did not finish"
 index=0
 for name in quiet middle loud; do
   copy=$music/HVRFileG0000$index.mp3
