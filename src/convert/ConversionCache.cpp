@@ -71,25 +71,27 @@ private:
 // a source that changed meanwhile is a failure, as its copy would not be
 // the key's.
 ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const std::string& hash,
-                           const StopFlag& stop, uint64_t maxBytes, bool& writeFailed) {
+                           const StopFlag& stop, uint64_t maxBytes) {
     ConvertOutcome outcome;
     try {
         outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes, key.gainDb);
-        if (outcome.failure.empty() && !outcome.stopped) {
+        if (outcome) {
             // Size() writes the MP3 bytes out of the stream's buffer, to be read back.
-            WriteEntryTrailer(file, hash, file.Size(), outcome.seconds);
+            WriteEntryTrailer(file, hash, file.Size(), outcome->seconds);
             // On disk before the rename: an entry is whole even after a power cut.
             file.Sync();
         }
         file.Close();
     } catch (const platform::FileError& failure) {  // only writes to the entry throw
-        outcome.failure = failure.what();
-        writeFailed = true;
+        // A stop stays a stop; any other end is the cache's fault.
+        if (outcome || !outcome.error().Is(ConvertFailure::Kind::Stopped)) {
+            outcome = std::unexpected(ConvertFailure{ConvertFailure::Kind::CacheFault, failure.what()});
+        }
     }
-    if (!outcome.failure.empty() || outcome.stopped) return outcome;
+    if (!outcome) return outcome;
     const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
     if (!now || now->realPath != key.realPath || now->size != key.size || now->modifiedNs != key.modifiedNs) {
-        outcome.failure = "the source changed while it was converted";
+        return std::unexpected(ConvertFailure{ConvertFailure::Kind::Failed, "the source changed while it was converted"});
     }
     return outcome;
 }
@@ -218,40 +220,28 @@ std::optional<CacheEntry> ConversionCache::Find(const ConversionKey& key, std::s
     return CacheEntry{open_->PathOf(name), facts->seconds, facts->audioBytes, std::move(file)};
 }
 
-ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes,
-                                        bool* cacheFault) {
-    ConvertOutcome outcome;
-    bool faulty = true;
-    if (cacheFault == nullptr) cacheFault = &faulty;
-    *cacheFault = true;
-    if (std::string reason; !Open(&reason)) {
-        outcome.failure = "cannot use the cache folder " + folder_ + ": " + reason;
-        return outcome;
-    }
-    *cacheFault = false;
-    if (std::optional<CacheEntry> entry = Find(key)) return {entry->path, entry->seconds, {}, false, false};
+ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes) {
+    const auto cacheFault = [](std::string text) {
+        return std::unexpected(ConvertFailure{ConvertFailure::Kind::CacheFault, std::move(text)});
+    };
+    if (std::string reason; !Open(&reason)) return cacheFault("cannot use the cache folder " + folder_ + ": " + reason);
+    if (std::optional<CacheEntry> entry = Find(key)) return ConvertedCopy{entry->path, entry->seconds};
     const std::string hash = KeyHash(key);
     std::string reason;
     TemporaryFile temporary(*open_, hash, &reason);
     if (!temporary.Created()) {
-        outcome.failure = "cannot create a file in the cache folder " + folder_ + ": " + reason;
-        *cacheFault = true;
-        return outcome;
+        return cacheFault("cannot create a file in the cache folder " + folder_ + ": " + reason);
     }
-    bool writeFailed = false;
-    outcome = ConvertInto(temporary.File(), key, hash, stop, maxBytes, writeFailed);
-    *cacheFault = writeFailed;
-    if (!outcome.failure.empty() || outcome.stopped) return outcome;
+    ConvertOutcome outcome = ConvertInto(temporary.File(), key, hash, stop, maxBytes);
+    if (!outcome) return outcome;
     const std::string name = EntryName(hash);
     if (!temporary.RenameTo(name, &reason)) {
         // Another build may hold the entry open where that bars replacing it (Windows).
-        if (std::optional<CacheEntry> entry = Find(key)) return {entry->path, entry->seconds, {}, false, false};
-        outcome.failure = "cannot put the converted copy in place in " + folder_ + ": " + reason;
-        *cacheFault = true;
-        return outcome;
+        if (std::optional<CacheEntry> entry = Find(key)) return ConvertedCopy{entry->path, entry->seconds};
+        return cacheFault("cannot put the converted copy in place in " + folder_ + ": " + reason);
     }
     Used(name);
-    outcome.entryPath = open_->PathOf(name);
+    outcome->entryPath = open_->PathOf(name);
     return outcome;
 }
 

@@ -80,9 +80,9 @@ public:
     // The entry of key, converted now unless it is there already. A failure,
     // a stop or a copy past maxBytes leaves no entry and no temporary. When
     // the failure is the cache's own (no file could be made, written or put
-    // in place there), *cacheFault is set too: the source may still convert.
+    // in place there), its kind is CacheFault: the source may still convert.
     [[nodiscard]] ConvertOutcome Convert(const ConversionKey& key, const StopFlag& stop,
-                           uint64_t maxBytes = std::numeric_limits<uint64_t>::max(), bool* cacheFault = nullptr);
+                                         uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 
     // The last call, once a build is done with the cache: it gives up its
     // shared lock and, when no other build uses the cache, removes the
