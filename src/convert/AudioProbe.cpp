@@ -41,9 +41,9 @@ int64_t AverageFromPackets(SourceInput& input, double seconds) {
 }  // namespace
 
 ProbeOutcome ProbeAudio(const std::string& path) {
-    std::string failure;
-    std::unique_ptr<SourceInput> input = SourceInput::Open(path, &failure);
-    if (!input) return std::unexpected(ProbeFailure{std::move(failure)});
+    std::expected<std::unique_ptr<SourceInput>, std::string> opened = SourceInput::Open(path);
+    if (!opened) return std::unexpected(ProbeFailure{std::move(opened.error())});
+    const std::unique_ptr<SourceInput>& input = *opened;
     const AVCodecParameters* parameters = input->Audio()->codecpar;
     SourceAudio audio;
     audio.codec = avcodec_get_name(parameters->codec_id);

@@ -64,12 +64,13 @@ ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::F
     if (std::find(std::begin(kConvertedBitRates), std::end(kConvertedBitRates), kbps) == std::end(kConvertedBitRates)) {
         return fail(Kind::Failed, "no copy is made at " + std::to_string(kbps) + " kbit/s");
     }
-    std::string failure;
-    std::unique_ptr<DecodedSource> source = DecodedSource::Open(sourcePath, &failure);
-    if (!source) return fail(Kind::Failed, std::move(failure));
+    std::expected<std::unique_ptr<DecodedSource>, std::string> opened = DecodedSource::Open(sourcePath);
+    if (!opened) return fail(Kind::Failed, std::move(opened.error()));
+    const std::unique_ptr<DecodedSource>& source = *opened;
     source->SetGain(gainDb);
-    std::unique_ptr<Mp3Encoder> encoder = Mp3Encoder::Create(kbps, source->OutputChannels(), &failure);
-    if (!encoder) return fail(Kind::Failed, std::move(failure));
+    std::expected<std::unique_ptr<Mp3Encoder>, std::string> created = Mp3Encoder::Create(kbps, source->OutputChannels());
+    if (!created) return fail(Kind::Failed, std::move(created.error()));
+    const std::unique_ptr<Mp3Encoder>& encoder = *created;
 
     SizedOutput output(destination, maxBytes, kbps);
     bool encoderFailed = false;

@@ -233,9 +233,9 @@ TEST(FullScale, FloatWavsWithSamplesNoAudioHasGiveWholeCopiesOfTheirMusic) {
 
 // LAME's copy of count samples of a tone, and its frames.
 std::string EncodedTone(int count) {
-    std::string failure;
-    std::unique_ptr<Mp3Encoder> encoder = Mp3Encoder::Create(192, 2, &failure);
-    EXPECT_TRUE(encoder) << failure;
+    std::expected<std::unique_ptr<Mp3Encoder>, std::string> created = Mp3Encoder::Create(192, 2);
+    EXPECT_TRUE(created) << (created ? std::string() : created.error());
+    const std::unique_ptr<Mp3Encoder>& encoder = *created;
     std::vector<float> tone(static_cast<size_t>(count));
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
     std::string copy;
