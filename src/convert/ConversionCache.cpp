@@ -89,7 +89,7 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
         }
     }
     if (!outcome) return outcome;
-    const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
+    const std::expected<ConversionKey, std::string> now = KeyOfSource(key.sourcePath, key.kbps);
     if (!now || now->realPath != key.realPath || now->size != key.size || now->modifiedNs != key.modifiedNs) {
         return std::unexpected(ConvertFailure{ConvertFailure::Kind::Failed, "the source changed while it was converted"});
     }
@@ -100,16 +100,10 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
 
 // The folder at path, made when missing with the folders above it; the
 // last step must be a real folder, not a link to one.
-std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason) {
-    if (path.empty()) {
-        reason = "the system names no cache folder for this user";
-        return std::nullopt;
-    }
+std::expected<platform::Folder, std::string> OpenCacheFolder(const std::string& path) {
+    if (path.empty()) return std::unexpected("the system names no cache folder for this user");
     platform::Result<platform::Folder> folder = platform::Folder::OpenMaking(path);
-    if (!folder) {
-        reason = folder.error().text;
-        return std::nullopt;
-    }
+    if (!folder) return std::unexpected(std::move(folder.error().text));
     return std::move(*folder);
 }
 
@@ -146,12 +140,9 @@ std::optional<platform::FileLock> SharedLock(const platform::Folder& folder, std
 
 }  // namespace
 
-std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason) {
+std::expected<ConversionKey, std::string> KeyOfSource(const std::string& path, int kbps) {
     platform::Result<platform::ResolvedFile> source = platform::ResolveFile(path);
-    if (!source) {
-        if (reason != nullptr) *reason = source.error().text;
-        return std::nullopt;
-    }
+    if (!source) return std::unexpected(std::move(source.error().text));
     return ConversionKey{path, std::move(source->realPath), source->size, source->modifiedTicks, kbps};
 }
 
@@ -166,21 +157,21 @@ ConversionCache ConversionCache::AtUserCacheFolder(uint64_t capBytes) { return C
 ConversionCache::ConversionCache(std::string folder, uint64_t capBytes)
     : folder_(std::move(folder)), capBytes_(capBytes) {}
 
-bool ConversionCache::Open(std::string* reason) {
+std::expected<void, std::string> ConversionCache::Open() {
     std::lock_guard lock(mutex_);
     if (!std::exchange(opened_, true)) {
-        std::optional<platform::Folder> folder = OpenCacheFolder(folder_, unusable_);
+        std::expected<platform::Folder, std::string> folder = OpenCacheFolder(folder_);
+        if (!folder) unusable_ = std::move(folder.error());
         if (folder && CheckWritable(*folder, unusable_)) sharedLock_ = SharedLock(*folder, unusable_);
         if (sharedLock_) {
-            open_ = std::move(folder);
+            open_ = std::move(*folder);
             unusable_.clear();
         } else if (unusable_.empty()) {
             unusable_ = "it cannot be opened";
         }
     }
-    if (open_) return true;
-    if (reason != nullptr) *reason = unusable_;
-    return false;
+    if (open_) return {};
+    return std::unexpected(unusable_);
 }
 
 void ConversionCache::Used(const std::string& name) {
@@ -205,7 +196,9 @@ std::optional<CacheEntry> ConversionCache::Find(const ConversionKey& key, std::s
         if (!open_->Examine(name)) return std::nullopt;  // no entry: the usual miss
     } else {
         try {
-            facts = CheckEntry(*file, hash, &reason);
+            std::expected<EntryContents, std::string> checked = CheckEntry(*file, hash);
+            if (checked) facts = *checked;
+            else reason = std::move(checked.error());
         } catch (const platform::FileError& failure) {
             reason = failure.what();
         }
@@ -224,7 +217,9 @@ ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag
     const auto cacheFault = [](std::string text) {
         return std::unexpected(ConvertFailure{ConvertFailure::Kind::CacheFault, std::move(text)});
     };
-    if (std::string reason; !Open(&reason)) return cacheFault("cannot use the cache folder " + folder_ + ": " + reason);
+    if (std::expected<void, std::string> opened = Open(); !opened) {
+        return cacheFault("cannot use the cache folder " + folder_ + ": " + opened.error());
+    }
     if (std::optional<CacheEntry> entry = Find(key)) return ConvertedCopy{entry->path, entry->seconds};
     const std::string hash = KeyHash(key);
     std::string reason;

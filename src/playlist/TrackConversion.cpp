@@ -108,7 +108,7 @@ Attempt ConvertIntoMusicFolder(TrackConversion& conversion, const ConversionKey&
         return Attempt::Done;
     }
     if (!outcome && outcome.error().Is(ConvertFailure::Kind::TooLarge)) return Attempt::TryLower;
-    const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
+    const std::expected<ConversionKey, std::string> now = KeyOfSource(key.sourcePath, key.kbps);
     if (outcome && (!now || now->size != key.size || now->modifiedNs != key.modifiedNs)) {
         outcome = std::unexpected(ConvertFailure{ConvertFailure::Kind::Failed, "the source changed while it was converted"});
     }
@@ -129,9 +129,8 @@ TrackConversion ConvertAtFittingRate(TrackConversion conversion, const Conversio
     for (int kbps = FittingBitRate(*conversion.audio, maxBytes); kbps != 0; kbps = LowerStep(kbps)) {
         conversion.kbps = kbps;
         conversion.fromCache = false;
-        std::string failure;
-        std::optional<ConversionKey> key = KeyOfSource(facts.path, kbps, &failure);
-        if (!key) return Failed(std::move(conversion), failure);
+        std::expected<ConversionKey, std::string> key = KeyOfSource(facts.path, kbps);
+        if (!key) return Failed(std::move(conversion), key.error());
         key->gainDb = conversion.gainDb;
         Attempt attempt = place.cache && conversion.cacheFailure.empty()
                               ? ConvertIntoCache(conversion, *key, maxBytes, *place.cache, stop)

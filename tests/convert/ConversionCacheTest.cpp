@@ -69,9 +69,8 @@ void ExpectWholeCopy(const std::string& path, int kbps) {
 }
 
 ConversionKey KeyOf(const std::string& path, int kbps) {
-    std::string reason;
-    std::optional<ConversionKey> key = KeyOfSource(path, kbps, &reason);
-    EXPECT_TRUE(key.has_value()) << reason;
+    std::expected<ConversionKey, std::string> key = KeyOfSource(path, kbps);
+    EXPECT_TRUE(key.has_value()) << (key ? std::string() : key.error());
     return key.value_or(ConversionKey{});
 }
 
