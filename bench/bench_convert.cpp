@@ -152,8 +152,14 @@ void CheckEntry(const harvola::platform::Folder& folder, const std::string& name
     char trailer[harvola::kEntryTrailerSize];
     std::string reason;
     const uint64_t size = file ? file->Size() : 0;
-    const bool whole = file && (digest ? harvola::CheckEntry(*file, name.substr(0, 32), &reason).has_value()
-                                       : file->ReadAt(size - sizeof trailer, trailer, sizeof trailer));
+    bool whole = false;
+    if (file && digest) {
+        const std::expected<harvola::EntryContents, std::string> checked = harvola::CheckEntry(*file, name.substr(0, 32));
+        whole = checked.has_value();
+        if (!checked) reason = checked.error();
+    } else if (file) {
+        whole = file->ReadAt(size - sizeof trailer, trailer, sizeof trailer);
+    }
     if (!whole) {
         std::fprintf(stderr, "the entry %s does not check: %s\n", name.c_str(), reason.c_str());
         std::exit(1);

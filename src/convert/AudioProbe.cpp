@@ -41,9 +41,9 @@ int64_t AverageFromPackets(SourceInput& input, double seconds) {
 }  // namespace
 
 ProbeOutcome ProbeAudio(const std::string& path) {
-    ProbeOutcome outcome;
-    std::unique_ptr<SourceInput> input = SourceInput::Open(path, &outcome.failure);
-    if (!input) return outcome;
+    std::expected<std::unique_ptr<SourceInput>, std::string> opened = SourceInput::Open(path);
+    if (!opened) return std::unexpected(ProbeFailure{std::move(opened.error())});
+    const std::unique_ptr<SourceInput>& input = *opened;
     const AVCodecParameters* parameters = input->Audio()->codecpar;
     SourceAudio audio;
     audio.codec = avcodec_get_name(parameters->codec_id);
@@ -57,8 +57,7 @@ ProbeOutcome ProbeAudio(const std::string& path) {
                                           : AverageFromPackets(*input, audio.seconds);
         audio.averageKbps = static_cast<int>(std::llround(static_cast<double>(bitsPerSecond) / 1000));
     }
-    outcome.audio = audio;
-    return outcome;
+    return audio;
 }
 
 }  // namespace harvola

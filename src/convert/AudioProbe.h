@@ -1,16 +1,20 @@
 #pragma once
 // What audio a file holds, read with FFmpeg's demuxers without decoding.
-#include <optional>
+#include <expected>
 #include <string>
 
 #include "convert/SourceAudio.h"
 
 namespace harvola {
 
-struct ProbeOutcome {
-    std::optional<SourceAudio> audio;
-    std::string failure;  // a short reason when audio is empty: "no audio stream", FFmpeg's own words, ...
+// Why a file's audio cannot be read. Every reason is told the same way (a
+// track whose stream cannot be read is judged by its size alone), so only
+// the words are kept.
+struct ProbeFailure {
+    std::string text;  // "no audio stream", FFmpeg's own words, ...
 };
+
+using ProbeOutcome = std::expected<SourceAudio, ProbeFailure>;
 
 // Opens the source (a regular file, read through the platform layer, never
 // through FFmpeg's own file access) and reads the facts of its best audio

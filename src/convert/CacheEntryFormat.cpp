@@ -78,11 +78,8 @@ void WriteEntryTrailer(platform::File& file, const std::string& keyHash, uint64_
     file.Write(trailer.data(), trailer.size());
 }
 
-std::optional<EntryContents> CheckEntry(platform::File& file, const std::string& keyHash, std::string* reason) {
-    const auto refused = [reason](const char* why) {
-        *reason = why;
-        return std::nullopt;
-    };
+std::expected<EntryContents, std::string> CheckEntry(platform::File& file, const std::string& keyHash) {
+    const auto refused = [](const char* why) { return std::unexpected(std::string(why)); };
     const uint64_t size = file.Size();
     Trailer trailer{};
     if (size < kEntryTrailerSize || !file.ReadAt(size - kEntryTrailerSize, trailer.data(), trailer.size())) {

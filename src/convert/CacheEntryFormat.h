@@ -6,6 +6,7 @@
 // of the MP3 bytes and the fields before it. A build copies the MP3 bytes
 // only.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,8 @@ struct EntryContents {
 void WriteEntryTrailer(platform::File& file, const std::string& keyHash, uint64_t audioBytes, double seconds);
 
 // What the open entry of keyHash holds when its size, trailer and digest
-// say it is whole and what was written; else nullopt with the reason it is
-// not. A read error throws platform::FileError.
-[[nodiscard]] std::optional<EntryContents> CheckEntry(platform::File& file, const std::string& keyHash, std::string* reason);
+// say it is whole and what was written; else the reason it is not. A read
+// error throws platform::FileError.
+[[nodiscard]] std::expected<EntryContents, std::string> CheckEntry(platform::File& file, const std::string& keyHash);
 
 }  // namespace harvola

@@ -31,7 +31,7 @@ struct Codecs {
 };
 
 // Changes whenever the table or a type it passes changes.
-inline constexpr int kCodecsVersion = 3;
+inline constexpr int kCodecsVersion = 4;
 
 // The table made from the code linked with it: what the module exports.
 [[nodiscard]] Codecs LinkedCodecs();

@@ -23,16 +23,10 @@ std::string Unavailable() { return "the conversion module cannot be used: " + Lo
 Codecs MissingCodecs() {
     Codecs codecs;
     codecs.version = kCodecsVersion;
-    codecs.probeAudio = [](const std::string&) {
-        ProbeOutcome outcome;
-        outcome.failure = Unavailable();
-        return outcome;
-    };
+    codecs.probeAudio = [](const std::string&) -> ProbeOutcome { return std::unexpected(ProbeFailure{Unavailable()}); };
     codecs.convertToMp3 = [](const std::string&, int, platform::File&, const std::function<bool()>&, uint64_t,
-                             double) {
-        ConvertOutcome outcome;
-        outcome.failure = Unavailable();
-        return outcome;
+                             double) -> ConvertOutcome {
+        return std::unexpected(ConvertFailure{ConvertFailure::Kind::Failed, Unavailable()});
     };
     codecs.versions = [] { return std::string(); };
     codecs.measureLoudness = [](const std::string&, LoudnessDecoder, const std::function<bool()>&,

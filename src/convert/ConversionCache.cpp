@@ -71,25 +71,27 @@ private:
 // a source that changed meanwhile is a failure, as its copy would not be
 // the key's.
 ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const std::string& hash,
-                           const StopFlag& stop, uint64_t maxBytes, bool& writeFailed) {
+                           const StopFlag& stop, uint64_t maxBytes) {
     ConvertOutcome outcome;
     try {
         outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, file, stop, maxBytes, key.gainDb);
-        if (outcome.failure.empty() && !outcome.stopped) {
+        if (outcome) {
             // Size() writes the MP3 bytes out of the stream's buffer, to be read back.
-            WriteEntryTrailer(file, hash, file.Size(), outcome.seconds);
+            WriteEntryTrailer(file, hash, file.Size(), outcome->seconds);
             // On disk before the rename: an entry is whole even after a power cut.
             file.Sync();
         }
         file.Close();
     } catch (const platform::FileError& failure) {  // only writes to the entry throw
-        outcome.failure = failure.what();
-        writeFailed = true;
+        // A stop stays a stop; any other end is the cache's fault.
+        if (outcome || !outcome.error().Is(ConvertFailure::Kind::Stopped)) {
+            outcome = std::unexpected(ConvertFailure{ConvertFailure::Kind::CacheFault, failure.what()});
+        }
     }
-    if (!outcome.failure.empty() || outcome.stopped) return outcome;
-    const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
+    if (!outcome) return outcome;
+    const std::expected<ConversionKey, std::string> now = KeyOfSource(key.sourcePath, key.kbps);
     if (!now || now->realPath != key.realPath || now->size != key.size || now->modifiedNs != key.modifiedNs) {
-        outcome.failure = "the source changed while it was converted";
+        return std::unexpected(ConvertFailure{ConvertFailure::Kind::Failed, "the source changed while it was converted"});
     }
     return outcome;
 }
@@ -98,16 +100,10 @@ ConvertOutcome ConvertInto(platform::File& file, const ConversionKey& key, const
 
 // The folder at path, made when missing with the folders above it; the
 // last step must be a real folder, not a link to one.
-std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason) {
-    if (path.empty()) {
-        reason = "the system names no cache folder for this user";
-        return std::nullopt;
-    }
+std::expected<platform::Folder, std::string> OpenCacheFolder(const std::string& path) {
+    if (path.empty()) return std::unexpected("the system names no cache folder for this user");
     platform::Result<platform::Folder> folder = platform::Folder::OpenMaking(path);
-    if (!folder) {
-        reason = folder.error().text;
-        return std::nullopt;
-    }
+    if (!folder) return std::unexpected(std::move(folder.error().text));
     return std::move(*folder);
 }
 
@@ -144,12 +140,9 @@ std::optional<platform::FileLock> SharedLock(const platform::Folder& folder, std
 
 }  // namespace
 
-std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason) {
+std::expected<ConversionKey, std::string> KeyOfSource(const std::string& path, int kbps) {
     platform::Result<platform::ResolvedFile> source = platform::ResolveFile(path);
-    if (!source) {
-        if (reason != nullptr) *reason = source.error().text;
-        return std::nullopt;
-    }
+    if (!source) return std::unexpected(std::move(source.error().text));
     return ConversionKey{path, std::move(source->realPath), source->size, source->modifiedTicks, kbps};
 }
 
@@ -164,21 +157,21 @@ ConversionCache ConversionCache::AtUserCacheFolder(uint64_t capBytes) { return C
 ConversionCache::ConversionCache(std::string folder, uint64_t capBytes)
     : folder_(std::move(folder)), capBytes_(capBytes) {}
 
-bool ConversionCache::Open(std::string* reason) {
+std::expected<void, std::string> ConversionCache::Open() {
     std::lock_guard lock(mutex_);
     if (!std::exchange(opened_, true)) {
-        std::optional<platform::Folder> folder = OpenCacheFolder(folder_, unusable_);
+        std::expected<platform::Folder, std::string> folder = OpenCacheFolder(folder_);
+        if (!folder) unusable_ = std::move(folder.error());
         if (folder && CheckWritable(*folder, unusable_)) sharedLock_ = SharedLock(*folder, unusable_);
         if (sharedLock_) {
-            open_ = std::move(folder);
+            open_ = std::move(*folder);
             unusable_.clear();
         } else if (unusable_.empty()) {
             unusable_ = "it cannot be opened";
         }
     }
-    if (open_) return true;
-    if (reason != nullptr) *reason = unusable_;
-    return false;
+    if (open_) return {};
+    return std::unexpected(unusable_);
 }
 
 void ConversionCache::Used(const std::string& name) {
@@ -203,7 +196,9 @@ std::optional<CacheEntry> ConversionCache::Find(const ConversionKey& key, std::s
         if (!open_->Examine(name)) return std::nullopt;  // no entry: the usual miss
     } else {
         try {
-            facts = CheckEntry(*file, hash, &reason);
+            std::expected<EntryContents, std::string> checked = CheckEntry(*file, hash);
+            if (checked) facts = *checked;
+            else reason = std::move(checked.error());
         } catch (const platform::FileError& failure) {
             reason = failure.what();
         }
@@ -218,40 +213,30 @@ std::optional<CacheEntry> ConversionCache::Find(const ConversionKey& key, std::s
     return CacheEntry{open_->PathOf(name), facts->seconds, facts->audioBytes, std::move(file)};
 }
 
-ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes,
-                                        bool* cacheFault) {
-    ConvertOutcome outcome;
-    bool faulty = true;
-    if (cacheFault == nullptr) cacheFault = &faulty;
-    *cacheFault = true;
-    if (std::string reason; !Open(&reason)) {
-        outcome.failure = "cannot use the cache folder " + folder_ + ": " + reason;
-        return outcome;
+ConvertOutcome ConversionCache::Convert(const ConversionKey& key, const StopFlag& stop, uint64_t maxBytes) {
+    const auto cacheFault = [](std::string text) {
+        return std::unexpected(ConvertFailure{ConvertFailure::Kind::CacheFault, std::move(text)});
+    };
+    if (std::expected<void, std::string> opened = Open(); !opened) {
+        return cacheFault("cannot use the cache folder " + folder_ + ": " + opened.error());
     }
-    *cacheFault = false;
-    if (std::optional<CacheEntry> entry = Find(key)) return {entry->path, entry->seconds, {}, false, false};
+    if (std::optional<CacheEntry> entry = Find(key)) return ConvertedCopy{entry->path, entry->seconds};
     const std::string hash = KeyHash(key);
     std::string reason;
     TemporaryFile temporary(*open_, hash, &reason);
     if (!temporary.Created()) {
-        outcome.failure = "cannot create a file in the cache folder " + folder_ + ": " + reason;
-        *cacheFault = true;
-        return outcome;
+        return cacheFault("cannot create a file in the cache folder " + folder_ + ": " + reason);
     }
-    bool writeFailed = false;
-    outcome = ConvertInto(temporary.File(), key, hash, stop, maxBytes, writeFailed);
-    *cacheFault = writeFailed;
-    if (!outcome.failure.empty() || outcome.stopped) return outcome;
+    ConvertOutcome outcome = ConvertInto(temporary.File(), key, hash, stop, maxBytes);
+    if (!outcome) return outcome;
     const std::string name = EntryName(hash);
     if (!temporary.RenameTo(name, &reason)) {
         // Another build may hold the entry open where that bars replacing it (Windows).
-        if (std::optional<CacheEntry> entry = Find(key)) return {entry->path, entry->seconds, {}, false, false};
-        outcome.failure = "cannot put the converted copy in place in " + folder_ + ": " + reason;
-        *cacheFault = true;
-        return outcome;
+        if (std::optional<CacheEntry> entry = Find(key)) return ConvertedCopy{entry->path, entry->seconds};
+        return cacheFault("cannot put the converted copy in place in " + folder_ + ": " + reason);
     }
     Used(name);
-    outcome.entryPath = open_->PathOf(name);
+    outcome->entryPath = open_->PathOf(name);
     return outcome;
 }
 

@@ -11,6 +11,7 @@
 // the cache while it uses it, and trims only under the exclusive one, so no
 // build removes what another running build wrote or found.
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -36,13 +37,13 @@ struct ConversionKey {
     double gainDb = 0;  // scales the decoded samples; in the name to 0.01 dB
 };
 
-// The key of the source at path as it is now; nullopt with the reason when
-// its facts cannot be read.
-[[nodiscard]] std::optional<ConversionKey> KeyOfSource(const std::string& path, int kbps, std::string* reason = nullptr);
+// The key of the source at path as it is now, or the reason its facts
+// cannot be read.
+[[nodiscard]] std::expected<ConversionKey, std::string> KeyOfSource(const std::string& path, int kbps);
 
 // The cache folder at path, made when missing with the folders above it;
 // its last step must be a real folder, not a link to one.
-[[nodiscard]] std::optional<platform::Folder> OpenCacheFolder(const std::string& path, std::string& reason);
+[[nodiscard]] std::expected<platform::Folder, std::string> OpenCacheFolder(const std::string& path);
 
 // A whole entry, opened and checked.
 struct CacheEntry {
@@ -69,9 +70,9 @@ public:
     // Makes the folder when missing, opens it (refusing a link or anything
     // but a folder there), checks that files can be made in it and takes
     // the shared lock of the builds using it. The first call does it; every
-    // other gives the same answer: false, with the reason, when the cache
-    // cannot be used.
-    [[nodiscard]] bool Open(std::string* reason = nullptr);
+    // other gives the same answer: the reason, when the cache cannot be
+    // used.
+    [[nodiscard]] std::expected<void, std::string> Open();
 
     // The whole entry of key. An entry that is not what was written (cut
     // short, replaced, a link, ...) is removed, with the reason in *damage.
@@ -80,9 +81,9 @@ public:
     // The entry of key, converted now unless it is there already. A failure,
     // a stop or a copy past maxBytes leaves no entry and no temporary. When
     // the failure is the cache's own (no file could be made, written or put
-    // in place there), *cacheFault is set too: the source may still convert.
+    // in place there), its kind is CacheFault: the source may still convert.
     [[nodiscard]] ConvertOutcome Convert(const ConversionKey& key, const StopFlag& stop,
-                           uint64_t maxBytes = std::numeric_limits<uint64_t>::max(), bool* cacheFault = nullptr);
+                                         uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 
     // The last call, once a build is done with the cache: it gives up its
     // shared lock and, when no other build uses the cache, removes the

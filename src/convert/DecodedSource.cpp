@@ -57,14 +57,12 @@ struct DecodedSource::State {
 DecodedSource::DecodedSource(std::unique_ptr<State> state) : state_(std::move(state)) {}
 DecodedSource::~DecodedSource() = default;
 
-std::unique_ptr<DecodedSource> DecodedSource::Open(const std::string& path, std::string* failure) {
+std::expected<std::unique_ptr<DecodedSource>, std::string> DecodedSource::Open(const std::string& path) {
     auto state = std::make_unique<State>();
-    if (!state->frame || !state->packet) {
-        *failure = FfmpegErrorText(AVERROR(ENOMEM));
-        return nullptr;
-    }
-    state->input = SourceInput::Open(path, failure);
-    if (!state->input) return nullptr;
+    if (!state->frame || !state->packet) return std::unexpected(FfmpegErrorText(AVERROR(ENOMEM)));
+    std::expected<std::unique_ptr<SourceInput>, std::string> input = SourceInput::Open(path);
+    if (!input) return std::unexpected(std::move(input.error()));
+    state->input = std::move(*input);
     const AVStream* stream = state->input->Audio();
     const AVCodec* decoder = state->input->Decoder();
     state->codec.reset(avcodec_alloc_context3(decoder));
@@ -77,10 +75,7 @@ std::unique_ptr<DecodedSource> DecodedSource::Open(const std::string& path, std:
         if (state->input->AudioIsLossless()) state->codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
         result = avcodec_open2(state->codec.get(), decoder, nullptr);
     }
-    if (result < 0) {
-        *failure = FfmpegErrorText(result);
-        return nullptr;
-    }
+    if (result < 0) return std::unexpected(FfmpegErrorText(result));
     const int outputChannels = stream->codecpar->ch_layout.nb_channels == 1 ? 1 : 2;
     av_channel_layout_default(&state->outputLayout, outputChannels);
     std::unique_ptr<DecodedSource> source(new DecodedSource(std::move(state)));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cmath>
 #include <functional>
+#include <expected>
 #include <memory>
 #include <string>
 
@@ -16,9 +17,9 @@ public:
     using Sink = std::function<bool(const float* left, const float* right, int count)>;
     enum class Result { End, Failed, Stopped, SinkStopped };
 
-    // nullptr and *failure when the source does not open, holds no audio, or
+    // The decoder, or why not: the source does not open, holds no audio, or
     // has no decoder here.
-    [[nodiscard]] static std::unique_ptr<DecodedSource> Open(const std::string& path, std::string* failure);
+    [[nodiscard]] static std::expected<std::unique_ptr<DecodedSource>, std::string> Open(const std::string& path);
     ~DecodedSource();
     DecodedSource(const DecodedSource&) = delete;
     DecodedSource& operator=(const DecodedSource&) = delete;

@@ -83,17 +83,21 @@ std::string RandomPart() {
 
 }  // namespace
 
-std::optional<ConversionKey> LoudnessKeyOf(const std::string& path) { return KeyOfSource(path, kLoudnessKbps); }
+std::optional<ConversionKey> LoudnessKeyOf(const std::string& path) {
+    std::expected<ConversionKey, std::string> key = KeyOfSource(path, kLoudnessKbps);
+    if (!key) return std::nullopt;
+    return std::move(*key);
+}
 
 std::string LoudnessCache::BesideConversions(const std::string& conversionFolder) {
     return platform::BesideLastStep(conversionFolder, "loudness");
 }
 
-bool LoudnessCache::Open(std::string* reason) {
-    std::string why;
-    open_ = OpenCacheFolder(folder_, why);
-    if (!open_ && reason != nullptr) *reason = why;
-    return open_.has_value();
+std::expected<void, std::string> LoudnessCache::Open() {
+    std::expected<platform::Folder, std::string> folder = OpenCacheFolder(folder_);
+    if (!folder) return std::unexpected(std::move(folder.error()));
+    open_ = std::move(*folder);
+    return {};
 }
 
 std::optional<TrackLoudness> LoudnessCache::Find(const ConversionKey& key) {

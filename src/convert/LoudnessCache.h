@@ -6,6 +6,7 @@
 // of both. An entry is opened through the folder's descriptor, never
 // following a link, and used only when its size, hash and digest check; it
 // is written under a temporary name and renamed into place.
+#include <expected>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -26,8 +27,8 @@ public:
     // The measurements' folder beside the converted copies' folder.
     [[nodiscard]] static std::string BesideConversions(const std::string& conversionFolder);
 
-    // Makes and opens the folder; false with the reason when it cannot be used.
-    [[nodiscard]] bool Open(std::string* reason = nullptr);
+    // Makes and opens the folder; the reason when it cannot be used.
+    [[nodiscard]] std::expected<void, std::string> Open();
     // The measurement kept for key, when its entry is whole; a damaged one is removed.
     [[nodiscard]] std::optional<TrackLoudness> Find(const ConversionKey& key);
     // Keeps a measurement; a failure to write only means it is measured again.

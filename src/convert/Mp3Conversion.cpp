@@ -59,16 +59,18 @@ std::string TooLargeText(uint64_t maxBytes) {
 
 ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::File& destination,
                             const std::function<bool()>& stopRequested, uint64_t maxBytes, double gainDb) {
-    ConvertOutcome outcome;
+    using Kind = ConvertFailure::Kind;
+    const auto fail = [](Kind kind, std::string text) { return std::unexpected(ConvertFailure{kind, std::move(text)}); };
     if (std::find(std::begin(kConvertedBitRates), std::end(kConvertedBitRates), kbps) == std::end(kConvertedBitRates)) {
-        outcome.failure = "no copy is made at " + std::to_string(kbps) + " kbit/s";
-        return outcome;
+        return fail(Kind::Failed, "no copy is made at " + std::to_string(kbps) + " kbit/s");
     }
-    std::unique_ptr<DecodedSource> source = DecodedSource::Open(sourcePath, &outcome.failure);
-    if (!source) return outcome;
+    std::expected<std::unique_ptr<DecodedSource>, std::string> opened = DecodedSource::Open(sourcePath);
+    if (!opened) return fail(Kind::Failed, std::move(opened.error()));
+    const std::unique_ptr<DecodedSource>& source = *opened;
     source->SetGain(gainDb);
-    std::unique_ptr<Mp3Encoder> encoder = Mp3Encoder::Create(kbps, source->OutputChannels(), &outcome.failure);
-    if (!encoder) return outcome;
+    std::expected<std::unique_ptr<Mp3Encoder>, std::string> created = Mp3Encoder::Create(kbps, source->OutputChannels());
+    if (!created) return fail(Kind::Failed, std::move(created.error()));
+    const std::unique_ptr<Mp3Encoder>& encoder = *created;
 
     SizedOutput output(destination, maxBytes, kbps);
     bool encoderFailed = false;
@@ -81,32 +83,26 @@ ConvertOutcome ConvertToMp3(const std::string& sourcePath, int kbps, platform::F
                 encoderFailed = true;
                 return false;
             }
-            if (output.Write(bytes)) return true;
-            outcome.tooLarge = true;
-            return false;
+            return output.Write(bytes);
         },
         stopRequested);
-    outcome.seconds = source->DecodedSeconds();
+    const double seconds = source->DecodedSeconds();
     switch (result) {
-        case DecodedSource::Result::Stopped: outcome.stopped = true; return outcome;
-        case DecodedSource::Result::Failed: outcome.failure = source->Failure(); return outcome;
+        case DecodedSource::Result::Stopped: return fail(Kind::Stopped, {});
+        case DecodedSource::Result::Failed: return fail(Kind::Failed, source->Failure());
         case DecodedSource::Result::SinkStopped:
-            outcome.failure = encoderFailed ? encoder->Failure() : TooLargeText(maxBytes);
-            return outcome;
+            if (encoderFailed) return fail(Kind::Failed, encoder->Failure());
+            return fail(Kind::TooLarge, TooLargeText(maxBytes));
         case DecodedSource::Result::End: break;
     }
     std::span<const unsigned char> last;
-    if (!(outcome.seconds > 0)) {
-        outcome.failure = "the audio stream holds no samples";
-    } else if (!encoder->Finish(&last)) {
-        outcome.failure = encoder->Failure();
-    } else if (!output.Write(last)) {
-        outcome.tooLarge = true;
-        outcome.failure = TooLargeText(maxBytes);
-    } else if (std::optional<std::string> failure = CopyFailure(output.Check(), samples, outcome.seconds)) {
-        outcome.failure = *failure;
+    if (!(seconds > 0)) return fail(Kind::Failed, "the audio stream holds no samples");
+    if (!encoder->Finish(&last)) return fail(Kind::Failed, encoder->Failure());
+    if (!output.Write(last)) return fail(Kind::TooLarge, TooLargeText(maxBytes));
+    if (std::optional<std::string> copyFailure = CopyFailure(output.Check(), samples, seconds)) {
+        return fail(Kind::Failed, std::move(*copyFailure));
     }
-    return outcome;
+    return ConvertedCopy{std::nullopt, seconds};
 }
 
 }  // namespace harvola

@@ -23,17 +23,14 @@ std::string LameErrorText(int code) {
 
 }  // namespace
 
-std::unique_ptr<Mp3Encoder> Mp3Encoder::Create(int kbps, int channels, std::string* failure) {
+std::expected<std::unique_ptr<Mp3Encoder>, std::string> Mp3Encoder::Create(int kbps, int channels) {
     // LAME fills process-wide tables while it sets an encoder up (the same
     // values every time); builds converting on several threads set theirs
     // up one at a time.
     static std::mutex setUp;
     std::lock_guard lock(setUp);
     lame_global_flags* flags = lame_init();
-    if (flags == nullptr) {
-        *failure = LameErrorText(-2);
-        return nullptr;
-    }
+    if (flags == nullptr) return std::unexpected(LameErrorText(-2));
     lame_set_num_channels(flags, channels);
     lame_set_in_samplerate(flags, kConvertedSampleRate);
     lame_set_out_samplerate(flags, kConvertedSampleRate);
@@ -45,8 +42,8 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::Create(int kbps, int channels, std::stri
     lame_set_write_id3tag_automatic(flags, 0);
     if (lame_init_params(flags) < 0) {
         lame_close(flags);
-        *failure = "LAME refuses " + std::to_string(kbps) + " kbit/s with " + std::to_string(channels) + " channels";
-        return nullptr;
+        return std::unexpected("LAME refuses " + std::to_string(kbps) + " kbit/s with " + std::to_string(channels) +
+                               " channels");
     }
     return std::unique_ptr<Mp3Encoder>(new Mp3Encoder(flags));
 }

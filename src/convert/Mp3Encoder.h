@@ -1,6 +1,7 @@
 #pragma once
 // LAME set up for the copies the game plays: CBR at 44.1 kHz, MPEG frames
 // only, with neither an ID3 tag nor a Xing/Info frame in front.
+#include <expected>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,8 +13,8 @@ namespace harvola {
 
 class Mp3Encoder {
 public:
-    // nullptr and *failure when LAME refuses the settings.
-    [[nodiscard]] static std::unique_ptr<Mp3Encoder> Create(int kbps, int channels, std::string* failure);
+    // The encoder, or why LAME refuses the settings.
+    [[nodiscard]] static std::expected<std::unique_ptr<Mp3Encoder>, std::string> Create(int kbps, int channels);
     ~Mp3Encoder();
     Mp3Encoder(const Mp3Encoder&) = delete;
     Mp3Encoder& operator=(const Mp3Encoder&) = delete;

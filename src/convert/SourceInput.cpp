@@ -50,7 +50,7 @@ std::string FfmpegErrorText(int error) {
     return text;
 }
 
-std::unique_ptr<SourceInput> SourceInput::Open(const std::string& path, std::string* failure) {
+std::expected<std::unique_ptr<SourceInput>, std::string> SourceInput::Open(const std::string& path) {
     // Once for the process. FFmpeg's own lines would land amid the build's
     // output; what went wrong reaches the caller as the failure's text
     // instead. No header may make it allocate a large block.
@@ -62,23 +62,16 @@ std::unique_ptr<SourceInput> SourceInput::Open(const std::string& path, std::str
     (void)setUp;
     platform::Result<platform::File> file =
         platform::File::Open(path, platform::File::Mode::Read, platform::File::Buffering::Direct);
-    if (!file) {
-        *failure = file.error().text;
-        return nullptr;
-    }
+    if (!file) return std::unexpected(file.error().text);
     platform::File::Status status{};
     try {
         status = file->GetStatus();
     } catch (const platform::FileError& error) {
-        *failure = error.Reason();
-        return nullptr;
+        return std::unexpected(error.Reason());
     }
-    if (status.folder) {
-        *failure = platform::ErrorText(EISDIR);
-        return nullptr;
-    }
+    if (status.folder) return std::unexpected(platform::ErrorText(EISDIR));
     std::unique_ptr<SourceInput> input(new SourceInput(std::move(*file), status.size));
-    if (!input->OpenDemuxer(path, failure)) return nullptr;
+    if (std::string failure; !input->OpenDemuxer(path, &failure)) return std::unexpected(std::move(failure));
     return input;
 }
 

@@ -4,6 +4,7 @@
 // read, and FFmpeg never opens a file, an address or a device by itself.
 // Only the demuxers and decoders of the formats a build takes are used, and
 // a stream whose facts no real audio has is refused (StreamLimits).
+#include <expected>
 #include <memory>
 #include <string>
 
@@ -17,11 +18,11 @@ namespace harvola {
 
 class SourceInput {
 public:
-    // The demuxer with the stream facts read, or nullptr and *failure: the
+    // The demuxer with the stream facts read, or why not: the
     // system's reason when the file does not open, FFmpeg's when its content
     // is not understood, "no audio stream" when it holds none, and ours for
     // another format, a codec without a decoder here or impossible facts.
-    [[nodiscard]] static std::unique_ptr<SourceInput> Open(const std::string& path, std::string* failure);
+    [[nodiscard]] static std::expected<std::unique_ptr<SourceInput>, std::string> Open(const std::string& path);
     SourceInput(const SourceInput&) = delete;
     SourceInput& operator=(const SourceInput&) = delete;
 

@@ -66,9 +66,9 @@ LoudnessResult MeasureMp3(const std::string& path, const std::function<bool()>& 
 
 LoudnessResult MeasureDecoded(const std::string& path, const std::function<bool()>& stopRequested,
                               PeakMetering peaks) {
-    std::string failure;
-    std::unique_ptr<DecodedSource> source = DecodedSource::Open(path, &failure);
-    if (!source) return Unreadable(failure);
+    std::expected<std::unique_ptr<DecodedSource>, std::string> opened = DecodedSource::Open(path);
+    if (!opened) return Unreadable(opened.error());
+    const std::unique_ptr<DecodedSource>& source = *opened;
     // The samples a converted copy is made of: its loudness is theirs.
     std::unique_ptr<LoudnessMeter> meter =
         LoudnessMeter::Create(kConvertedSampleRate, source->OutputChannels(), MeterPeaks(peaks));

@@ -41,6 +41,8 @@ struct RangeReader {
     uint64_t size;
     Buffer& buffer;
     uint64_t position = 0;
+    // What a read threw. No exception may unwind through mpg123's C frames:
+    // it is held here and rethrown once mpg123 has returned.
     std::exception_ptr failure;
     uint64_t windowStart = 0;
     size_t windowLength = 0;

@@ -22,25 +22,25 @@ TagObject::TagObject() : state_(std::make_unique<State>()) { InstallTagTextDecod
 
 TagObject::~TagObject() = default;
 
-TagObject::LinkResult TagObject::Read(const std::string& path) {
+TagObject::ReadResult TagObject::Read(const std::string& path) {
     Clear();
     std::optional<platform::Result<WindowedFile>> opened;
     try {
         opened.emplace(WindowedFile::Open(path));
     } catch (const platform::FileError& error) {
-        return std::unexpected(LinkFailure{LinkFailure::Kind::Unreadable, error});
+        return std::unexpected(ReadFailure{ReadFailure::Kind::Unreadable, error});
     }
     platform::Result<WindowedFile>& file = *opened;
     if (!file) {
         const std::string& reason = file.error().text;
-        return std::unexpected(LinkFailure{
-            LinkFailure::Kind::Unreadable,
+        return std::unexpected(ReadFailure{
+            ReadFailure::Kind::Unreadable,
             platform::FileError("The file " + path + " cannot be opened: " + reason + ".", path, reason)});
     }
     return Read(*file);
 }
 
-TagObject::LinkResult TagObject::Read(WindowedFile& file) {
+TagObject::ReadResult TagObject::Read(WindowedFile& file) {
     Clear();
     try {
         const AudioRange range = FindAudioRange(file);
@@ -52,12 +52,12 @@ TagObject::LinkResult TagObject::Read(WindowedFile& file) {
         return {};
     } catch (const platform::FileError& error) {
         Clear();
-        return std::unexpected(LinkFailure{LinkFailure::Kind::Unreadable, error});
+        return std::unexpected(ReadFailure{ReadFailure::Kind::Unreadable, error});
     } catch (const std::exception&) {
         // Out of memory, or no converter for tag text on this system: the
         // track goes on with its tags unknown, as it always has.
         Clear();
-        return std::unexpected(LinkFailure{LinkFailure::Kind::Other, std::nullopt});
+        return std::unexpected(ReadFailure{ReadFailure::Kind::Other, std::nullopt});
     }
 }
 

@@ -20,7 +20,7 @@ public:
 
     // Why a read failed. A broken tag or stream is no failure: the file is
     // read, with what could be made of it.
-    struct LinkFailure {
+    struct ReadFailure {
         enum class Kind {
             Unreadable,  // a read of the file failed
             Other,       // no memory, no text converter
@@ -29,14 +29,14 @@ public:
         // For Unreadable: what failed, on which file and why.
         std::optional<platform::FileError> read;
     };
-    using LinkResult = std::expected<void, LinkFailure>;
+    using ReadResult = std::expected<void, ReadFailure>;
 
     // Reads the tags and stream facts of path, replacing what was held; a
     // failure when the file cannot be opened or read (the object is then
     // empty).
-    [[nodiscard]] LinkResult Read(const std::string& path);
+    [[nodiscard]] ReadResult Read(const std::string& path);
     // The same for a file already open.
-    [[nodiscard]] LinkResult Read(WindowedFile& file);
+    [[nodiscard]] ReadResult Read(WindowedFile& file);
 
     // nullopt when no MPEG audio frame was found (Ogg and other files).
     [[nodiscard]] std::optional<Mp3HeaderInfo> GetMp3HeaderInfo() const;

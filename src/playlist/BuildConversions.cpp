@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <expected>
 #include <variant>
 
 #include "log/StatusLog.h"
@@ -23,8 +24,9 @@ ConversionPlace PlaceConversions(const RunContext& run, Conversions& conversions
     const BuildOptions& options = run.options;
     conversions.cache.emplace(options.cacheFolder.empty() ? ConversionCache::UserFolder() : options.cacheFolder);
     run.log.LogLine("# Conversion cache: " + conversions.cache->Folder(), true);
-    std::string reason;
-    conversions.cacheUsable = conversions.cache->Open(&reason);
+    const std::expected<void, std::string> opened = conversions.cache->Open();
+    const std::string reason = opened ? std::string() : opened.error();
+    conversions.cacheUsable = opened.has_value();
     if (!conversions.cacheUsable) {
         run.log.LogLine("Cannot use the cache folder " + conversions.cache->Folder() + " (" + reason +
                             "); converting without it.",
@@ -99,9 +101,9 @@ InspectionAhead::Examined HandInToMeasuring(const RunContext& run, InspectionAhe
 LoudnessCache* OpenLoudnessCache(const RunContext& run, std::optional<LoudnessCache>& cache) {
     const std::string& conversions = run.options.cacheFolder;
     cache.emplace(LoudnessCache::BesideConversions(conversions.empty() ? ConversionCache::UserFolder() : conversions));
-    std::string reason;
-    if (cache->Open(&reason)) return &*cache;
-    run.log.LogLine("# Measured without the cache: " + reason, true);
+    const std::expected<void, std::string> opened = cache->Open();
+    if (opened) return &*cache;
+    run.log.LogLine("# Measured without the cache: " + opened.error(), true);
     return nullptr;
 }
 

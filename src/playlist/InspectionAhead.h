@@ -26,7 +26,10 @@ struct ExaminedTrack {
     std::unique_ptr<TrackSource> source;
     std::unique_ptr<TagObject> tags;  // holds what source read; give it back with Recycle
     TrackInfo info;
-    std::exception_ptr failure;  // what opening or examining threw, rethrown by Next
+    // What opening or examining threw, rethrown by Next: on the worker it
+    // must cross to the build's thread, and any exception may come (a read
+    // failure, no memory, what the examined callback throws).
+    std::exception_ptr failure;
 };
 
 class InspectionAhead {
@@ -75,7 +78,7 @@ private:
     std::vector<std::unique_ptr<TagObject>> spareTags_;
     bool stopping_ = false;
     size_t examinedHere_ = 0;    // tracks examined by Next itself, without a worker
-    std::exception_ptr lost_;    // what ended the worker outside a track's examination
+    std::exception_ptr lost_;    // what ended the worker outside a track's examination, for Next's thread
     std::string threadFailure_;
     std::thread worker_;  // last: it starts once everything above is ready
 };

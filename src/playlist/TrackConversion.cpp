@@ -57,22 +57,25 @@ Attempt ConvertIntoCache(TrackConversion& conversion, const ConversionKey& key, 
         return TakeEntry(std::move(*found), maxBytes, conversion) ? Attempt::Done : Attempt::TryLower;
     }
     if (!damage.empty()) conversion.cacheDamage = damage;
-    bool cacheFault = false;
-    ConvertOutcome outcome = cache.Convert(key, stop, maxBytes, &cacheFault);
-    if (cacheFault && !outcome.stopped) {
-        conversion.cacheFailure = outcome.failure;
-        return Attempt::WithoutCache;
+    ConvertOutcome outcome = cache.Convert(key, stop, maxBytes);
+    if (!outcome) {
+        switch (outcome.error().kind) {
+            case ConvertFailure::Kind::CacheFault:
+                conversion.cacheFailure = outcome.error().text;
+                return Attempt::WithoutCache;
+            case ConvertFailure::Kind::Stopped:
+                conversion.kind = TrackConversion::Kind::Stopped;
+                return Attempt::Done;
+            case ConvertFailure::Kind::TooLarge: return Attempt::TryLower;
+            case ConvertFailure::Kind::Failed:
+                conversion = Failed(std::move(conversion), outcome.error().text);
+                return Attempt::Done;
+        }
     }
-    if (outcome.stopped) {
-        conversion.kind = TrackConversion::Kind::Stopped;
-        return Attempt::Done;
-    }
-    if (outcome.tooLarge) return Attempt::TryLower;
-    std::optional<CacheEntry> made = outcome.entryPath ? cache.Find(key, &damage) : std::nullopt;
+    std::optional<CacheEntry> made = outcome->entryPath ? cache.Find(key, &damage) : std::nullopt;
     if (!made) {
-        conversion = Failed(std::move(conversion), outcome.entryPath ? "the converted copy " + *outcome.entryPath +
-                                                                           " cannot be used: " + damage
-                                                                     : outcome.failure);
+        conversion = Failed(std::move(conversion), "the converted copy " + outcome->entryPath.value_or("") +
+                                                       " cannot be used: " + damage);
         return Attempt::Done;
     }
     return TakeEntry(std::move(*made), maxBytes, conversion) ? Attempt::Done : Attempt::TryLower;
@@ -92,25 +95,28 @@ Attempt ConvertIntoMusicFolder(TrackConversion& conversion, const ConversionKey&
     ConvertOutcome outcome;
     try {
         outcome = ConversionCodecs().convertToMp3(key.sourcePath, key.kbps, *file, stop, maxBytes, key.gainDb);
-        if (outcome.failure.empty() && !outcome.stopped) file->StartSync(file->Size());
+        if (outcome) file->StartSync(file->Size());
         file->Close();
     } catch (const platform::FileError& failure) {
-        outcome.failure = failure.what();
+        // A stop or an outgrown copy stays what it was; the closing write does not matter then.
+        if (outcome || outcome.error().Is(ConvertFailure::Kind::Failed)) {
+            outcome = std::unexpected(ConvertFailure{ConvertFailure::Kind::Failed, failure.what()});
+        }
     }
-    if (outcome.stopped) {
+    if (!outcome && outcome.error().Is(ConvertFailure::Kind::Stopped)) {
         conversion.kind = TrackConversion::Kind::Stopped;
         return Attempt::Done;
     }
-    if (outcome.tooLarge) return Attempt::TryLower;
-    const std::optional<ConversionKey> now = KeyOfSource(key.sourcePath, key.kbps);
-    if (outcome.failure.empty() && (!now || now->size != key.size || now->modifiedNs != key.modifiedNs)) {
-        outcome.failure = "the source changed while it was converted";
+    if (!outcome && outcome.error().Is(ConvertFailure::Kind::TooLarge)) return Attempt::TryLower;
+    const std::expected<ConversionKey, std::string> now = KeyOfSource(key.sourcePath, key.kbps);
+    if (outcome && (!now || now->size != key.size || now->modifiedNs != key.modifiedNs)) {
+        outcome = std::unexpected(ConvertFailure{ConvertFailure::Kind::Failed, "the source changed while it was converted"});
     }
-    if (!outcome.failure.empty()) {
-        conversion = Failed(std::move(conversion), outcome.failure);
+    if (!outcome) {
+        conversion = Failed(std::move(conversion), outcome.error().text);
         return Attempt::Done;
     }
-    conversion.seconds = outcome.seconds;
+    conversion.seconds = outcome->seconds;
     conversion.direct = std::move(copy);
     conversion.kind = TrackConversion::Kind::Convert;
     return Attempt::Done;
@@ -123,9 +129,8 @@ TrackConversion ConvertAtFittingRate(TrackConversion conversion, const Conversio
     for (int kbps = FittingBitRate(*conversion.audio, maxBytes); kbps != 0; kbps = LowerStep(kbps)) {
         conversion.kbps = kbps;
         conversion.fromCache = false;
-        std::string failure;
-        std::optional<ConversionKey> key = KeyOfSource(facts.path, kbps, &failure);
-        if (!key) return Failed(std::move(conversion), failure);
+        std::expected<ConversionKey, std::string> key = KeyOfSource(facts.path, kbps);
+        if (!key) return Failed(std::move(conversion), key.error());
         key->gainDb = conversion.gainDb;
         Attempt attempt = place.cache && conversion.cacheFailure.empty()
                               ? ConvertIntoCache(conversion, *key, maxBytes, *place.cache, stop)
@@ -175,14 +180,14 @@ TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, co
     TrackConversion conversion;
     if (!MayBeConverted(facts, maxBytes)) return conversion;
     ProbeOutcome probe = ConversionCodecs().probeAudio(facts.path);
-    const bool notVorbis = facts.ogg && probe.audio && probe.audio->codec != "vorbis";
+    const bool notVorbis = facts.ogg && probe && probe->codec != "vorbis";
     const bool unplayable = facts.otherFormat || facts.failsVbrTest || notVorbis;
     // An Ogg Vorbis file within the limit is copied as always, unless its
     // loudness is to be evened out, and so is a track whose stream cannot be
     // read: its size alone judges it.
     bool gainKnown = false;
-    if (!unplayable && (!probe.audio || *facts.size <= maxBytes)) {
-        const bool evened = probe.audio && facts.ogg && facts.gainDb;
+    if (!unplayable && (!probe || *facts.size <= maxBytes)) {
+        const bool evened = probe && facts.ogg && facts.gainDb;
         std::optional<double> gain;
         if (evened) {
             gain = facts.gainDb();
@@ -192,10 +197,10 @@ TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, co
             }
         }
         if (!evened || std::abs(*gain) <= kVorbisGainToConvertDb) {
-            if (facts.ogg && probe.audio) {
+            if (facts.ogg && probe) {
                 // Listed as a converted track is: its stream's length, its own texts.
-                conversion.seconds = probe.audio->seconds;
-                conversion.audio = std::move(probe.audio);
+                conversion.seconds = probe->seconds;
+                conversion.audio = std::move(*probe);
                 conversion.texts = ReadSourceTexts(facts.path);
             }
             return conversion;
@@ -203,8 +208,8 @@ TrackConversion ConvertTrack(const ConversionFacts& facts, uint64_t maxBytes, co
         conversion.gainDb = *gain;
         gainKnown = true;
     }
-    if (!probe.audio) return Failed(std::move(conversion), probe.failure);
-    conversion.audio = probe.audio;
+    if (!probe) return Failed(std::move(conversion), probe.error().text);
+    conversion.audio = *probe;
     if (facts.gainDb && !gainKnown) {
         const std::optional<double> gain = facts.gainDb();
         if (!gain) {

@@ -55,9 +55,9 @@ TrackInfo ExamineTrack(TagObject& tags, TrackSource& source, bool readStream) {
     TrackInfo info;
     info.sourcePath = source.path;
     if (source.file && readStream) {
-        const TagObject::LinkResult linked = tags.Read(*source.file);
-        if (!linked && linked.error().kind == TagObject::LinkFailure::Kind::Unreadable) {
-            const platform::FileError& failure = *linked.error().read;
+        const TagObject::ReadResult read = tags.Read(*source.file);
+        if (!read && read.error().kind == TagObject::ReadFailure::Kind::Unreadable) {
+            const platform::FileError& failure = *read.error().read;
             info.readFailure = failure.Reason().empty() ? std::string(failure.what()) : failure.Reason();
         }
         source.audio = FindAudio(*source.file);

@@ -14,6 +14,18 @@
 
 namespace convertfixtures {
 
+// The words of a failed outcome, "" for a success: one assertion shows either.
+template <class Outcome>
+std::string FailureText(const Outcome& outcome) {
+    return outcome ? std::string() : outcome.error().text;
+}
+
+// Whether outcome failed with kind.
+template <class Outcome, class Kind>
+bool FailedAs(const Outcome& outcome, Kind kind) {
+    return !outcome && outcome.error().kind == kind;
+}
+
 // Left: a 1 kHz tone and a chirp rising from 200 Hz to 5 kHz; right: a
 // 1.5 kHz tone and a falling chirp; in each a little white noise of its own.
 // The chirps make the best alignment of a copy with its source unique; the

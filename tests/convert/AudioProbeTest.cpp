@@ -58,8 +58,8 @@ TEST_P(AudioProbe, ReadsTheStreamAndItsAverageBitRate) {
     fixtures::TempDir dir;
     const std::string path = convertfixtures::MakeSource(dir, test.kind, test.name);
     const ProbeOutcome outcome = ProbeAudio(path);
-    ASSERT_TRUE(outcome.audio.has_value()) << outcome.failure;
-    const SourceAudio& audio = *outcome.audio;
+    ASSERT_TRUE(outcome.has_value()) << convertfixtures::FailureText(outcome);
+    const SourceAudio& audio = *outcome;
     EXPECT_EQ(audio.codec, test.codec);
     EXPECT_EQ(audio.sampleRate, test.sampleRate);
     EXPECT_EQ(audio.channels, test.channels);
@@ -167,8 +167,8 @@ TEST(AudioProbeFailure, FilesWithoutReadableAudioGiveTheReason) {
     for (const BadSource& test : cases) {
         fixtures::TempDir dir;
         const ProbeOutcome outcome = ProbeAudio(test.make(dir));
-        EXPECT_FALSE(outcome.audio.has_value()) << test.label;
-        EXPECT_EQ(outcome.failure, test.reason) << test.label;
+        EXPECT_FALSE(outcome.has_value()) << test.label;
+        EXPECT_EQ(convertfixtures::FailureText(outcome), test.reason) << test.label;
     }
 }
 

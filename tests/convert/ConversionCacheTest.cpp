@@ -70,9 +70,8 @@ void ExpectWholeCopy(const std::string& path, int kbps) {
 }
 
 ConversionKey KeyOf(const std::string& path, int kbps) {
-    std::string reason;
-    std::optional<ConversionKey> key = KeyOfSource(path, kbps, &reason);
-    EXPECT_TRUE(key.has_value()) << reason;
+    std::expected<ConversionKey, std::string> key = KeyOfSource(path, kbps);
+    EXPECT_TRUE(key.has_value()) << (key ? std::string() : key.error());
     return key.value_or(ConversionKey{});
 }
 
@@ -86,23 +85,23 @@ TEST(ConversionCache, ASecondBuildFindsTheEntryAndConvertsNothing) {
     ConversionCache first(folder);
     EXPECT_FALSE(first.Find(key).has_value());
     const ConvertOutcome made = first.Convert(key, kGoOn);
-    ASSERT_EQ(made.failure, "");
-    ASSERT_TRUE(made.entryPath.has_value());
-    EXPECT_NEAR(made.seconds, 3.0, 0.001);
-    ExpectWholeCopy(*made.entryPath, 256);
-    const Identity identity = IdentityOf(*made.entryPath);
+    ASSERT_EQ(convertfixtures::FailureText(made), "");
+    ASSERT_TRUE(made->entryPath.has_value());
+    EXPECT_NEAR(made->seconds, 3.0, 0.001);
+    ExpectWholeCopy(*made->entryPath, 256);
+    const Identity identity = IdentityOf(*made->entryPath);
 
     ConversionCache second(folder);  // the next build
     const std::optional<CacheEntry> found = second.Find(key);
     ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->path, made.entryPath);
-    EXPECT_DOUBLE_EQ(found->seconds, made.seconds);
+    EXPECT_EQ(found->path, made->entryPath);
+    EXPECT_DOUBLE_EQ(found->seconds, made->seconds);
     int asked = 0;
     const ConvertOutcome again = second.Convert(key, [&] { return ++asked, false; });
-    EXPECT_EQ(again.entryPath, made.entryPath);
-    EXPECT_DOUBLE_EQ(again.seconds, made.seconds);
+    EXPECT_EQ(again->entryPath, made->entryPath);
+    EXPECT_DOUBLE_EQ(again->seconds, made->seconds);
     EXPECT_EQ(asked, 0) << "nothing was decoded";
-    EXPECT_EQ(IdentityOf(*made.entryPath), identity);
+    EXPECT_EQ(IdentityOf(*made->entryPath), identity);
     EXPECT_EQ(Names(folder).size(), 1u);
 }
 
@@ -112,7 +111,7 @@ TEST(ConversionCache, AChangedSourceOrAnotherRateOrPathIsAnotherEntry) {
     const std::string elsewhere = convertfixtures::MakeSource(dir, SourceKind::Wav, "b.wav", 1.0);
     ConversionCache cache(dir.Join("cache"));
     const ConversionKey key = KeyOf(source, 192);
-    ASSERT_EQ(cache.Convert(key, kGoOn).failure, "");
+    ASSERT_EQ(convertfixtures::FailureText(cache.Convert(key, kGoOn)), "");
     EXPECT_TRUE(cache.Find(KeyOf(source, 192)).has_value());
     EXPECT_FALSE(cache.Find(KeyOf(source, 160)).has_value());
     EXPECT_FALSE(cache.Find(KeyOf(elsewhere, 192)).has_value()) << "same bytes, another path";
@@ -160,11 +159,11 @@ TEST(ConversionCache, TwoBuildsConvertingTheSameTrackAtOnceLeaveOneWholeEntry) {
     two.join();
     EXPECT_EQ(namesWhileConverting.size(), 2u) << "each build writes a temporary of its own";
     for (const ConvertOutcome& outcome : outcomes) {
-        ASSERT_EQ(outcome.failure, "");
-        EXPECT_EQ(outcome.entryPath, outcomes[0].entryPath);
+        ASSERT_EQ(convertfixtures::FailureText(outcome), "");
+        EXPECT_EQ(outcome->entryPath, outcomes[0]->entryPath);
     }
     ASSERT_EQ(Names(folder).size(), 1u);
-    ExpectWholeCopy(*outcomes[0].entryPath, 224);
+    ExpectWholeCopy(*outcomes[0]->entryPath, 224);
 }
 
 TEST(ConversionCache, AStopAFailureOrACopyTooLargeLeavesNothingBehind) {
@@ -178,20 +177,20 @@ TEST(ConversionCache, AStopAFailureOrACopyTooLargeLeavesNothingBehind) {
         if (++asked == 5) namesWhileConverting = Names(folder);
         return asked > 10;
     });
-    EXPECT_TRUE(stopped.stopped);
-    EXPECT_FALSE(stopped.entryPath.has_value());
+    EXPECT_TRUE(convertfixtures::FailedAs(stopped, ConvertFailure::Kind::Stopped));
+    EXPECT_FALSE(stopped.has_value());
     EXPECT_EQ(namesWhileConverting.size(), 1u) << "the temporary is there while it converts";
     EXPECT_EQ(Names(folder), std::vector<std::string>{});
 
     const ConvertOutcome tooLarge = cache.Convert(KeyOf(source, 256), kGoOn, 10000);
-    EXPECT_TRUE(tooLarge.tooLarge);
-    EXPECT_NE(tooLarge.failure, "");
+    EXPECT_TRUE(convertfixtures::FailedAs(tooLarge, ConvertFailure::Kind::TooLarge));
+    EXPECT_NE(convertfixtures::FailureText(tooLarge), "");
     EXPECT_EQ(Names(folder), std::vector<std::string>{});
 
     const std::string text = dir.Join("notes.opus");
     fixtures::WriteBytes(text, "not audio");
     const ConvertOutcome failed = cache.Convert(KeyOf(text, 128), kGoOn);
-    EXPECT_EQ(failed.failure, "Invalid data found when processing input");
+    EXPECT_EQ(convertfixtures::FailureText(failed), "Invalid data found when processing input");
     EXPECT_EQ(Names(folder), std::vector<std::string>{});
 }
 
@@ -205,7 +204,7 @@ TEST(ConversionCache, ASourceThatChangesWhileItIsConvertedGetsNoEntry) {
         if (++asked == 3) fixtures::AppendBytes(source, std::string(64, '\0'));
         return false;
     });
-    EXPECT_EQ(outcome.failure, "the source changed while it was converted");
+    EXPECT_EQ(convertfixtures::FailureText(outcome), "the source changed while it was converted");
     EXPECT_EQ(Names(folder), std::vector<std::string>{});
 }
 
@@ -218,8 +217,8 @@ TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKille
         for (const char* name : {"t0.wav", "t1.wav", "t2.wav"}) {
             const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, name, 1.0);
             const ConvertOutcome outcome = unlimited.Convert(KeyOf(source, 128), kGoOn);
-            ASSERT_TRUE(outcome.entryPath.has_value()) << outcome.failure;
-            entries.push_back(*outcome.entryPath);
+            ASSERT_TRUE(outcome && outcome->entryPath.has_value()) << convertfixtures::FailureText(outcome);
+            entries.push_back(*outcome->entryPath);
         }
     }
     // Written in this order, an hour apart; their names are in no such
@@ -234,10 +233,10 @@ TEST(ConversionCache, TrimRemovesTheOldestEntriesFirstAndTemporariesLeftByAKille
     const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "new.wav", 1.0);
     ConversionCache capped(folder, 1);
     const ConvertOutcome newest = capped.Convert(KeyOf(source, 128), kGoOn);
-    ASSERT_TRUE(newest.entryPath.has_value()) << newest.failure;
+    ASSERT_TRUE(newest && newest->entryPath.has_value()) << convertfixtures::FailureText(newest);
     capped.Trim();
     EXPECT_EQ(Names(folder), (std::vector<std::string>{fs::path(leftovers.fresh).filename().string(),
-                                                       fs::path(*newest.entryPath).filename().string(), "notes.txt"}));
+                                                       fs::path(*newest->entryPath).filename().string(), "notes.txt"}));
 }
 
 // Two builds in one process share the cache: neither trims while the other
@@ -250,18 +249,18 @@ TEST(ConversionCache, NoTrimWhileAnotherBuildUsesTheCache) {
     ConversionCache running(folder, 1), ending(folder, 1);
     const ConvertOutcome ofRunning = running.Convert(KeyOf(a, 128), kGoOn);
     const ConvertOutcome ofEnding = ending.Convert(KeyOf(b, 128), kGoOn);
-    ASSERT_TRUE(ofRunning.entryPath && ofEnding.entryPath);
+    ASSERT_TRUE(ofRunning && ofEnding && ofRunning->entryPath && ofEnding->entryPath);
     // Both past the cap, and dated in the future, as after a clock set back.
-    for (const std::string& path : {*ofRunning.entryPath, *ofEnding.entryPath}) {
+    for (const std::string& path : {*ofRunning->entryPath, *ofEnding->entryPath}) {
         fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::hours(48));
     }
     ending.Trim();
-    EXPECT_TRUE(fs::exists(*ofRunning.entryPath)) << "written by a build still running";
-    EXPECT_TRUE(fs::exists(*ofEnding.entryPath));
+    EXPECT_TRUE(fs::exists(*ofRunning->entryPath)) << "written by a build still running";
+    EXPECT_TRUE(fs::exists(*ofEnding->entryPath));
     EXPECT_TRUE(running.Find(KeyOf(a, 128)).has_value());
     running.Trim();  // the last build: the other's entry goes, its own stays
-    EXPECT_TRUE(fs::exists(*ofRunning.entryPath));
-    EXPECT_FALSE(fs::exists(*ofEnding.entryPath));
+    EXPECT_TRUE(fs::exists(*ofRunning->entryPath));
+    EXPECT_FALSE(fs::exists(*ofEnding->entryPath));
 }
 
 #ifdef _WIN32

@@ -131,10 +131,10 @@ TEST(StreamLimitsInFiles, TheProbeRefusesAHeaderPastABoundAndTakesOneAtIt) {
         fixtures::TempDir dir;
         const ProbeOutcome outcome = ProbeAudio(test.make(dir));
         if (test.reason == nullptr) {
-            EXPECT_TRUE(outcome.audio.has_value()) << test.label << ": " << outcome.failure;
+            EXPECT_TRUE(outcome.has_value()) << test.label << ": " << convertfixtures::FailureText(outcome);
         } else {
-            EXPECT_FALSE(outcome.audio.has_value()) << test.label;
-            EXPECT_EQ(outcome.failure, test.reason) << test.label;
+            EXPECT_FALSE(outcome.has_value()) << test.label;
+            EXPECT_EQ(convertfixtures::FailureText(outcome), test.reason) << test.label;
         }
     }
 }
@@ -153,12 +153,12 @@ TEST(StreamLimitsInFiles, AStreamEndingLongBeforeItsStatedLengthIsNoCopy) {
     // finds it cut short.
     const std::string claims = convertfixtures::FlacClaiming(dir, "a.flac", 86400ull * 44100);
     const ConvertOutcome outcome = ConvertFile(claims, dir.Join("a.mp3"));
-    EXPECT_EQ(outcome.failure, "the audio ends after 1.0 s of the 86400.0 s its file states");
+    EXPECT_EQ(convertfixtures::FailureText(outcome), "the audio ends after 1.0 s of the 86400.0 s its file states");
     // Stated a little long, within what containers round to.
     const std::string near = convertfixtures::FlacClaiming(dir, "b.flac", 44100 + 441 * 50);
-    EXPECT_EQ(ConvertFile(near, dir.Join("b.mp3")).failure, "");
+    EXPECT_EQ(convertfixtures::FailureText(ConvertFile(near, dir.Join("b.mp3"))), "");
     const std::string far = convertfixtures::FlacClaiming(dir, "c.flac", 44100 + 441 * 160);
-    EXPECT_EQ(ConvertFile(far, dir.Join("c.mp3")).failure, "the audio ends after 1.0 s of the 2.6 s its file states");
+    EXPECT_EQ(convertfixtures::FailureText(ConvertFile(far, dir.Join("c.mp3"))), "the audio ends after 1.0 s of the 2.6 s its file states");
 }
 
 TEST(OggEnd, AnOggFileCutShortIsRefusedWhereverItIsCutAndAWholeOneTakenWithATagBehind) {
@@ -191,9 +191,9 @@ TEST(OggEnd, AnOggFileCutShortIsRefusedWhereverItIsCutAndAWholeOneTakenWithATagB
         fixtures::WriteBytes(path, bytes);
         const ProbeOutcome outcome = ProbeAudio(path);
         if (test.whole) {
-            EXPECT_TRUE(outcome.audio.has_value()) << test.label << ": " << outcome.failure;
+            EXPECT_TRUE(outcome.has_value()) << test.label << ": " << convertfixtures::FailureText(outcome);
         } else {
-            EXPECT_EQ(outcome.failure, "the file ends before its Ogg stream does") << test.label;
+            EXPECT_EQ(convertfixtures::FailureText(outcome), "the file ends before its Ogg stream does") << test.label;
         }
     }
 }
@@ -218,7 +218,7 @@ TEST(FullScale, FloatWavsWithSamplesNoAudioHasGiveWholeCopiesOfTheirMusic) {
         const std::string source = convertfixtures::FloatWavWith(dir, std::to_string(i) + ".wav", bads[i]);
         const std::string copy = dir.Join(std::to_string(i) + ".mp3");
         const ConvertOutcome outcome = ConvertFile(source, copy);
-        ASSERT_EQ(outcome.failure, "");
+        ASSERT_EQ(convertfixtures::FailureText(outcome), "");
         const convertfixtures::FrameWalk walk = convertfixtures::WalkMpegFrames(fixtures::ReadBytes(copy));
         EXPECT_TRUE(walk.reachesEnd);
         EXPECT_EQ(walk.kbpsSeen, std::vector<int>{256});
@@ -233,9 +233,9 @@ TEST(FullScale, FloatWavsWithSamplesNoAudioHasGiveWholeCopiesOfTheirMusic) {
 
 // LAME's copy of count samples of a tone, and its frames.
 std::string EncodedTone(int count) {
-    std::string failure;
-    std::unique_ptr<Mp3Encoder> encoder = Mp3Encoder::Create(192, 2, &failure);
-    EXPECT_TRUE(encoder) << failure;
+    std::expected<std::unique_ptr<Mp3Encoder>, std::string> created = Mp3Encoder::Create(192, 2);
+    EXPECT_TRUE(created) << (created ? std::string() : created.error());
+    const std::unique_ptr<Mp3Encoder>& encoder = *created;
     std::vector<float> tone(static_cast<size_t>(count));
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.05f * static_cast<float>(i));
     std::string copy;

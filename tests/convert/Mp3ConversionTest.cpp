@@ -60,8 +60,8 @@ TEST_P(Mp3Conversion, TheCopyIsCbrFromFirstToLastByteAndSoundsLikeItsSource) {
     const std::string source = convertfixtures::MakeSource(dir, test.kind, test.name);
     const std::string copy = dir.Join("copy.mp3");
     const ConvertOutcome outcome = ConvertInto(source, test.kbps, copy);
-    ASSERT_EQ(outcome.failure, "");
-    ASSERT_FALSE(outcome.stopped);
+    ASSERT_EQ(convertfixtures::FailureText(outcome), "");
+    ASSERT_FALSE(convertfixtures::FailedAs(outcome, ConvertFailure::Kind::Stopped));
 
     const std::string bytes = fixtures::ReadBytes(copy);
     ASSERT_GE(bytes.size(), 4u);
@@ -78,7 +78,7 @@ TEST_P(Mp3Conversion, TheCopyIsCbrFromFirstToLastByteAndSoundsLikeItsSource) {
     EXPECT_LE(bytes.size(), ConvertedSize(original.Seconds(), test.kbps));
     EXPECT_GE(bytes.size() + 3 * 144000 * test.kbps / 44100, ConvertedSize(original.Seconds(), test.kbps));
 
-    EXPECT_NEAR(outcome.seconds, original.Seconds(), 0.01);
+    EXPECT_NEAR(outcome->seconds, original.Seconds(), 0.01);
     const convertfixtures::Pcm converted = convertfixtures::Decode(copy);
     ASSERT_EQ(converted.sampleRate, 44100);
     ASSERT_EQ(converted.channels.size(), size_t(test.channels));
@@ -97,14 +97,14 @@ TEST(Mp3ConversionRates, EveryStepGivesFramesOfThatRateOnly) {
     const std::string source = convertfixtures::MakeSource(dir, SourceKind::Wav, "a.wav", 1.0);
     for (int kbps : kConvertedBitRates) {
         const std::string copy = dir.Join(std::to_string(kbps) + ".mp3");
-        ASSERT_EQ(ConvertInto(source, kbps, copy).failure, "") << kbps;
+        ASSERT_EQ(convertfixtures::FailureText(ConvertInto(source, kbps, copy)), "") << kbps;
         const convertfixtures::FrameWalk walk = convertfixtures::WalkMpegFrames(fixtures::ReadBytes(copy));
         EXPECT_TRUE(walk.reachesEnd) << kbps;
         EXPECT_EQ(walk.kbpsSeen, std::vector<int>{kbps});
     }
     platform::Result<platform::File> out = platform::File::Open(dir.Join("320.mp3"), platform::File::Mode::NewWrite);
     const ConvertOutcome refused = ConvertToMp3(source, 320, *out, {});
-    EXPECT_NE(refused.failure, "");
+    EXPECT_NE(convertfixtures::FailureText(refused), "");
 }
 
 TEST(Mp3ConversionStop, AStopEndsItBetweenPacketsAndSaysSo) {
@@ -113,9 +113,10 @@ TEST(Mp3ConversionStop, AStopEndsItBetweenPacketsAndSaysSo) {
     platform::Result<platform::File> out = platform::File::Open(dir.Join("copy.mp3"), platform::File::Mode::NewWrite);
     int asked = 0;
     const ConvertOutcome outcome = ConvertToMp3(source, 256, *out, [&] { return ++asked > 5; });
-    EXPECT_TRUE(outcome.stopped);
+    EXPECT_TRUE(convertfixtures::FailedAs(outcome, ConvertFailure::Kind::Stopped));
     EXPECT_EQ(asked, 6);
-    EXPECT_LT(outcome.seconds, 1.0);
+    out->Close();
+    EXPECT_LT(fixtures::ReadBytes(dir.Join("copy.mp3")).size(), 32000u) << "less than a second at 256 kbit/s";
 }
 
 TEST(Mp3ConversionSize, ACopyPastTheSizeItMayHaveEndsAsTooLarge) {
@@ -124,8 +125,8 @@ TEST(Mp3ConversionSize, ACopyPastTheSizeItMayHaveEndsAsTooLarge) {
     platform::Result<platform::File> out = platform::File::Open(dir.Join("copy.mp3"), platform::File::Mode::NewWrite);
     const ConvertOutcome outcome = ConvertToMp3(source, 128, *out, {}, 20000);
     out->Close();
-    EXPECT_TRUE(outcome.tooLarge);
-    EXPECT_NE(outcome.failure, "");
+    EXPECT_TRUE(convertfixtures::FailedAs(outcome, ConvertFailure::Kind::TooLarge));
+    EXPECT_NE(convertfixtures::FailureText(outcome), "");
     EXPECT_LE(fixtures::ReadBytes(dir.Join("copy.mp3")).size(), 20000u);
 }
 
@@ -148,8 +149,8 @@ TEST(Mp3ConversionFailure, DamageInsideALosslessStreamEndsItWithTheReason) {
         fixtures::WriteBytes(source, bytes);
         platform::Result<platform::File> out = platform::File::Open(dir.Join("copy.mp3"), platform::File::Mode::NewWrite);
         const ConvertOutcome outcome = ConvertToMp3(source, 256, *out, {});
-        EXPECT_EQ(outcome.failure, "Invalid data found when processing input");
-        EXPECT_FALSE(outcome.stopped);
+        EXPECT_EQ(convertfixtures::FailureText(outcome), "Invalid data found when processing input");
+        EXPECT_FALSE(convertfixtures::FailedAs(outcome, ConvertFailure::Kind::Stopped));
     }
 }
 

@@ -146,19 +146,19 @@ TEST(MediaReadFailure, AReadThatFailsIsReportedWithTheFileAndTheSystemsReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = disk + "/" + c.name;
-        const TagObject::LinkResult linked = tags.Read(path);
-        EXPECT_FALSE(linked);
+        const TagObject::ReadResult read = tags.Read(path);
+        EXPECT_FALSE(read);
         EXPECT_TRUE(tags.IsEmpty());
-        ASSERT_FALSE(linked);
-        ASSERT_EQ(linked.error().kind, TagObject::LinkFailure::Kind::Unreadable);
-        ASSERT_TRUE(linked.error().read.has_value());
-        EXPECT_EQ(linked.error().read->Path(), path);
-        EXPECT_EQ(std::string(linked.error().read->what()),
+        ASSERT_FALSE(read);
+        ASSERT_EQ(read.error().kind, TagObject::ReadFailure::Kind::Unreadable);
+        ASSERT_TRUE(read.error().read.has_value());
+        EXPECT_EQ(read.error().read->Path(), path);
+        EXPECT_EQ(std::string(read.error().read->what()),
                   "An error occurred while reading " + path + ": Input/output error.");
     }
     // The same track where nothing is broken.
-    const TagObject::LinkResult linked = tags.Read(disk + "/whole.mp3");
-    EXPECT_TRUE(linked);
+    const TagObject::ReadResult read = tags.Read(disk + "/whole.mp3");
+    EXPECT_TRUE(read);
     ASSERT_TRUE(tags.GetMp3HeaderInfo().has_value());
     EXPECT_EQ(tags.GetMp3HeaderInfo()->time, 20);
 }

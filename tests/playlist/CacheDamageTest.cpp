@@ -43,7 +43,7 @@ struct DamageBuild : playlisttest::ConvertingBuildFixture {
     JobResult Run(const std::string& path) { return ConvertingBuildFixture::Run({path}); }
     std::string Copy() const { return fixtures::ReadBytes(music + "/HVRFileG00000.mp3"); }
     std::string EntryOf(const std::string& source) const {
-        const std::optional<ConversionKey> key = KeyOfSource(source, 256);
+        const std::expected<ConversionKey, std::string> key = KeyOfSource(source, 256);
         EXPECT_TRUE(key.has_value());
         return cache + "/" + EntryName(KeyHash(key.value_or(ConversionKey{})));
     }
@@ -66,8 +66,8 @@ void WriteForgedEntry(const std::string& path, const std::string& trackEntry, co
     }
     platform::Result<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
     ASSERT_TRUE(file.has_value());
-    std::string reason;
-    ASSERT_TRUE(CheckEntry(*file, hash, &reason).has_value()) << reason;
+    const std::expected<EntryContents, std::string> checked = CheckEntry(*file, hash);
+    ASSERT_TRUE(checked.has_value()) << (checked ? std::string() : checked.error());
 }
 
 struct Damage {
