@@ -100,7 +100,10 @@ drag() {
   for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove --sync $((1040 + (x - 1040) * step / 8)) $((140 + (y - 140) * step / 8)); sleep 0.05
   done
-  xdotool mousemove --sync $((x + 1)) "$y" mousemove --sync "$x" "$y"
+  # The source sends the next position only once the window answered the
+  # last: on a loaded machine the window needs a moment before the release,
+  # or the source drops on a position it was never told it may.
+  xdotool mousemove --sync $((x + 1)) "$y" sleep 0.4 mousemove --sync "$x" "$y" sleep 0.4
   xdotool mouseup 1
   for _ in $(seq 100); do grep -qE '^(dropped|refused)$' "$out" && break; sleep 0.1; done
   [ "$(tail -n1 "$out")" = dropped ] || fail "the drop of $* was refused"
